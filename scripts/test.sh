@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, and runs every test under the
+# offscreen platform. KESTROVA_SANITIZE=1 builds with AddressSanitizer and UBSan into build-asan/.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${KESTROVA_SANITIZE:-0}" = "1" ]; then
+  export KESTROVA_BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build-asan}"
+  "$ROOT/scripts/build.sh" -DKESTROVA_WERROR=ON -DKESTROVA_SANITIZE=ON
+else
+  export KESTROVA_BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build}"
+  "$ROOT/scripts/build.sh" -DKESTROVA_WERROR=ON
+fi
+cd "$KESTROVA_BUILD_DIR"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

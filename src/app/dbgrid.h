@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QStringList>
+#include <QTableView>
+
+class QSqlQueryModel;
+
+// The data grid every list uses: bound to one data set (a query or a table model), columns
+// rebuilt by the grid-filling operation, boolean fields drawn as one-click check boxes.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+
+    void setDataSet(QSqlQueryModel* dataSet);
+    QSqlQueryModel* dataSet() const { return m_dataSet; }
+
+    // Sort and filter marks of the data set last shown; the grid-filling operation clears them.
+    QString sortFieldName;
+    QStringList sortDirections;
+    QStringList filteredFieldNames;
+
+    // Fields shown as check boxes; chosen by name since the store reports them as text.
+    void setBooleanFields(const QStringList& names);
+    bool isBooleanColumn(int column) const;
+
+    // Index of a field of the data set, by name without regard to case; -1 when absent.
+    int fieldIndex(const QString& name) const;
+    // Value of a field in the current row, as text; empty when there is no current row.
+    QString fieldText(const QString& name) const;
+    QVariant fieldValue(const QString& name) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+signals:
+    // A check box was toggled by a click or the space bar; the data set already holds the new value.
+    void boolClick(int row, int column, const QString& field, bool value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void toggle(const QModelIndex& index);
+    QSqlQueryModel* m_dataSet = nullptr;
+    QSet<QString> m_booleanFields; // case-folded
+};

@@ -1,0 +1,231 @@
+#include "app/mainfrm.h"
+
+#include "app/dbgrid.h"
+#include "app/fonts.h"
+#include "app/forms.h"
+#include "app/gridfill.h"
+#include "app/guard.h"
+#include "app/images.h"
+#include "app/modal.h"
+#include "extract/createdbunit.h"
+#include "scores/TOSIFIEDIT.h"
+#include "select/kelasunit.h"
+#include "store/kadredari.h"
+#include "store/localdb.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlTableModel>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+const char* const kTitle = "نرم افزار تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی";
+
+QString closingParagraphs()
+{
+    const QString holder = QString::fromUtf8(KESTROVA_CARD_HOLDER).trimmed();
+    const QString card = QString::fromUtf8(KESTROVA_CARD_NUMBER).trimmed();
+    const QString p = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\">%1</p>");
+    if (holder.isEmpty() || card.isEmpty())
+        return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است."));
+    return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را "
+                                "سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به نام "
+                                "%1 واریز نمایند.")
+                     .arg(holder.toHtmlEscaped())) +
+           QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"><font color=\"blue\">%1</font></p>")
+               .arg(card.toHtmlEscaped());
+}
+
+} // namespace
+
+Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainfrm"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(748, 497);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+
+    ImageList1 = images::toolbar();
+    ilMenu = images::menu();
+
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(0, 0, 748, 153);
+    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { border: 1px solid #9aa9b8; border-radius: 6px; }"));
+
+    RzToolbar2 = new QFrame(RzPanel1);
+    RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
+    RzToolbar2->setGeometry(2, 2, 744, 104);
+    RzToolbar2->setStyleSheet(QStringLiteral(
+        "#RzToolbar2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); "
+        "border-radius: 5px; }"
+        "QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px; }"
+        "QToolButton:hover { border-color: #7a9cc0; background: rgba(255,255,255,0.6); }"
+        "QToolButton:disabled { color: #8a8a8a; }"));
+
+    RzToolButton5 = addCommand(QStringLiteral("استخراج اطلاعات دانش آموزان"), 0, 629, 111);
+    edaribtn = addCommand(QStringLiteral("مشخصات کادر اداری مدرسه"), 4, 506, 123);
+    tosifimbtn = addCommand(QStringLiteral("اضافه نمودن موارد توصیفی"), 3, 394, 112);
+    inputscorebtn = addCommand(QStringLiteral("ورود نمرات"), 1, 271, 123);
+    exportbtn = addCommand(QStringLiteral("خروجی Kestrova"), 2, 154, 117);
+    connectGuarded(RzToolButton5, &QToolButton::clicked, this, [this] { RzToolButton5Click(); });
+    connectGuarded(edaribtn, &QToolButton::clicked, this, [this] { edaribtnClick(); });
+    connectGuarded(tosifimbtn, &QToolButton::clicked, this, [this] { tosifimbtnClick(); });
+    connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
+    connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
+
+    RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
+    RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    RzLabel5->setGeometry(737 - 120, 130, 120, 17);
+    R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
+    R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
+    R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
+    R1->setGeometry(557, 132 - 2, 100, 17);
+    R2->setGeometry(443, 132 - 2, 100, 17);
+    R3->setGeometry(305, 132 - 2, 120, 17);
+    R1->setChecked(true);
+
+    Panel = new QTextBrowser(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setGeometry(0, 153, 748, 344);
+    Panel->setOpenLinks(false);
+    QFont pf(fonts::nazanin());
+    pf.setPixelSize(17);
+    Panel->setFont(pf);
+    Panel->setHtml(welcomeHtml());
+
+    setTabOrder(R1, R2);
+    setTabOrder(R2, R3);
+
+    FormCreate();
+}
+
+QToolButton* Tmainfrm::addCommand(const QString& caption, int image, int left, int width)
+{
+    auto* b = new QToolButton(RzToolbar2);
+    b->setText(caption);
+    b->setIcon(ImageList1.value(image));
+    b->setIconSize(QSize(64, 64));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setGeometry(left - 2, 2, width, 99);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QString Tmainfrm::welcomeHtml()
+{
+    const QString nazanin = fonts::nazanin();
+    const QString titr = fonts::titr();
+    QString html;
+    html += QStringLiteral("<html><head><style>"
+                           "body { font-family: '%1', 'Times', serif; }"
+                           ".nazanin { font-family: '%1', 'Times', serif; }"
+                           ".titr { font-family: '%2', 'Times', serif; }"
+                           "</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
+                .arg(nazanin, titr);
+    html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>").arg(QString::fromUtf8(kTitle));
+    html += QStringLiteral(
+        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت تسریع در "
+        "کار همکاران مقطع ابتدایی و تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی تهیه شده است.</font></p>");
+    html += QStringLiteral("<p dir=\"rtl\" class=\"titr\"><font color=\"red\" size=\"3\"><b>توجه :</b></font></p>");
+    html += QStringLiteral("<p>&nbsp;</p><p>&nbsp;</p><p>&nbsp;</p>");
+    const QString blue = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\"><font color=\"blue\">%1</font></p>");
+    html += blue.arg(QStringLiteral(
+        "مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام به استخراج اطلاعات "
+        "لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان یک نسخه از برنامه را "
+        "در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
+    html += blue.arg(QStringLiteral("Kestrova.abs"));
+    html += blue.arg(QStringLiteral(
+        "ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد این فایل می گردد پس این فایل به هیچ "
+        "وجه حذف و یا از برنامه اصلی جدانشود."));
+    for (int i = 0; i < 5; ++i)
+        html += QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"> . </p>");
+    html += closingParagraphs();
+    html += QStringLiteral("</div></body></html>");
+    return html;
+}
+
+void Tmainfrm::FormCreate()
+{
+    selectedstr.clear();
+    selectedstr2.clear();
+    sals = QStringLiteral("96");
+    const QString failure = store::openOrCreate();
+    if (!failure.isEmpty())
+        ui().error(nullptr, failure);
+}
+
+void Tmainfrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void Tmainfrm::FormShow()
+{
+    const bool extracted = store::tableExists(QStringLiteral("Students"));
+    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn})
+        b->setEnabled(extracted);
+}
+
+int Tmainfrm::examTurn() const
+{
+    if (R1->isChecked())
+        return 1;
+    if (R2->isChecked())
+        return 2;
+    if (R3->isChecked())
+        return 3;
+    return 0;
+}
+
+void Tmainfrm::filldbgridR(QSqlQueryModel* Query, DBGrid* dbtable, const QStringList& rptmp,
+                           const QStringList& removelist, const QStringList& lenlist)
+{
+    fillGrid(Query, dbtable, rptmp, removelist, lenlist);
+}
+
+void Tmainfrm::filldbgridR2(QSqlTableModel* table, DBGrid* dbtable, const QStringList& rptmp,
+                            const QStringList& removelist, const QStringList& lenlist)
+{
+    fillGrid(table, dbtable, rptmp, removelist, lenlist);
+}
+
+void Tmainfrm::RzToolButton5Click()
+{
+    formselected = 1;
+    showModal(createdbfrm);
+}
+
+void Tmainfrm::edaribtnClick()
+{
+    formselected = 5;
+    showModal(kadredarifrm);
+}
+
+void Tmainfrm::tosifimbtnClick()
+{
+    formselected = 2;
+    showModal(TOSIFIEDITfrm);
+}
+
+void Tmainfrm::inputscorebtnClick()
+{
+    formselected = 3;
+    showModal(kelasfrm);
+}
+
+void Tmainfrm::exportbtnClick()
+{
+    formselected = 4;
+    showModal(kelasfrm);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class DBGrid;
+class QFrame;
+class QLabel;
+class QRadioButton;
+class QSqlQueryModel;
+class QSqlTableModel;
+class QTextBrowser;
+class QToolButton;
+
+// The main window: welcome text, the five commands, the exam-turn choice, and the hand-off
+// registers through which the dialogs pass their selections.
+class Tmainfrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tmainfrm(QWidget* parent = nullptr);
+
+    QList<QIcon> ImageList1;
+    QTextBrowser* Panel = nullptr;
+    QFrame* RzPanel1 = nullptr;
+    QFrame* RzToolbar2 = nullptr;
+    QToolButton* RzToolButton5 = nullptr;
+    QToolButton* tosifimbtn = nullptr;
+    QToolButton* inputscorebtn = nullptr;
+    QToolButton* exportbtn = nullptr;
+    QList<QIcon> ilMenu;
+    QRadioButton* R1 = nullptr;
+    QRadioButton* R2 = nullptr;
+    QRadioButton* R3 = nullptr;
+    QLabel* RzLabel5 = nullptr;
+    QToolButton* edaribtn = nullptr;
+
+    // Hand-off registers.
+    int formselected = 0;
+    QString sals;
+    QStringList selectedstr;
+    QStringList selectedstr2;
+
+    // Exam-turn code from the radio buttons at this moment: 1, 2, 3 (0 when none is checked).
+    int examTurn() const;
+
+    void filldbgridR(QSqlQueryModel* Query, DBGrid* dbtable, const QStringList& rptmp,
+                     const QStringList& removelist, const QStringList& lenlist);
+    void filldbgridR2(QSqlTableModel* table, DBGrid* dbtable, const QStringList& rptmp,
+                      const QStringList& removelist, const QStringList& lenlist);
+
+    // The welcome document as shown (fonts resolved to what is installed).
+    static QString welcomeHtml();
+
+public slots:
+    void RzToolButton5Click();
+    void tosifimbtnClick();
+    void inputscorebtnClick();
+    void exportbtnClick();
+    void edaribtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    QToolButton* addCommand(const QString& caption, int image, int left, int width);
+};

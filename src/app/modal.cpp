@@ -1,0 +1,5 @@
+#include "app/modal.h"
+
+#include <QDialog>
+
+int showModal(QDialog* dialog) { return dialog->exec(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through here, so that tests can answer
+// questions and record what the user would have seen.
+class UiPort {
+public:
+    virtual ~UiPort() = default;
+    // The application-wide error display: the exception's own text in an error box.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // A plain message with an OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // File dialogs; an empty result means the user cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    virtual QString directory(QWidget* parent, const QString& caption) = 0;
+};
+
+UiPort& ui();
+// Replaces the display (tests); nullptr restores the message boxes. Not owned.
+void setUi(UiPort* port);

@@ -1,0 +1,25 @@
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "app/startup.h"
+#include "app/uiport.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+
+    const QString ioError = startup::switchRegionalSettings();
+    if (!ioError.isEmpty()) {
+        ui().error(nullptr, ioError);
+        return 1;
+    }
+    startup::setUpApplication(app);
+
+    createForms();
+    mainfrm->show();
+    const int rc = app.exec();
+    destroyForms();
+    return rc;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QDialog>
+
+class Tinputscorefrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tinputscorefrm(QWidget* parent = nullptr);
+};

@@ -1,0 +1,256 @@
+#include "store/localdb.h"
+
+#include "store/apperror.h"
+#include "store/schema.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+QString g_path;
+
+QString engineText(const QSqlError& e)
+{
+    QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("خطای پایگاه داده") : t;
+}
+
+QSqlDatabase connection()
+{
+    const QString name = QString::fromLatin1(DatabaseName);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+int persianCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
+{
+    auto* collator = static_cast<QCollator*>(arg);
+    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA);
+    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB);
+    return collator->compare(sa, sb);
+}
+
+void destroyCollator(void* arg) { delete static_cast<QCollator*>(arg); }
+
+void applyPragmas(QSqlDatabase& d)
+{
+    QSqlQuery q(d);
+    // A rollback journal keeps the store one file that can be copied to a teacher as it is.
+    for (const char* p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
+        if (!q.exec(QString::fromLatin1(p)))
+            throw AppError(engineText(q.lastError()));
+}
+
+void openConnection()
+{
+    QSqlDatabase d = connection();
+    if (d.isOpen())
+        return;
+    d.setDatabaseName(path());
+    if (!d.open())
+        throw AppError(engineText(d.lastError()));
+    registerPersianCollation(d);
+}
+
+// Creates the empty file with the page size fixed before anything is written.
+void createFile(const QString& file)
+{
+    const QString tmpName = QStringLiteral("KestrovaCreate");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tmpName);
+        d.setDatabaseName(file);
+        bool ok = d.open();
+        QString error;
+        if (ok) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("PRAGMA page_size=4096")) && q.exec(QStringLiteral("PRAGMA user_version=0")) &&
+                 q.exec(QStringLiteral("VACUUM"));
+            if (!ok)
+                error = engineText(q.lastError());
+        } else {
+            error = engineText(d.lastError());
+        }
+        d.close();
+        if (!ok) {
+            QSqlDatabase::removeDatabase(tmpName);
+            throw AppError(error);
+        }
+    }
+    QSqlDatabase::removeDatabase(tmpName);
+}
+
+void prepareTables()
+{
+    openConnection();
+    QSqlDatabase d = connection();
+    // SQLite reads a file lazily; touch the header now so that a file that is not a database
+    // fails here, before anything could be written to it.
+    QSqlQuery probe(d);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        throw AppError(engineText(probe.lastError()));
+    probe.finish();
+    applyPragmas(d);
+    if (!tableExists(QStringLiteral("TosifiScore2")))
+        exec(schema::createStatement(QStringLiteral("TosifiScore2")));
+    if (!tableExists(QStringLiteral("schoolmanager"))) {
+        exec(schema::createStatement(QStringLiteral("schoolmanager")));
+        exec(schema::schoolmanagerSeed());
+    }
+    if (!tableExists(QStringLiteral("courseradif"))) {
+        exec(schema::createStatement(QStringLiteral("courseradif")));
+        for (const QString& insert : schema::courseradifSeed())
+            exec(insert);
+    }
+}
+
+} // namespace
+
+QString path()
+{
+    if (g_path.isEmpty())
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(FileName));
+    return g_path;
+}
+
+void setPath(const QString& p)
+{
+    close();
+    g_path = p;
+}
+
+QString openOrCreate()
+{
+    close();
+    const QString file = path();
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        try {
+            createFile(file);
+        } catch (const AppError& e) {
+            return e.text();
+        }
+    }
+    try {
+        // A zero-length file is what a crash during a copy leaves; SQLite would take it for an
+        // empty database and write into it, so it is refused like any other damaged file.
+        if (QFileInfo(file).size() == 0)
+            throw AppError(QStringLiteral("empty file"));
+        prepareTables();
+    } catch (const AppError&) {
+        return QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(file));
+    }
+    return QString();
+}
+
+QSqlDatabase db()
+{
+    openConnection();
+    return connection();
+}
+
+bool isOpen()
+{
+    const QString name = QString::fromLatin1(DatabaseName);
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+
+void close()
+{
+    const QString name = QString::fromLatin1(DatabaseName);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool tableExists(const QString& name)
+{
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name = ? collate nocase"));
+    q.addBindValue(name);
+    if (!q.exec())
+        throw AppError(engineText(q.lastError()));
+    return q.next();
+}
+
+void exec(const QString& statement)
+{
+    QSqlQuery q(db());
+    if (!q.exec(statement))
+        throw AppError(engineText(q.lastError()));
+}
+
+QSqlQuery query(const QString& statement)
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(statement))
+        throw AppError(engineText(q.lastError()));
+    return q;
+}
+
+void openModel(QSqlQueryModel* model, const QString& statement)
+{
+    model->setQuery(statement, db());
+    if (model->lastError().isValid())
+        throw AppError(engineText(model->lastError()));
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+QVariant scalar(const QString& statement)
+{
+    QSqlQuery q = query(statement);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+Transaction::Transaction()
+{
+    QSqlDatabase d = db();
+    if (!d.transaction())
+        throw AppError(engineText(d.lastError()));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && isOpen())
+        db().rollback();
+}
+
+void Transaction::commit()
+{
+    QSqlDatabase d = db();
+    if (!d.commit())
+        throw AppError(engineText(d.lastError()));
+    m_done = true;
+}
+
+void registerPersianCollation(QSqlDatabase& database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h)
+        return;
+    auto* collator = new QCollator(QLocale(QLocale::Persian, QLocale::Iran));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(true);
+    sqlite3_create_collation_v2(h, "PERSIAN", SQLITE_UTF8, collator, persianCompare, destroyCollator);
+}
+
+} // namespace store

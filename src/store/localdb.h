@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+class QSqlQueryModel;
+
+// The local store "Kestrova.abs": one SQLite connection registered as "Kestrova", which every
+// window reaches by name. Everything here throws AppError with the engine's own text.
+namespace store {
+
+inline constexpr const char* DatabaseName = "Kestrova";
+inline constexpr const char* FileName = "Kestrova.abs";
+
+// The executable's folder plus the file name; tests point it elsewhere.
+QString path();
+void setPath(const QString& path);
+
+// The start-up routine: close, create the file when missing, open, create the missing start-up
+// tables with their seeds. Returns the text to show when something failed (empty when all went
+// well); start-up goes on either way.
+QString openOrCreate();
+
+QSqlDatabase db();
+bool isOpen();
+void close();
+
+// Connects first when the connection is closed.
+bool tableExists(const QString& name);
+
+void exec(const QString& statement);
+QSqlQuery query(const QString& statement); // executed; positioned before the first row
+void openModel(QSqlQueryModel* model, const QString& statement);
+
+// One value of the first row of a query, or a null variant when there is no row.
+QVariant scalar(const QString& statement);
+
+// Every statement between construction and commit() is one unit: the destructor rolls back
+// what was not committed.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    bool m_done = false;
+};
+
+// Registers the Persian collation "PERSIAN" on a connection (QCollator, fa_IR), for
+// ORDER BY terms: binary order puts پ چ ژ گ after ی.
+void registerPersianCollation(QSqlDatabase& database);
+
+} // namespace store

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The local tables as the program's data model fixes them. Start-up tables are created by the
+// store itself; the extraction tables are made by each extraction from the source's results and
+// described here so that widths can be checked and test stores built the same way.
+namespace schema {
+
+// Local type names. SQLite reads them by affinity: INTEGER/LARGEINT integer, WIDECHAR(n) and
+// WIDETEXT text, LOGICAL and DATETIME numeric.
+inline const QString Integer = QStringLiteral("INTEGER");
+inline const QString LargeInt = QStringLiteral("LARGEINT");
+inline const QString Logical = QStringLiteral("LOGICAL");
+inline const QString DateTime = QStringLiteral("DATETIME");
+inline const QString Memo = QStringLiteral("WIDETEXT");
+QString wideChar(int width);
+
+struct Column {
+    QString name;
+    QString type;
+    int width = 0; // characters; 0 when the column has no fixed width
+    bool notNull = false;
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    QString createStatement() const;
+    const Column* column(const QString& name) const; // case-insensitive
+};
+
+// The three tables the start-up routine creates when missing, in creation order.
+const QList<Table>& startupTables();
+
+// The eleven tables an extraction creates, in step order.
+const QList<Table>& extractionTables();
+
+const Table* table(const QString& name); // case-insensitive, over both lists
+
+// Start-up statements, as the data model writes them.
+QString createStatement(const QString& startupTable);
+QString schoolmanagerSeed();
+QStringList courseradifSeed(); // 53 inserts in Radif order
+
+// Refuses a text longer than its column (SQLite does not enforce declared widths).
+void checkLength(const QString& table, const QString& column, const QString& value);
+
+} // namespace schema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The only ways a value enters statement text.
+namespace sql {
+
+// A text as a string literal: single quotes, every inner quote doubled.
+QString quote(const QString& text);
+
+// A code as a decimal integer; anything else (blank, letters, a second statement) is refused.
+QString code(const QString& text);
+QString code(qint64 value);
+
+// Booleans as the statements expect them.
+QString boolean(bool value);
+
+// Lines of one statement joined in order.
+QString lines(const QStringList& parts, const QString& separator = QStringLiteral("\n"));
+
+} // namespace sql

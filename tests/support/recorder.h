@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/uiport.h"
+
+#include <QStringList>
+
+// Stands in for the message boxes while alive: records what would have been shown and answers
+// questions and file dialogs from queues (yes and cancel when they run dry).
+class Recorder : public UiPort {
+public:
+    Recorder();
+    ~Recorder() override;
+
+    QStringList errors;
+    QStringList messages;
+    QStringList questions;
+    QList<bool> answers;
+    QStringList fileNames;
+
+    void error(QWidget* parent, const QString& text) override;
+    void message(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                         const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString directory(QWidget* parent, const QString& caption) override;
+    QString lastSuggested;
+};
