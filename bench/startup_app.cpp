@@ -1,5 +1,6 @@
-// Starts Kestrova's windows as main() does, on a throwaway store, and quits as soon as the main
-// window has been shown; timed as a whole process against startup_bare.
+// Starts Kestrova's windows as main() does and quits as soon as the main window has been shown;
+// timed as a whole process against startup_bare. With a path argument the store there is used
+// (an existing store: the start a teacher makes every day); without, a new one is created.
 #include "app/forms.h"
 #include "app/mainfrm.h"
 #include "app/startup.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    store::setPath(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
+    const QStringList args = QApplication::arguments();
+    store::setPath(args.size() > 1 ? args.at(1) : QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
     startup::switchRegionalSettings();
     startup::setUpApplication(app);
     createForms();

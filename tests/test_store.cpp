@@ -1,4 +1,266 @@
+#include "store/apperror.h"
+#include "store/localdb.h"
+#include "store/persiantext.h"
+#include "store/schema.h"
+#include "store/sqltext.h"
+#include "support/tempstore.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void none() {} };
-QTEST_MAIN(T)
+
+namespace {
+
+QStringList columnsOf(const QString& table)
+{
+    QStringList out;
+    QSqlQuery q = store::query(QStringLiteral("pragma table_info(%1)").arg(table));
+    while (q.next())
+        out << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() +
+                   (q.value(3).toInt() ? QStringLiteral(" NOT NULL") : QString());
+    return out;
+}
+
+QStringList rows(const QString& statement)
+{
+    QStringList out;
+    QSqlQuery q = store::query(statement);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesTablesAndSeeds();
+    void laterStartsAddNothing();
+    void onlyMissingTablesAreCreated();
+    void emptyExistingTableIsNotReseeded();
+    void damagedFileIsLeftAsItWas_data();
+    void damagedFileIsLeftAsItWas();
+    void fileThatCannotBeCreatedShowsEngineText();
+    void persianCollationOrdersNames();
+    void transactionRollsBackUnlessCommitted();
+    void literalHelpers();
+    void textLongerThanColumnIsRefused();
+    void foldingIgnoresLetterForms();
+};
+
+void TestStore::firstStartCreatesTablesAndSeeds()
+{
+    TempStore t;
+    QVERIFY(!QFile::exists(t.file()));
+    QCOMPARE(t.open(), QString());
+    QVERIFY(QFile::exists(t.file()));
+    QCOMPARE(store::scalar(QStringLiteral("pragma page_size")).toInt(), 4096);
+    QCOMPARE(store::scalar(QStringLiteral("pragma synchronous")).toInt(), 2); // FULL
+    QCOMPARE(store::scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
+
+    QCOMPARE(columnsOf(QStringLiteral("TosifiScore2")),
+             QStringList({"TimeYear INTEGER NOT NULL", "TimeDore INTEGER NOT NULL", "SchoolCode LARGEINT",
+                          "GradeId INTEGER", "ClassCode INTEGER", "CourseCode INTEGER NOT NULL",
+                          "CourseName WIDECHAR(30)", "StudentCode LARGEINT NOT NULL", "FirstName WIDECHAR(30)",
+                          "LastName WIDECHAR(30)", "exammodel INTEGER NOT NULL", "Val1 LOGICAL", "Val2 LOGICAL",
+                          "Val3 LOGICAL", "Val4 LOGICAL", "Tosifi1 WIDECHAR(100)", "Tosifi2 WIDECHAR(100)",
+                          "Tosifi3 WIDECHAR(100)", "Tosifi4 WIDECHAR(100)"}));
+    QCOMPARE(columnsOf(QStringLiteral("schoolmanager")),
+             QStringList({"modirname WIDECHAR(50)", "mejraee WIDECHAR(50)"}));
+    QCOMPARE(columnsOf(QStringLiteral("courseradif")),
+             QStringList({"Radif INTEGER", "GradeId INTEGER", "CourseCode INTEGER"}));
+
+    QCOMPARE(rows(QStringLiteral("select modirname, mejraee from schoolmanager")),
+             QStringList({QStringLiteral("نام مدیر|NULL")}));
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 0);
+
+    // Stored order is insertion order: Radif 1..53 along the grades, x02 before x01 in grades two to five.
+    const QStringList radif = rows(QStringLiteral("select Radif, GradeId, CourseCode from courseradif"));
+    QCOMPARE(radif.size(), 53);
+    for (int i = 0; i < radif.size(); ++i)
+        QCOMPARE(radif[i].section(QLatin1Char('|'), 0, 0).toInt(), i + 1);
+    const QStringList expected = {
+        "1|1|101",   "2|1|102",   "3|1|103",   "4|1|104",   "5|1|105",   "6|1|106",   "7|1|107",
+        "8|2|202",   "9|2|201",   "10|2|203",  "11|2|204",  "12|2|205",  "13|2|206",  "14|2|207",
+        "15|2|210",  "16|4|302",  "17|4|301",  "18|4|303",  "19|4|304",  "20|4|305",  "21|4|306",
+        "22|4|307",  "23|4|308",  "24|4|310",  "25|8|402",  "26|8|401",  "27|8|403",  "28|8|404",
+        "29|8|405",  "30|8|406",  "31|8|407",  "32|8|408",  "33|8|410",  "34|16|502", "35|16|501",
+        "36|16|503", "37|16|504", "38|16|505", "39|16|506", "40|16|507", "41|16|508", "42|16|510",
+        "43|32|601", "44|32|602", "45|32|603", "46|32|604", "47|32|605", "48|32|607", "49|32|608",
+        "50|32|609", "51|32|610", "52|32|611", "53|32|612"};
+    QCOMPARE(radif, expected);
+
+    for (const schema::Table& e : schema::extractionTables())
+        QVERIFY2(!store::tableExists(e.name), qPrintable(e.name));
+}
+
+void TestStore::laterStartsAddNothing()
+{
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    store::exec(QStringLiteral("update schoolmanager set modirname='x'"));
+    QCOMPARE(t.open(), QString());
+    QCOMPARE(t.open(), QString());
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"x"}));
+}
+
+void TestStore::onlyMissingTablesAreCreated()
+{
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    store::exec(QStringLiteral("drop table courseradif"));
+    store::exec(QStringLiteral("update schoolmanager set modirname='kept'"));
+    store::exec(QStringLiteral("insert into TosifiScore2 (TimeYear, TimeDore, CourseCode, StudentCode, exammodel) "
+                               "values (96, 1, 301, 5, 1)"));
+    QCOMPARE(t.open(), QString());
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"kept"}));
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 1);
+}
+
+void TestStore::emptyExistingTableIsNotReseeded()
+{
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    store::exec(QStringLiteral("delete from courseradif"));
+    store::exec(QStringLiteral("delete from schoolmanager"));
+    QCOMPARE(t.open(), QString());
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 0);
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from schoolmanager")).toInt(), 0);
+}
+
+void TestStore::damagedFileIsLeftAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("zero bytes") << QByteArray();
+    QTest::newRow("random bytes") << QByteArray("\x13\x7f garbage that is not a database at all ").repeated(300);
+    {
+        // The first half of a real store: the header claims pages that are not there.
+        TempStore real;
+        real.open();
+        store::close();
+        const QByteArray whole = readAll(real.file());
+        QTest::newRow("cut in half") << whole.left(whole.size() / 2);
+    }
+}
+
+void TestStore::damagedFileIsLeftAsItWas()
+{
+    QFETCH(QByteArray, bytes);
+    TempStore t;
+    writeAll(t.file(), bytes);
+    const QString shown = t.open();
+    if (QByteArray(QTest::currentDataTag()) == "cut in half" && shown.isEmpty()) {
+        // SQLite may read the surviving pages; then nothing may have been written either.
+        QCOMPARE(readAll(t.file()), bytes);
+        return;
+    }
+    QCOMPARE(shown, QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(t.file())));
+    store::close();
+    QCOMPARE(readAll(t.file()), bytes);
+}
+
+void TestStore::fileThatCannotBeCreatedShowsEngineText()
+{
+    TempStore t;
+    store::setPath(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs"));
+    const QString shown = store::openOrCreate();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(!shown.startsWith(QStringLiteral("Cannot open")), qPrintable(shown));
+    QVERIFY(!QFile::exists(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs")));
+}
+
+void TestStore::persianCollationOrdersNames()
+{
+    TempStore t;
+    t.open();
+    store::exec(QStringLiteral("create table n (name WIDECHAR(30))"));
+    // Binary order would give ل before گ and ی before پ.
+    for (const char* name : {"لطفی", "یزدانی", "گودرزی", "احمدی", "پاکزاد", "آذری", "چمران", "حسینی"})
+        store::exec(QStringLiteral("insert into n values (%1)").arg(sql::quote(QString::fromUtf8(name))));
+    QCOMPARE(rows(QStringLiteral("select name from n order by name collate PERSIAN")),
+             QStringList({"آذری", "احمدی", "پاکزاد", "چمران", "حسینی", "گودرزی", "لطفی", "یزدانی"}));
+}
+
+void TestStore::transactionRollsBackUnlessCommitted()
+{
+    TempStore t;
+    t.open();
+    {
+        store::Transaction tx;
+        store::exec(QStringLiteral("update schoolmanager set modirname='a'"));
+    }
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"نام مدیر"}));
+    {
+        store::Transaction tx;
+        store::exec(QStringLiteral("update schoolmanager set modirname='b'"));
+        tx.commit();
+    }
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"b"}));
+    QVERIFY_THROWS_EXCEPTION(AppError, store::exec(QStringLiteral("select * from NoSuchTable")));
+}
+
+void TestStore::literalHelpers()
+{
+    TempStore t;
+    t.open();
+    const QStringList texts = {"", "O'Brien", "''", "'; drop table schoolmanager; --", "a\\b", "خط اول\nخط دوم",
+                               "نام\u200cخانوادگی"};
+    for (const QString& text : texts) {
+        QSqlQuery q = store::query(QStringLiteral("select ") + sql::quote(text));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), text);
+    }
+    QCOMPARE(sql::quote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
+    QCOMPARE(sql::code(QStringLiteral(" 42 ")), QStringLiteral("42"));
+    QCOMPARE(sql::code(qint64(12345678901)), QStringLiteral("12345678901"));
+    for (const char* bad : {"", " ", "4 or 1=1", "1;drop", "x"})
+        QVERIFY_THROWS_EXCEPTION(AppError, sql::code(QString::fromUtf8(bad)));
+    QCOMPARE(sql::boolean(true), QStringLiteral("True"));
+    QCOMPARE(sql::boolean(false), QStringLiteral("False"));
+    QCOMPARE(store::scalar(QStringLiteral("select ") + sql::boolean(true)).toInt(), 1);
+}
+
+void TestStore::textLongerThanColumnIsRefused()
+{
+    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), QString(50, QChar(0x0645)));
+    QVERIFY_THROWS_EXCEPTION(AppError, schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("MODIRNAME"),
+                                                           QString(51, QChar(0x0645))));
+    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), QString(100, QLatin1Char('x')));
+    QVERIFY_THROWS_EXCEPTION(AppError, schema::checkLength(QStringLiteral("TosifiScore"), QStringLiteral("Tosifi3"),
+                                                           QString(101, QLatin1Char('x'))));
+}
+
+void TestStore::foldingIgnoresLetterForms()
+{
+    // Arabic yeh and kaf against Persian ones, in both directions.
+    QVERIFY(persian::matches(QStringLiteral("کریمی"), QStringLiteral("كريمي")));
+    QVERIFY(persian::matches(QStringLiteral("كريمي"), QStringLiteral("کریم")));
+    QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("احمد 90")));
+    QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی"), QStringLiteral("لطفی")));
+    QVERIFY(persian::matches(QStringLiteral("anything"), QString()));
+}
+
+QTEST_MAIN(TestStore)
 #include "test_store.moc"

@@ -83,13 +83,13 @@ void setUpApplication(QApplication& app)
     QApplication::setFont(f);
 
     app.installEventFilter(new HintFilter(&app));
-    QToolTip::setFont([] {
-        QFont t(fonts::titr());
-        t.setPixelSize(11);
-        return t;
-    }());
-    app.setStyleSheet(QStringLiteral("QToolTip { background: white; color: black; border: 1px solid silver; "
-                                     "border-right: 8px solid silver; padding: 3px; }"));
+    QFont hint(fonts::titr());
+    hint.setPixelSize(11);
+    QToolTip::setFont(hint);
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
 }
 
 } // namespace startup

@@ -66,27 +66,22 @@ void openConnection()
 void createFile(const QString& file)
 {
     const QString tmpName = QStringLiteral("KestrovaCreate");
+    QString error;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tmpName);
         d.setDatabaseName(file);
-        bool ok = d.open();
-        QString error;
-        if (ok) {
+        if (d.open()) {
             QSqlQuery q(d);
-            ok = q.exec(QStringLiteral("PRAGMA page_size=4096")) && q.exec(QStringLiteral("PRAGMA user_version=0")) &&
-                 q.exec(QStringLiteral("VACUUM"));
-            if (!ok)
+            if (!q.exec(QStringLiteral("PRAGMA page_size=4096")) || !q.exec(QStringLiteral("VACUUM")))
                 error = engineText(q.lastError());
         } else {
             error = engineText(d.lastError());
         }
         d.close();
-        if (!ok) {
-            QSqlDatabase::removeDatabase(tmpName);
-            throw AppError(error);
-        }
     }
     QSqlDatabase::removeDatabase(tmpName);
+    if (!error.isEmpty())
+        throw AppError(error);
 }
 
 void prepareTables()
@@ -100,16 +95,22 @@ void prepareTables()
         throw AppError(engineText(probe.lastError()));
     probe.finish();
     applyPragmas(d);
+    // Each table is created together with its seed rows: a crash in between must not leave a
+    // table that exists, and so is never seeded again, but lacks rows.
     if (!tableExists(QStringLiteral("TosifiScore2")))
         exec(schema::createStatement(QStringLiteral("TosifiScore2")));
     if (!tableExists(QStringLiteral("schoolmanager"))) {
+        Transaction tx;
         exec(schema::createStatement(QStringLiteral("schoolmanager")));
         exec(schema::schoolmanagerSeed());
+        tx.commit();
     }
     if (!tableExists(QStringLiteral("courseradif"))) {
+        Transaction tx;
         exec(schema::createStatement(QStringLiteral("courseradif")));
         for (const QString& insert : schema::courseradifSeed())
             exec(insert);
+        tx.commit();
     }
 }
 
