@@ -16,11 +16,61 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QTextLayout>
+#include <algorithm>
 #include <QSqlTableModel>
 #include <QTextBrowser>
 #include <QToolButton>
 
 namespace {
+
+// A toolbar command: picture above a caption that wraps onto two lines instead of being cut.
+class CommandButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))
+            p.drawPrimitive(QStyle::PE_PanelButtonTool, opt);
+        const QRect r = rect().adjusted(3, 3, -3, -3);
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        icon().paint(&p, QRect(r.center().x() - 32, r.top(), 64, 64), Qt::AlignCenter, mode);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        drawCaption(p, QRectF(r.left(), r.top() + 65, r.width(), r.bottom() - r.top() - 65));
+    }
+
+private:
+    // Persian faces have tall line boxes; two caption lines are packed into the room under the
+    // picture so that no caption is cut.
+    void drawCaption(QPainter& p, const QRectF& box)
+    {
+        QTextLayout layout(text(), font());
+        QTextOption o(Qt::AlignHCenter | Qt::AlignAbsolute);
+        o.setWrapMode(QTextOption::WordWrap);
+        o.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QList<QTextLine> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            lines << line;
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            return;
+        const qreal step = std::min<qreal>(lines.first().height(), box.height() / lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].setPosition(QPointF(0, i * step - (lines[i].height() - step) / 2));
+        layout.draw(&p, box.topLeft());
+    }
+};
 
 const char* const kTitle = "نرم افزار تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی";
 
@@ -88,7 +138,7 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
     R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
     R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
-    R1->setGeometry(557, 132 - 2, 100, 17);
+    R1->setGeometry(557, 132 - 2, 58, 17);
     R2->setGeometry(443, 132 - 2, 100, 17);
     R3->setGeometry(305, 132 - 2, 120, 17);
     R1->setChecked(true);
@@ -110,7 +160,7 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
 
 QToolButton* Tmainfrm::addCommand(const QString& caption, int image, int left, int width)
 {
-    auto* b = new QToolButton(RzToolbar2);
+    auto* b = new CommandButton(RzToolbar2);
     b->setText(caption);
     b->setIcon(ImageList1.value(image));
     b->setIconSize(QSize(64, 64));
