@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <array>
+
+// Brings the entries of another teacher's copy of the store into this one. Nothing is deleted:
+// rows blank here take the other copy's entries, rows entered differently in both are conflicts
+// that the user settles, and catalogue sentences this store lacks are added.
+namespace merge {
+
+struct Entry {
+    std::array<bool, 4> levels{};
+    std::array<QString, 4> sentences;
+    bool operator==(const Entry&) const = default;
+    // Levels and sentences as one line, for showing side by side.
+    QString describe() const;
+};
+
+struct Conflict {
+    std::array<qint64, 8> key{}; // TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel
+    QString pupil;
+    QString course;
+    int exam = 0;
+    Entry here;
+    Entry there;
+    bool takeTheirs = false;
+};
+
+struct Plan {
+    QString otherPath;
+    QString refusal; // why the file cannot be merged; empty when it can
+    int toTake = 0;  // blank here, entered there
+    int skipped = 0; // identical, or blank there
+    int newSentences = 0;
+    QList<Conflict> conflicts;
+};
+
+struct Summary {
+    int taken = 0;
+    int skipped = 0;
+    int resolvedTheirs = 0;
+    int keptOurs = 0;
+    int sentencesAdded = 0;
+    QString text() const;
+};
+
+// Reads the other file next to the open store; changes nothing.
+Plan analyse(const QString& otherPath);
+
+// Applies a plan (with the conflicts' choices) in one transaction: all of it or nothing.
+Summary apply(const Plan& plan);
+
+} // namespace merge

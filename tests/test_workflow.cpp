@@ -1,0 +1,233 @@
+#include "store/apperror.h"
+#include "store/backup.h"
+#include "store/localdb.h"
+#include "store/merge.h"
+#include "support/fixture.h"
+#include "support/tempstore.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// Runs statements on another store file through a connection of its own.
+void onFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        d.setDatabaseName(path);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + QStringLiteral(": ") + s));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+}
+
+QString setRow(qint64 pupil, int course, int exam, const QString& values)
+{
+    return QStringLiteral("update TosifiScore set %1 where StudentCode=%2 and CourseCode=%3 and exammodel=%4")
+        .arg(values)
+        .arg(pupil)
+        .arg(course)
+        .arg(exam);
+}
+
+QString rowOf(qint64 pupil, int course, int exam)
+{
+    return store::scalar(QStringLiteral("select Val1||Val2||Val3||Val4||'|'||Tosifi1||'|'||Tosifi2||'|'||Tosifi3||'|'||"
+                                        "Tosifi4 from TosifiScore where StudentCode=%1 and CourseCode=%2 and exammodel=%3")
+                             .arg(pupil)
+                             .arg(course)
+                             .arg(exam))
+        .toString();
+}
+
+QString dump()
+{
+    QStringList out;
+    QSqlQuery q = store::query(QStringLiteral("select * from TosifiScore order by StudentCode, CourseCode, exammodel"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 16; ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    QSqlQuery c = store::query(QStringLiteral("select * from TosifiTbl order by rowid"));
+    while (c.next())
+        out << c.value(0).toString() + QLatin1Char('|') + c.value(1).toString() + QLatin1Char('|') + c.value(2).toString();
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestWorkflow : public QObject {
+    Q_OBJECT
+private slots:
+    void backupOnlyWhenSomethingWouldBeLost();
+    void backupOpensWithOldContentAndNewestTenAreKept();
+    void mergeTakesSkipsAndSettlesConflicts();
+    void mergeRefusesOtherSchoolYearAndStrangeFiles_data();
+    void mergeRefusesOtherSchoolYearAndStrangeFiles();
+    void failedMergeChangesNothing();
+};
+
+void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
+{
+    TempStore t;
+    t.open();
+    QVERIFY(!backup::storeHoldsEntries()); // no extraction yet
+    fixture::build();
+    QVERIFY(!backup::storeHoldsEntries()); // blank score rows, empty catalogue
+    store::exec(setRow(9001, 301, 1, QStringLiteral("Tosifi2='x'")));
+    QVERIFY(backup::storeHoldsEntries());
+    store::exec(setRow(9001, 301, 1, QStringLiteral("Tosifi2=''")));
+    store::exec(setRow(9002, 302, 2, QStringLiteral("Val3=1")));
+    QVERIFY(backup::storeHoldsEntries());
+    store::exec(setRow(9002, 302, 2, QStringLiteral("Val3=0")));
+    store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'خوب می خواند')"));
+    QVERIFY(backup::storeHoldsEntries());
+}
+
+void TestWorkflow::backupOpensWithOldContentAndNewestTenAreKept()
+{
+    TempStore t;
+    t.openWithFixture();
+    store::exec(setRow(9001, 301, 1, QStringLiteral("Val4=1, Tosifi1='عالی'")));
+    const QDateTime base(QDate(2026, 12, 21), QTime(8, 0, 0));
+    const QString first = backup::makeBackup(base);
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Kestrova-20261221-080000.abs"));
+    const QString before = dump();
+    store::exec(QStringLiteral("update TosifiScore set Val4=0, Tosifi1=''"));
+    {
+        TempStore other; // reads the copy through the store's own start-up path
+        QFile::copy(first, other.file());
+        QCOMPARE(other.open(), QString());
+        QCOMPARE(dump(), before);
+        QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
+    }
+    store::setPath(t.file());
+    QCOMPARE(store::openOrCreate(), QString());
+    const QString same = backup::makeBackup(base); // same second: a second copy, not an overwrite
+    QCOMPARE(QFileInfo(same).fileName(), QStringLiteral("Kestrova-20261221-080000-2.abs"));
+    for (int i = 1; i <= 10; ++i)
+        backup::makeBackup(base.addSecs(60 * i));
+    const QStringList kept = backup::backupsIn(t.dir());
+    QCOMPARE(kept.size(), 10);
+    QCOMPARE(QFileInfo(kept.first()).fileName(), QStringLiteral("Kestrova-20261221-081000.abs"));
+    QVERIFY(!QFile::exists(first) && !QFile::exists(same));
+    QVERIFY(QFile::exists(t.file()));
+}
+
+void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
+{
+    TempStore here;
+    here.openWithFixture();
+    store::exec(setRow(9001, 301, 1, QStringLiteral("Val3=1, Tosifi1='اینجا'")));  // entered only here
+    store::exec(setRow(9001, 302, 1, QStringLiteral("Val2=1, Tosifi1='یکسان'")));  // identical in both
+    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));                   // conflict, keep ours
+    store::exec(setRow(9002, 302, 1, QStringLiteral("Val1=1, Tosifi4='ما'")));     // conflict, take theirs
+    store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"));
+    store::close();
+    TempStore there;
+    QFile::copy(here.file(), there.file());
+    onFile(there.file(), {setRow(9001, 301, 1, QStringLiteral("Val3=0, Tosifi1=''")),
+                          setRow(9003, 303, 1, QStringLiteral("Val4=1, Tosifi2='از آنجا''ست'")), // blank here
+                          setRow(9004, 601, 3, QStringLiteral("Val2=1")),                        // blank here
+                          setRow(9002, 301, 1, QStringLiteral("Val1=0, Val4=1")),
+                          setRow(9002, 302, 1, QStringLiteral("Val1=0, Val2=1, Tosifi4='آنها'")),
+                          QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"),
+                          QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
+                          QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
+    store::setPath(here.file());
+    QCOMPARE(store::openOrCreate(), QString());
+
+    merge::Plan plan = merge::analyse(there.file());
+    QCOMPARE(plan.refusal, QString());
+    QCOMPARE(plan.toTake, 2);
+    QCOMPARE(plan.newSentences, 1);
+    QCOMPARE(plan.conflicts.size(), 2);
+    QCOMPARE(plan.conflicts[0].key[6], 9002);
+    QCOMPARE(plan.conflicts[0].course, QStringLiteral("بخوانیم"));
+    QCOMPARE(plan.conflicts[0].pupil, QStringLiteral("پویا گودرزی"));
+    QCOMPARE(plan.conflicts[0].here.levels, (std::array<bool, 4>{true, false, false, false}));
+    QCOMPARE(plan.conflicts[0].there.levels, (std::array<bool, 4>{false, false, false, true}));
+    QCOMPARE(plan.conflicts[1].there.sentences[3], QStringLiteral("آنها"));
+    QCOMPARE(rowOf(9003, 303, 1), QStringLiteral("0000||||")); // analysing changes nothing
+    plan.conflicts[1].takeTheirs = true;
+
+    const merge::Summary sum = merge::apply(plan);
+    QCOMPARE(sum.taken, 2);
+    QCOMPARE(sum.resolvedTheirs, 1);
+    QCOMPARE(sum.keptOurs, 1);
+    QCOMPARE(sum.sentencesAdded, 1);
+    QCOMPARE(rowOf(9003, 303, 1), QStringLiteral("0001||از آنجا'ست||"));
+    QCOMPARE(rowOf(9004, 601, 3), QStringLiteral("0100||||"));
+    QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0010|اینجا|||")); // blank there: ours stays
+    QCOMPARE(rowOf(9001, 302, 1), QStringLiteral("0100|یکسان|||"));
+    QCOMPARE(rowOf(9002, 301, 1), QStringLiteral("1000||||"));
+    QCOMPARE(rowOf(9002, 302, 1), QStringLiteral("0100||||آنها"));
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 2);
+    QVERIFY(!sum.text().isEmpty());
+    // A second merge of the same copy finds nothing left to do.
+    const merge::Plan again = merge::analyse(there.file());
+    QCOMPARE(again.toTake, 0);
+    QCOMPARE(again.conflicts.size(), 1); // the one kept as ours differs still
+    QCOMPARE(again.newSentences, 0);
+}
+
+void TestWorkflow::mergeRefusesOtherSchoolYearAndStrangeFiles_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("other school") << QStringList{"update Schools set SchoolCode = 999"} << QStringLiteral("مدرسه");
+    QTest::newRow("other year") << QStringList{"update Times set TimeYear = 97"} << QStringLiteral("سال تحصیلی");
+    QTest::newRow("not extracted") << QStringList{"drop table TosifiScore"} << QStringLiteral("ندارد");
+}
+
+void TestWorkflow::mergeRefusesOtherSchoolYearAndStrangeFiles()
+{
+    QFETCH(QStringList, change);
+    QFETCH(QString, says);
+    TempStore here;
+    here.openWithFixture();
+    store::close();
+    TempStore there;
+    QFile::copy(here.file(), there.file());
+    onFile(there.file(), change);
+    store::setPath(here.file());
+    store::openOrCreate();
+    const QString before = dump();
+    const merge::Plan plan = merge::analyse(there.file());
+    QVERIFY2(plan.refusal.contains(says), qPrintable(plan.refusal));
+    QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
+    QCOMPARE(dump(), before);
+    // The store itself is not a teacher's copy to merge.
+    QVERIFY(!merge::analyse(here.file()).refusal.isEmpty());
+}
+
+void TestWorkflow::failedMergeChangesNothing()
+{
+    TempStore here;
+    here.openWithFixture();
+    store::close();
+    TempStore there;
+    QFile::copy(here.file(), there.file());
+    onFile(there.file(), {setRow(9003, 303, 1, QStringLiteral("Val4=1")),
+                          QStringLiteral("insert into TosifiTbl values (4, 303, 'تازه')")});
+    store::setPath(here.file());
+    store::openOrCreate();
+    const merge::Plan plan = merge::analyse(there.file());
+    QCOMPARE(plan.toTake, 1);
+    // The catalogue insert, the last step, fails after the score rows were updated.
+    store::exec(QStringLiteral("create trigger boom before insert on TosifiTbl begin select raise(abort, 'boom'); end"));
+    const QString before = dump();
+    QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
+    QCOMPARE(dump(), before);
+}
+
+QTEST_MAIN(TestWorkflow)
+#include "test_workflow.moc"
