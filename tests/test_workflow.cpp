@@ -1,13 +1,21 @@
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "app/mergefrm.h"
 #include "store/apperror.h"
 #include "store/backup.h"
 #include "store/localdb.h"
 #include "store/merge.h"
 #include "support/fixture.h"
+#include "support/modaldriver.h"
+#include "support/recorder.h"
 #include "support/tempstore.h"
 
 #include <QFile>
 #include <QSqlError>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -73,6 +81,7 @@ private slots:
     void mergeRefusesOtherSchoolYearAndStrangeFiles_data();
     void mergeRefusesOtherSchoolYearAndStrangeFiles();
     void failedMergeChangesNothing();
+    void mergeCommandAsksAndBacksUp();
 };
 
 void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
@@ -227,6 +236,53 @@ void TestWorkflow::failedMergeChangesNothing()
     const QString before = dump();
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
+}
+
+void TestWorkflow::mergeCommandAsksAndBacksUp()
+{
+    Recorder rec;
+    TempStore here;
+    here.openWithFixture();
+    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    store::close();
+    TempStore there;
+    QFile::copy(here.file(), there.file());
+    onFile(there.file(), {setRow(9002, 301, 1, QStringLiteral("Val1=0, Val2=1")),
+                          setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'"))});
+    store::setPath(here.file());
+    createForms();
+    mainfrm->show();
+    QVERIFY(mainfrm->mergebtn->isEnabled());
+
+    rec.fileNames << there.file();
+    ModalDriver drive;
+    int rows = 0;
+    drive.when(QStringLiteral("Tmergefrm"), [&rows](QWidget* w) {
+        auto* d = static_cast<Tmergefrm*>(w);
+        rows = d->grid->rowCount();
+        d->allTheirsbtn->click();
+        d->okbtn->click();
+    });
+    mainfrm->mergebtn->click();
+    QVERIFY(drive.waitFinished());
+    QCOMPARE(rows, 1);
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY(rec.messages.first().contains(QStringLiteral("نسخه پشتیبان")));
+    QCOMPARE(rowOf(9002, 301, 1), QStringLiteral("0100||||"));
+    QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0000|تازه|||"));
+    QCOMPARE(backup::backupsIn(here.dir()).size(), 1);
+
+    // Cancelling the choice leaves the store as it was.
+    onFile(there.file(), {setRow(9002, 301, 1, QStringLiteral("Val2=0, Val3=1"))});
+    rec.fileNames << there.file();
+    const QString before = dump();
+    ModalDriver cancel;
+    cancel.when(QStringLiteral("Tmergefrm"), [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
+    mainfrm->mergebtn->click();
+    QVERIFY(cancel.waitFinished());
+    QCOMPARE(dump(), before);
+    destroyForms();
 }
 
 QTEST_MAIN(TestWorkflow)

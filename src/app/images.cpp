@@ -104,6 +104,21 @@ QIcon staff()
     return QIcon(p);
 }
 
+QIcon mergeArrows()
+{
+    QPixmap p = canvas(64);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    tile(g, 64, QColor(0x00, 0x83, 0x8f));
+    g.setPen(whitePen(4));
+    g.drawLine(14, 18, 30, 32);
+    g.drawLine(14, 46, 30, 32);
+    g.drawLine(30, 32, 50, 32);
+    g.drawLine(42, 24, 50, 32);
+    g.drawLine(42, 40, 50, 32);
+    return QIcon(p);
+}
+
 QIcon small(const QColor& color, int kind)
 {
     QPixmap p = canvas(32);
@@ -164,6 +179,8 @@ QList<QIcon> menu()
     }
     return out;
 }
+
+QIcon merge() { return mergeArrows(); }
 
 QIcon menu(int index)
 {

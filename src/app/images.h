@@ -9,4 +9,5 @@ namespace images {
 QList<QIcon> toolbar();
 QList<QIcon> menu();
 QIcon menu(int index);
+QIcon merge(); // the command that merges a teacher's copy
 } // namespace images

@@ -6,13 +6,17 @@
 #include "app/gridfill.h"
 #include "app/guard.h"
 #include "app/images.h"
+#include "app/mergefrm.h"
 #include "app/modal.h"
 #include "extract/createdbunit.h"
 #include "scores/TOSIFIEDIT.h"
 #include "select/kelasunit.h"
 #include "store/kadredari.h"
+#include "store/backup.h"
 #include "store/localdb.h"
+#include "store/merge.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -126,11 +130,15 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     tosifimbtn = addCommand(QStringLiteral("اضافه نمودن موارد توصیفی"), 3, 394, 112);
     inputscorebtn = addCommand(QStringLiteral("ورود نمرات"), 1, 271, 123);
     exportbtn = addCommand(QStringLiteral("خروجی Kestrova"), 2, 154, 117);
+    mergebtn = addCommand(QStringLiteral("ادغام اطلاعات معلمان"), -1, 34, 117);
+    mergebtn->setIcon(images::merge());
+    mergebtn->setToolTip(QStringLiteral("اطلاعات وارد شده در نسخه یک معلم دیگر را به این فایل می افزاید"));
     connectGuarded(RzToolButton5, &QToolButton::clicked, this, [this] { RzToolButton5Click(); });
     connectGuarded(edaribtn, &QToolButton::clicked, this, [this] { edaribtnClick(); });
     connectGuarded(tosifimbtn, &QToolButton::clicked, this, [this] { tosifimbtnClick(); });
     connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
     connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
+    connectGuarded(mergebtn, &QToolButton::clicked, this, [this] { mergebtnClick(); });
 
     RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
     RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
@@ -223,7 +231,7 @@ void Tmainfrm::showEvent(QShowEvent* event)
 void Tmainfrm::FormShow()
 {
     const bool extracted = store::tableExists(QStringLiteral("Students"));
-    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn})
+    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn})
         b->setEnabled(extracted);
 }
 
@@ -278,4 +286,35 @@ void Tmainfrm::exportbtnClick()
 {
     formselected = 4;
     showModal(kelasfrm);
+}
+
+void Tmainfrm::mergebtnClick()
+{
+    const QString other = ui().openFileName(this, QStringLiteral("انتخاب فایل اطلاعات یک معلم"),
+                                            QStringLiteral("Kestrova (*.abs)"));
+    if (other.isEmpty())
+        return;
+    merge::Plan plan = merge::analyse(other);
+    if (!plan.refusal.isEmpty()) {
+        ui().message(this, plan.refusal);
+        return;
+    }
+    if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
+        ui().message(this, QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست."));
+        return;
+    }
+    if (!plan.conflicts.isEmpty()) {
+        Tmergefrm choose(plan, this);
+        if (showModal(&choose) != QDialog::Accepted)
+            return;
+        plan = choose.plan();
+    }
+    QString copy;
+    if (backup::storeHoldsEntries())
+        copy = backup::makeBackup();
+    const merge::Summary sum = merge::apply(plan);
+    QString text = sum.text();
+    if (!copy.isEmpty())
+        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
+    ui().message(this, text);
 }

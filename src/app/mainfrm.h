@@ -35,6 +35,7 @@ public:
     QRadioButton* R3 = nullptr;
     QLabel* RzLabel5 = nullptr;
     QToolButton* edaribtn = nullptr;
+    QToolButton* mergebtn = nullptr; // brings a teacher's copy into this store
 
     // Hand-off registers.
     int formselected = 0;
@@ -59,6 +60,7 @@ public slots:
     void inputscorebtnClick();
     void exportbtnClick();
     void edaribtnClick();
+    void mergebtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
