@@ -31,3 +31,7 @@ if [ -z "$SELECTED" ] || want startup; then
   echo "startup: process start to main window shown: kestrova ${app} ms (first start, new store: ${first} ms)," \
        "bare Qt window ${bare} ms, ratio $(awk -v a="$app" -v b="$bare" 'BEGIN {printf "%.2f", a / b}') (goal <= 1.3)"
 fi
+
+if [ -z "$SELECTED" ] || want merge; then
+  "$BUILD/bench/bench_merge"
+fi

@@ -3,7 +3,10 @@
 #include "store/apperror.h"
 #include "store/localdb.h"
 
+#include <QCollator>
 #include <QFileInfo>
+#include <algorithm>
+#include <tuple>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -113,6 +116,26 @@ Entry entryAt(const QSqlQuery& q, int first)
     return e;
 }
 
+void nameConflicts(QList<Conflict>& conflicts)
+{
+    QSqlQuery pupil(store::db());
+    pupil.prepare(QStringLiteral("select FirstName, LastName from main.Students where StudentCode = ?"));
+    QSqlQuery course(store::db());
+    course.prepare(QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
+    for (Conflict& c : conflicts) {
+        pupil.addBindValue(c.key[6]);
+        if (pupil.exec() && pupil.next()) {
+            c.pupil = pupil.value(0).toString() + QLatin1Char(' ') + pupil.value(1).toString();
+            c.sortName = pupil.value(1).toString() + QLatin1Char(' ') + pupil.value(0).toString();
+        } else {
+            c.pupil = QString::number(c.key[6]);
+        }
+        course.addBindValue(c.key[5]);
+        course.addBindValue(c.key[3]);
+        c.course = course.exec() && course.next() ? course.value(0).toString() : QString::number(c.key[5]);
+    }
+}
+
 QString entryColumns(const QString& t)
 {
     return QStringLiteral("%1.Val1, %1.Val2, %1.Val3, %1.Val4, %1.Tosifi1, %1.Tosifi2, %1.Tosifi3, %1.Tosifi4").arg(t);
@@ -157,45 +180,46 @@ Plan analyse(const QString& otherPath)
     if (!plan.refusal.isEmpty())
         return plan;
 
-    const QString join = QStringLiteral(" from main.TosifiScore t join other.TosifiScore o on ") +
-                         keyJoin(QStringLiteral("t"), QStringLiteral("o"));
-    {
-        QSqlQuery q = run(QStringLiteral("select count(*)") + join + QStringLiteral(" where ") +
-                          blank(QStringLiteral("t")) + QStringLiteral(" and not ") + blank(QStringLiteral("o")));
-        plan.toTake = q.next() ? q.value(0).toInt() : 0;
-    }
-    {
-        QSqlQuery q = run(QStringLiteral("select count(*)") + join + QStringLiteral(" where ") +
-                          blank(QStringLiteral("o")) + QStringLiteral(" or ") +
-                          same(QStringLiteral("t"), QStringLiteral("o")));
-        plan.skipped = q.next() ? q.value(0).toInt() : 0;
-    }
-    {
-        QStringList keys;
-        for (const QString& k : kKeys)
-            keys << QStringLiteral("t.") + k;
-        QSqlQuery q = run(QStringLiteral("select ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                          entryColumns(QStringLiteral("t")) + QStringLiteral(", ") + entryColumns(QStringLiteral("o")) +
-                          QStringLiteral(", s.FirstName || ' ' || s.LastName, c.CourseName") + join +
-                          QStringLiteral(" left join main.Students s on s.StudentCode = t.StudentCode"
-                                         " left join main.Courses c on c.CourseCode = t.CourseCode and c.GradeId = t.GradeId"
-                                         " where not ") +
-                          blank(QStringLiteral("t")) + QStringLiteral(" and not ") + blank(QStringLiteral("o")) +
-                          QStringLiteral(" and not ") + same(QStringLiteral("t"), QStringLiteral("o")) +
-                          QStringLiteral(" order by t.ClassCode, s.LastName collate PERSIAN, s.FirstName collate "
-                                         "PERSIAN, t.StudentCode, t.CourseCode, t.exammodel"));
-        while (q.next()) {
-            Conflict c;
-            for (int i = 0; i < 8; ++i)
-                c.key[i] = q.value(i).toLongLong();
-            c.here = entryAt(q, 8);
-            c.there = entryAt(q, 16);
-            c.pupil = q.value(24).toString();
-            c.course = q.value(25).toString();
-            c.exam = int(c.key[7]);
-            plan.conflicts << c;
+    // One pass over the pairs: only rows with something entered there can change anything here.
+    QStringList keys;
+    for (const QString& k : kKeys)
+        keys << QStringLiteral("t.") + k;
+    QSqlQuery q = run(QStringLiteral("select t.rowid, o.rowid, ") + blank(QStringLiteral("t")) + QStringLiteral(", ") +
+                      keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + entryColumns(QStringLiteral("t")) +
+                      QStringLiteral(", ") + entryColumns(QStringLiteral("o")) +
+                      QStringLiteral(" from main.TosifiScore t join other.TosifiScore o on ") +
+                      keyJoin(QStringLiteral("t"), QStringLiteral("o")) + QStringLiteral(" where not ") +
+                      blank(QStringLiteral("o")) + QStringLiteral(" and not ") +
+                      same(QStringLiteral("t"), QStringLiteral("o")));
+    while (q.next()) {
+        if (q.value(2).toInt()) {
+            plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            continue;
         }
+        Conflict c;
+        c.hereRow = q.value(0).toLongLong();
+        c.thereRow = q.value(1).toLongLong();
+        for (int i = 0; i < 8; ++i)
+            c.key[i] = q.value(3 + i).toLongLong();
+        c.here = entryAt(q, 11);
+        c.there = entryAt(q, 19);
+        c.exam = int(c.key[7]);
+        plan.conflicts << c;
     }
+    plan.toTake = int(plan.take.size());
+    {
+        QSqlQuery n = run(QStringLiteral("select count(*) from other.TosifiScore"));
+        plan.skipped = (n.next() ? n.value(0).toInt() : 0) - plan.toTake - int(plan.conflicts.size());
+    }
+    nameConflicts(plan.conflicts);
+    QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
+    std::sort(plan.conflicts.begin(), plan.conflicts.end(), [&collator](const Conflict& a, const Conflict& b) {
+        if (a.key[4] != b.key[4])
+            return a.key[4] < b.key[4];
+        if (const int c = collator.compare(a.sortName, b.sortName))
+            return c < 0;
+        return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
+    });
     {
         QSqlQuery q = run(QStringLiteral("select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from "
                                          "other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where "
@@ -213,37 +237,36 @@ Summary apply(const Plan& plan)
     Attached attached(plan.otherPath);
     Summary sum;
     sum.skipped = plan.skipped;
+    sum.taken = int(plan.take.size());
     {
         store::Transaction tx;
-        run(QStringLiteral("create temp table if not exists merge_take (TimeYear, TimeDore, SchoolCode, GradeId, "
-                           "ClassCode, CourseCode, StudentCode, exammodel)"));
+        run(QStringLiteral("create temp table if not exists merge_take (here integer primary key, there integer)"));
         run(QStringLiteral("delete from temp.merge_take"));
         QSqlQuery add(store::db());
-        add.prepare(QStringLiteral("insert into temp.merge_take values (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const Conflict& c : plan.conflicts) {
-            if (!c.takeTheirs) {
-                ++sum.keptOurs;
-                continue;
-            }
-            for (int i = 0; i < 8; ++i)
-                add.bindValue(i, c.key[i]);
+        add.prepare(QStringLiteral("insert into temp.merge_take values (?, ?)"));
+        const auto addRow = [&add](qint64 here, qint64 there) {
+            add.bindValue(0, here);
+            add.bindValue(1, there);
             if (!add.exec())
                 throw AppError(add.lastError().text());
-            ++sum.resolvedTheirs;
+        };
+        for (const auto& [here, there] : plan.take)
+            addRow(here, there);
+        for (const Conflict& c : plan.conflicts) {
+            if (c.takeTheirs) {
+                addRow(c.hereRow, c.thereRow);
+                ++sum.resolvedTheirs;
+            } else {
+                ++sum.keptOurs;
+            }
         }
-        // The chosen conflicts, by their keys, and every row blank here but entered there.
-        const QString set = QStringLiteral(" set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, Val4 = o.Val4, "
-                                           "Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, "
-                                           "Tosifi4 = o.Tosifi4");
-        run(QStringLiteral("update main.TosifiScore as t") + set +
-            QStringLiteral(" from other.TosifiScore o join temp.merge_take k on ") +
-            keyJoin(QStringLiteral("o"), QStringLiteral("k")) + QStringLiteral(" where ") +
+        // Row ids find the pairs at once; the keys are compared again so that a row id can never
+        // reach another score row.
+        run(QStringLiteral("update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, "
+                           "Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, "
+                           "Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there "
+                           "where t.rowid = k.here and ") +
             keyJoin(QStringLiteral("t"), QStringLiteral("o")));
-        QSqlQuery taken = run(QStringLiteral("update main.TosifiScore as t") + set +
-                              QStringLiteral(" from other.TosifiScore o where ") +
-                              keyJoin(QStringLiteral("t"), QStringLiteral("o")) + QStringLiteral(" and ") +
-                              blank(QStringLiteral("t")) + QStringLiteral(" and not ") + blank(QStringLiteral("o")));
-        sum.taken = taken.numRowsAffected();
         QSqlQuery added = run(QStringLiteral(
             "insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) select distinct o.Gradeid, o.CourseCode, o.Tosifi "
             "from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and "
