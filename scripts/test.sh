@@ -12,3 +12,8 @@ else
 fi
 cd "$KESTROVA_BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
+# A short fuzzing pass over every libFuzzer target (KESTROVA_FUZZ_SECONDS=0 skips it).
+FUZZ_SECONDS="${KESTROVA_FUZZ_SECONDS:-15}"
+if [ "$FUZZ_SECONDS" != "0" ] && [ "${KESTROVA_SANITIZE:-0}" != "1" ] && [ $# -eq 0 ]; then
+  "$ROOT/scripts/fuzz.sh" "$FUZZ_SECONDS"
+fi

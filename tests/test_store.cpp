@@ -233,6 +233,7 @@ void TestStore::literalHelpers()
         QCOMPARE(q.value(0).toString(), text);
     }
     QCOMPARE(sql::quote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
+    QVERIFY_THROWS_EXCEPTION(AppError, sql::quote(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
     QCOMPARE(sql::code(QStringLiteral(" 42 ")), QStringLiteral("42"));
     QCOMPARE(sql::code(qint64(12345678901)), QStringLiteral("12345678901"));
     for (const char* bad : {"", " ", "4 or 1=1", "1;drop", "x"})

@@ -6,6 +6,9 @@ namespace sql {
 
 QString quote(const QString& text)
 {
+    // SQLite ends statement text at a NUL, which would cut the literal short.
+    if (text.contains(QChar(0)))
+        throw AppError(QStringLiteral("متن وارد شده نویسه نامعتبر (NUL) دارد و ذخیره نمی شود."));
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('\'');

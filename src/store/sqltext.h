@@ -6,7 +6,7 @@
 // The only ways a value enters statement text.
 namespace sql {
 
-// A text as a string literal: single quotes, every inner quote doubled.
+// A text as a string literal: single quotes, every inner quote doubled. A NUL is refused.
 QString quote(const QString& text);
 
 // A code as a decimal integer; anything else (blank, letters, a second statement) is refused.
