@@ -11,6 +11,8 @@ else
   "$ROOT/scripts/build.sh" -DKESTROVA_WERROR=ON
 fi
 cd "$KESTROVA_BUILD_DIR"
+# Qt and fontconfig keep caches until exit; leaks are not what the sanitizer build looks for.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
 # A short fuzzing pass over every libFuzzer target (KESTROVA_FUZZ_SECONDS=0 skips it).
 FUZZ_SECONDS="${KESTROVA_FUZZ_SECONDS:-15}"

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStyleOptionToolButton>
@@ -30,6 +31,35 @@
 
 namespace {
 
+// A flat rounded panel with an optional outline and top-to-bottom gradient, painted directly
+// (style sheets cost a noticeable part of the start-up).
+class RoundedPanel : public QFrame {
+public:
+    RoundedPanel(QColor outline, QColor top, QColor bottom, QWidget* parent)
+        : QFrame(parent), m_outline(outline), m_top(top), m_bottom(bottom)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_top.isValid()) {
+            QLinearGradient g(0, 0, 0, height());
+            g.setColorAt(0, m_top);
+            g.setColorAt(1, m_bottom);
+            p.setBrush(g);
+        }
+        p.setPen(m_outline.isValid() ? QPen(m_outline) : Qt::NoPen);
+        p.drawRoundedRect(r, 6, 6);
+    }
+
+private:
+    QColor m_outline, m_top, m_bottom;
+};
+
 // A toolbar command: picture above a caption that wraps onto two lines instead of being cut.
 class CommandButton : public QToolButton {
 public:
@@ -41,8 +71,12 @@ protected:
         QStylePainter p(this);
         QStyleOptionToolButton opt;
         initStyleOption(&opt);
-        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))
-            p.drawPrimitive(QStyle::PE_PanelButtonTool, opt);
+        if (isEnabled() && (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(0x7a, 0x9c, 0xc0));
+            p.setBrush(QColor(255, 255, 255, (opt.state & QStyle::State_Sunken) ? 200 : 140));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
         const QRect r = rect().adjusted(3, 3, -3, -3);
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
         icon().paint(&p, QRect(r.center().x() - 32, r.top(), 64, 64), Qt::AlignCenter, mode);
@@ -110,20 +144,13 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     ImageList1 = images::toolbar();
     ilMenu = images::menu();
 
-    RzPanel1 = new QFrame(this);
+    RzPanel1 = new RoundedPanel(QColor(0x9a, 0xa9, 0xb8), QColor(), QColor(), this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 748, 153);
-    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { border: 1px solid #9aa9b8; border-radius: 6px; }"));
 
-    RzToolbar2 = new QFrame(RzPanel1);
+    RzToolbar2 = new RoundedPanel(QColor(), QColor(0xfd, 0xfe, 0xfe), QColor(0xd6, 0xe2, 0xee), RzPanel1);
     RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
     RzToolbar2->setGeometry(2, 2, 744, 104);
-    RzToolbar2->setStyleSheet(QStringLiteral(
-        "#RzToolbar2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); "
-        "border-radius: 5px; }"
-        "QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px; }"
-        "QToolButton:hover { border-color: #7a9cc0; background: rgba(255,255,255,0.6); }"
-        "QToolButton:disabled { color: #8a8a8a; }"));
 
     RzToolButton5 = addCommand(QStringLiteral("استخراج اطلاعات دانش آموزان"), 0, 629, 111);
     edaribtn = addCommand(QStringLiteral("مشخصات کادر اداری مدرسه"), 4, 506, 123);
