@@ -66,6 +66,8 @@ private slots:
     void literalHelpers();
     void textLongerThanColumnIsRefused();
     void foldingIgnoresLetterForms();
+    void fileHeldByAnotherProgramIsExplained();
+    void readOnlyFileIsExplained();
 };
 
 void TestStore::firstStartCreatesTablesAndSeeds()
@@ -261,6 +263,48 @@ void TestStore::foldingIgnoresLetterForms()
     QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("احمد 90")));
     QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی"), QStringLiteral("لطفی")));
     QVERIFY(persian::matches(QStringLiteral("anything"), QString()));
+}
+
+void TestStore::fileHeldByAnotherProgramIsExplained()
+{
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        other.setDatabaseName(t.file());
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        try {
+            store::exec(QStringLiteral("update schoolmanager set modirname='x'"));
+            QFAIL("the update went through a lock");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("فایل اطلاعات در دست برنامه دیگری است")), qPrintable(e.text()));
+            QVERIFY(e.text().contains(QStringLiteral("locked")));
+        }
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    store::exec(QStringLiteral("update schoolmanager set modirname='x'")); // free again
+}
+
+void TestStore::readOnlyFileIsExplained()
+{
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    store::close();
+    QFile::setPermissions(t.file(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    QFile probe(t.file());
+    if (probe.open(QIODevice::ReadWrite))
+        QSKIP("running with rights that ignore file permissions");
+    QCOMPARE(t.open(), QString()); // every start-up table is there: the program starts
+    QVERIFY_THROWS_EXCEPTION(AppError, store::exec(QStringLiteral("update schoolmanager set modirname='x'")));
+    try {
+        store::exec(QStringLiteral("update schoolmanager set modirname='x'"));
+    } catch (const AppError& e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("فایل اطلاعات فقط خواندنی است")), qPrintable(e.text()));
+    }
 }
 
 QTEST_MAIN(TestStore)

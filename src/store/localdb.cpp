@@ -18,11 +18,7 @@ namespace {
 
 QString g_path;
 
-QString engineText(const QSqlError& e)
-{
-    QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("خطای پایگاه داده") : t;
-}
+QString engineText(const QSqlError& e) { return errorText(e); }
 
 QSqlDatabase connection()
 {
@@ -57,6 +53,8 @@ void openConnection()
     if (d.isOpen())
         return;
     d.setDatabaseName(path());
+    // Another program reading the file (a copy, a backup tool) holds it only briefly.
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!d.open())
         throw AppError(engineText(d.lastError()));
     registerPersianCollation(d);
@@ -115,6 +113,32 @@ void prepareTables()
 }
 
 } // namespace
+
+QString errorText(const QSqlError& e)
+{
+    const QString t = e.text().trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("خطای پایگاه داده");
+    struct Hint {
+        const char* engine;
+        const char* persian;
+    };
+    static const Hint hints[] = {
+        {"database is locked", "فایل اطلاعات در دست برنامه دیگری است؛ آن برنامه را ببندید و دوباره تلاش کنید."},
+        {"readonly database", "فایل اطلاعات فقط خواندنی است و تغییرات در آن ذخیره نمی شود."},
+        {"file is not a database", "فایل اطلاعات آسیب دیده است یا فایل اطلاعات این برنامه نیست."},
+        {"malformed", "فایل اطلاعات آسیب دیده است."},
+        {"disk is full", "فضای دیسک پر است و اطلاعات ذخیره نشد."},
+        {"disk I/O error", "خواندن یا نوشتن فایل اطلاعات با خطا روبرو شد."},
+        {"unable to open database", "فایل اطلاعات باز نشد."},
+        {"no such table", "بخشی از اطلاعات در فایل نیست؛ شاید استخراج اطلاعات هنوز انجام نشده است."},
+        {"no such column", "ساختار فایل اطلاعات با این نسخه برنامه سازگار نیست."},
+    };
+    for (const Hint& h : hints)
+        if (t.contains(QLatin1String(h.engine), Qt::CaseInsensitive))
+            return QString::fromUtf8(h.persian) + QLatin1Char('\n') + t;
+    return t;
+}
 
 QString path()
 {

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+class QSqlError;
 class QSqlQueryModel;
 
 // The local store "Kestrova.abs": one SQLite connection registered as "Kestrova", which every
@@ -49,6 +50,10 @@ public:
 private:
     bool m_done = false;
 };
+
+// The engine's text, preceded by a plain Persian explanation for the failures a user can act on
+// (file locked by another program, read-only, damaged, full disk, table missing).
+QString errorText(const QSqlError& error);
 
 // Registers the Persian collation "PERSIAN" on a connection (QCollator, fa_IR), for
 // ORDER BY terms: binary order puts پ چ ژ گ after ی.

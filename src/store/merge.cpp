@@ -50,7 +50,7 @@ QSqlQuery run(const QString& statement)
     QSqlQuery q(store::db());
     q.setForwardOnly(true);
     if (!q.exec(statement))
-        throw AppError(q.lastError().text());
+        throw AppError(store::errorText(q.lastError()));
     return q;
 }
 
@@ -63,7 +63,7 @@ public:
         q.prepare(QStringLiteral("attach database ? as other"));
         q.addBindValue(path);
         if (!q.exec())
-            throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(path, q.lastError().text()));
+            throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(path, store::errorText(q.lastError())));
     }
     ~Attached()
     {
@@ -248,7 +248,7 @@ Summary apply(const Plan& plan)
             add.bindValue(0, here);
             add.bindValue(1, there);
             if (!add.exec())
-                throw AppError(add.lastError().text());
+                throw AppError(store::errorText(add.lastError()));
         };
         for (const auto& [here, there] : plan.take)
             addRow(here, there);
