@@ -57,7 +57,16 @@ void paintText(QPainter& p, const PlacedObject& o)
     } else {
         p.translate(o.rect.topLeft());
     }
-    block.layout.draw(&p, QPointF(GapX, GapY + dy));
+    // Lines whose baseline falls below the box are left out: they would show as a sliver, and the
+    // file should hold only text that can be read.
+    const QPointF origin(GapX, GapY + dy);
+    const double visibleBottom = GapY + box.height();
+    for (int i = 0; i < block.layout.lineCount(); ++i) {
+        const QTextLine line = block.layout.lineAt(i);
+        if (origin.y() + line.y() + line.ascent() > visibleBottom + 0.5)
+            break;
+        line.draw(&p, origin);
+    }
     p.restore();
 }
 
@@ -90,16 +99,18 @@ void paintPage(QPainter& p, const Page& page)
         paintObject(p, o);
 }
 
-void paintDocument(const Document& doc, QPagedPaintDevice* device)
+void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, int last)
 {
+    const qsizetype from = qMax(1, first) - 1;
+    const qsizetype to = last <= 0 ? doc.pages.size() : qMin<qsizetype>(last, doc.pages.size());
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(device))
         throw AppError(QStringLiteral("چاپگر یا فایل برای نوشتن گزارش باز نشد."));
     p.setRenderHint(QPainter::Antialiasing);
     const double scale = device->width() / doc.pageSize.width();
-    for (qsizetype i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0 && !device->newPage())
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from && !device->newPage())
             throw AppError(QStringLiteral("صفحه تازه‌ای در چاپگر یا فایل باز نشد."));
         p.save();
         p.scale(scale, scale);

@@ -25,7 +25,7 @@ QVariant DataSet::value(int row, const QString& field) const
 QString reportStatement(const QString& classCode, const QString& gradeCode, int exam)
 {
     return sql::lines({
-        QStringLiteral("  select  C40.radif, T4.TimeYear, T4.TimeDore, T4.SchoolCode, T4.GradeId, T4.ClassCode, "
+        QStringLiteral("  select  C40.radif as radif, T4.TimeYear, T4.TimeDore, T4.SchoolCode, T4.GradeId, T4.ClassCode, "
                        "T4.CourseCode, T4.StudentCode, T4.exammodel, T4.Val1, T4.Val2, T4.Val3, T4.Val4, "
                        "T4.Tosifi1, T4.Tosifi2, T4.Tosifi3, T4.Tosifi4,"
                        "case  when T4.gradeid=1 then 'اول'  when T4.gradeid=2 then 'دوم'  when T4.gradeid=4 then "
