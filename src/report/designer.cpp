@@ -280,12 +280,25 @@ ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QW
         const QPoint at = objectList->itemData(i).toPoint();
         canvas->select(at.x(), at.y());
     });
-    for (QDoubleSpinBox* s : {leftEdit, topEdit, widthEdit, heightEdit})
-        connectGuarded(s, &QDoubleSpinBox::valueChanged, this, [this] { applyProperties(); });
-    connectGuarded(fontSizeEdit, &QSpinBox::valueChanged, this, [this] { applyProperties(); });
-    connectGuarded(hAlignEdit, &QComboBox::currentIndexChanged, this, [this] { applyProperties(); });
-    connectGuarded(vAlignEdit, &QComboBox::currentIndexChanged, this, [this] { applyProperties(); });
-    connectGuarded(textEdit, &QPlainTextEdit::textChanged, this, [this] { applyProperties(); });
+    // Each control changes only its own property, so that the others keep their exact values.
+    connectGuarded(leftEdit, &QDoubleSpinBox::valueChanged, this,
+                   [this](double v) { applyProperties([v](ReportObject& o) { o.rect.moveLeft(v); }); });
+    connectGuarded(topEdit, &QDoubleSpinBox::valueChanged, this,
+                   [this](double v) { applyProperties([v](ReportObject& o) { o.rect.moveTop(v); }); });
+    connectGuarded(widthEdit, &QDoubleSpinBox::valueChanged, this,
+                   [this](double v) { applyProperties([v](ReportObject& o) { o.rect.setWidth(qMax(1.0, v)); }); });
+    connectGuarded(heightEdit, &QDoubleSpinBox::valueChanged, this,
+                   [this](double v) { applyProperties([v](ReportObject& o) { o.rect.setHeight(qMax(1.0, v)); }); });
+    connectGuarded(fontSizeEdit, &QSpinBox::valueChanged, this,
+                   [this](int v) { applyProperties([v](ReportObject& o) { o.fontPx = v; }); });
+    connectGuarded(hAlignEdit, &QComboBox::currentIndexChanged, this,
+                   [this](int v) { applyProperties([v](ReportObject& o) { o.hAlign = HAlign(v); }); });
+    connectGuarded(vAlignEdit, &QComboBox::currentIndexChanged, this,
+                   [this](int v) { applyProperties([v](ReportObject& o) { o.vAlign = VAlign(v); }); });
+    connectGuarded(textEdit, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = textEdit->toPlainText();
+        applyProperties([&text](ReportObject& o) { o.text = text; });
+    });
     connectGuarded(previewButton, &QPushButton::clicked, this, [this] {
         if (m_preview)
             m_preview();
@@ -322,20 +335,13 @@ void ReportDesigner::showSelection()
     m_showing = false;
 }
 
-void ReportDesigner::applyProperties()
+void ReportDesigner::applyProperties(const std::function<void(ReportObject&)>& change)
 {
     if (m_showing)
         return;
     ReportObject* o = canvas->selection();
     if (!o)
         return;
-    o->rect = QRectF(leftEdit->value(), topEdit->value(), qMax(1.0, widthEdit->value()),
-                     qMax(1.0, heightEdit->value()));
-    if (o->kind == ObjectKind::Text) {
-        o->fontPx = fontSizeEdit->value();
-        o->hAlign = HAlign(hAlignEdit->currentIndex());
-        o->vAlign = VAlign(vAlignEdit->currentIndex());
-        o->text = textEdit->toPlainText();
-    }
+    change(*o);
     canvas->update();
 }

@@ -75,7 +75,7 @@ public:
 
 private:
     void showSelection();
-    void applyProperties();
+    void applyProperties(const std::function<void(report::ReportObject&)>& change);
     report::Template& m_form;
     std::function<void()> m_preview;
     bool m_showing = false;

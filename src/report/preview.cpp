@@ -3,6 +3,7 @@
 #include "app/guard.h"
 #include "app/modal.h"
 #include "app/uiport.h"
+#include "report/pageview.h"
 #include "report/paint.h"
 
 #include <QAction>
@@ -10,29 +11,26 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName)),
-      m_printer(new QPrinter(QPrinter::HighResolution))
+    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName))
 {
     setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
     setLayoutDirection(Qt::RightToLeft);
     resize(1000, 760);
-    m_printer->setFullPage(true);
-    m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-
-    view = new QPrintPreviewWidget(m_printer, this);
-    view->setLayoutDirection(Qt::LeftToRight); // pages keep their own orientation
-    connectGuarded(view, &QPrintPreviewWidget::paintRequested, this,
-                   [this](QPrinter* printer) { report::paintDocument(m_doc, printer); });
-    connect(view, &QPrintPreviewWidget::previewChanged, this, [this] { showState(); });
+    view = new PageView(m_doc, this);
+    scroll = new QScrollArea(this);
+    scroll->setWidget(view);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
 
     auto* bar = new QToolBar(this);
     auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key) {
@@ -42,7 +40,7 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
             a->setShortcut(key);
         return a;
     };
-    printAction = add(QStringLiteral("چاپ"), QStyle::SP_DialogOkButton, QKeySequence::Print);
+    printAction = add(QStringLiteral("چاپ"), QStyle::SP_FileIcon, QKeySequence::Print);
     pdfAction = add(QStringLiteral("ذخیره PDF"), QStyle::SP_DialogSaveButton, QKeySequence::Save);
     bar->addSeparator();
     firstAction = add(QStringLiteral("صفحه اول"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
@@ -74,46 +72,41 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
         if (p != currentPage())
             goToPage(p);
     });
-    connectGuarded(zoomInAction, &QAction::triggered, this, [this] {
-        view->zoomIn();
-        showState();
-    });
-    connectGuarded(zoomOutAction, &QAction::triggered, this, [this] {
-        view->zoomOut();
-        showState();
-    });
+    connectGuarded(zoomInAction, &QAction::triggered, this, [this] { setZoom(view->zoom() * 1.25); });
+    connectGuarded(zoomOutAction, &QAction::triggered, this, [this] { setZoom(view->zoom() / 1.25); });
     connectGuarded(fitWidthAction, &QAction::triggered, this, [this] {
-        view->fitToWidth();
-        showState();
+        setZoom((scroll->viewport()->width() - 30) / m_doc.pageSize.width());
     });
     connectGuarded(fitPageAction, &QAction::triggered, this, [this] {
-        view->fitInView();
-        showState();
+        setZoom(qMin((scroll->viewport()->width() - 30) / m_doc.pageSize.width(),
+                     (scroll->viewport()->height() - 30) / m_doc.pageSize.height()));
     });
     connect(close, &QAction::triggered, this, &QDialog::reject);
+    for (QAction* a : {printAction, pdfAction, close})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    layout->addWidget(view, 1);
-
-    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    view->setZoomFactor(1.0);
-    view->updatePreview();
+    layout->addWidget(scroll, 1);
     showState();
 }
 
-ReportPreview::~ReportPreview() { delete m_printer; }
-
 int ReportPreview::pageCount() const { return int(m_doc.pages.size()); }
 
-int ReportPreview::currentPage() const { return pageCount() == 0 ? 0 : view->currentPage(); }
+int ReportPreview::currentPage() const { return view->page() + 1; }
 
 void ReportPreview::goToPage(int page)
 {
-    if (pageCount() == 0)
-        return;
-    view->setCurrentPage(qBound(1, page, pageCount()));
+    view->setPage(page - 1);
+    scroll->ensureVisible(0, 0);
+    showState();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    view->setZoom(zoom);
     showState();
 }
 
@@ -127,7 +120,7 @@ void ReportPreview::showState()
         pageBox->setValue(currentPage());
     }
     pageCountLabel->setText(QStringLiteral(" از %1 ").arg(count));
-    zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(view->zoomFactor() * 100)));
+    zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(view->zoom() * 100)));
     const int page = currentPage();
     firstAction->setEnabled(page > 1);
     previousAction->setEnabled(page > 1);

@@ -6,8 +6,8 @@
 
 class QAction;
 class QLabel;
-class QPrinter;
-class QPrintPreviewWidget;
+class PageView;
+class QScrollArea;
 class QSpinBox;
 
 // The report's preview: pages as they print, zoom, page navigation, printing through the system's
@@ -17,7 +17,6 @@ class ReportPreview : public QDialog {
 public:
     // suggestedName: the PDF file name offered first.
     ReportPreview(report::Document doc, QString suggestedName, QWidget* parent = nullptr);
-    ~ReportPreview() override;
 
     int pageCount() const;
     int currentPage() const;
@@ -36,15 +35,16 @@ public:
     QSpinBox* pageBox = nullptr;
     QLabel* pageCountLabel = nullptr;
     QLabel* zoomLabel = nullptr;
-    QPrintPreviewWidget* view = nullptr;
+    PageView* view = nullptr;
+    QScrollArea* scroll = nullptr;
 
     void printReport();
     void exportPdf();
-    void goToPage(int page);
+    void goToPage(int page); // 1-based
+    void setZoom(double zoom);
 
 private:
     void showState();
     report::Document m_doc;
     QString m_suggestedName;
-    QPrinter* m_printer;
 };
