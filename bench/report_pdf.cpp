@@ -28,75 +28,100 @@ constexpr int Grade = 32;
 constexpr int Pupils = 40;
 const int Courses[] = {601, 602, 603, 604, 605, 607, 608, 609, 610, 611};
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
-void makeStore()
-{
+void makeStore() {
     for (const schema::Table& t : schema::extractionTables())
         store::exec(t.createStatement());
     store::Transaction tx;
     store::exec(QStringLiteral("insert into Ostans values (1, %1)").arg(sql::quote(u("مرکزی"))));
     store::exec(QStringLiteral("insert into Regions values (11, %1, 1)").arg(sql::quote(u("ناحیه دو اراک"))));
-    store::exec(QStringLiteral("insert into Schools values (12345678, %1, 11)").arg(sql::quote(u("دبستان شهید رجایی"))));
-    store::exec(QStringLiteral("insert into Times values (96, 1, %1)").arg(sql::quote(u("سال تحصیلی ۱۳۹۶-۱۳۹۷"))));
-    store::exec(QStringLiteral("insert into Teachers values (501, %1, %2)").arg(sql::quote(u("مریم")), sql::quote(u("کاظمی"))));
+    store::exec(QStringLiteral("insert into Schools values (12345678, %1, 11)")
+                    .arg(sql::quote(u("دبستان شهید رجایی"))));
+    store::exec(
+        QStringLiteral("insert into Times values (96, 1, %1)").arg(sql::quote(u("سال تحصیلی ۱۳۹۶-۱۳۹۷"))));
+    store::exec(QStringLiteral("insert into Teachers values (501, %1, %2)")
+                    .arg(sql::quote(u("مریم")), sql::quote(u("کاظمی"))));
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 12345678, %1, %2, 501, %3)")
                     .arg(ClassCode)
                     .arg(sql::quote(u("ششم الف")))
                     .arg(Grade));
-    const QStringList names = {u("قرآن"), u("هدیه های آسمان"), u("فارسی"), u("نگارش"), u("ریاضی"),
-                               u("علوم تجربی"), u("مطالعات اجتماعی"), u("هنر"), u("ورزش"), u("کار و فناوری")};
+    const QStringList names = {u("قرآن"),  u("هدیه های آسمان"), u("فارسی"),           u("نگارش"),
+                               u("ریاضی"), u("علوم تجربی"),     u("مطالعات اجتماعی"), u("هنر"),
+                               u("ورزش"),  u("کار و فناوری")};
     for (int i = 0; i < 10; ++i) {
-        store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)").arg(Grade).arg(Courses[i]).arg(sql::quote(names[i])));
+        store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)")
+                        .arg(Grade)
+                        .arg(Courses[i])
+                        .arg(sql::quote(names[i])));
         QString sharh;
         for (int k = 1; k <= 3 + i % 3; ++k)
-            sharh += QStringLiteral("هدف شماره %1 درس %2 را می‌داند و به کار می‌بندد\n").arg(k).arg(names[i]);
-        store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)").arg(Grade).arg(Courses[i]).arg(sql::quote(sharh)));
+            sharh +=
+                QStringLiteral(
+                    "هدف شماره %1 درس %2 را می‌داند و به کار می‌بندد\n")
+                    .arg(k)
+                    .arg(names[i]);
+        store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)")
+                        .arg(Grade)
+                        .arg(Courses[i])
+                        .arg(sql::quote(sharh)));
     }
-    const QStringList first = {u("زهرا"), u("پویا"), u("ژاله"), u("آرش"), u("کیان"), u("مهسا"), u("علی"), u("نگار")};
-    const QStringList last = {u("احمدی"), u("گودرزی"), u("لطفی"), u("یزدانی"), u("چمران"), u("رضایی"), u("محمدی"), u("کریمی")};
-    const QStringList sentences = {u("در انجام تکالیف دقت و پشتکار دارد."), u("در کار گروهی فعال است و به دیگران کمک می‌کند."),
-                                   u("مفاهیم درس را به خوبی درک کرده است."), u("برای پیشرفت بیشتر به تمرین در خانه نیاز دارد.")};
+    const QStringList first = {u("زهرا"), u("پویا"), u("ژاله"), u("آرش"),
+                               u("کیان"), u("مهسا"), u("علی"),  u("نگار")};
+    const QStringList last = {u("احمدی"), u("گودرزی"), u("لطفی"),  u("یزدانی"),
+                              u("چمران"), u("رضایی"),  u("محمدی"), u("کریمی")};
+    const QStringList sentences = {
+        u("در انجام تکالیف دقت و پشتکار دارد."),
+        u("در کار گروهی فعال است و به دیگران کمک می‌کند."),
+        u("مفاهیم درس را به خوبی درک کرده است."), u("برای پیشرفت بیشتر به تمرین در خانه نیاز دارد.")};
     for (int p = 0; p < Pupils; ++p) {
         const qint64 code = 90000 + p;
-        store::exec(QStringLiteral("insert into Students values (%1, %2, %3, '00%4', %5, %6, '1388/02/15', %6)")
-                        .arg(code)
-                        .arg(sql::quote(first[p % first.size()]), sql::quote(last[(p / first.size() + p) % last.size()]))
-                        .arg(code * 7)
-                        .arg(sql::quote(u("محمد")), sql::quote(u("اراک"))));
+        store::exec(
+            QStringLiteral("insert into Students values (%1, %2, %3, '00%4', %5, %6, '1388/02/15', %6)")
+                .arg(code)
+                .arg(sql::quote(first[p % first.size()]),
+                     sql::quote(last[(p / first.size() + p) % last.size()]))
+                .arg(code * 7)
+                .arg(sql::quote(u("محمد")), sql::quote(u("اراک"))));
         for (int c = 0; c < 10; ++c)
-            store::exec(QStringLiteral("insert into TosifiScore values (96, 1, 12345678, %1, %2, %3, %4, 1, %5, %6, %7, %8, "
-                                       "%9, %10, %11, %12)")
-                            .arg(Grade)
-                            .arg(ClassCode)
-                            .arg(Courses[c])
-                            .arg(code)
-                            .arg((p + c) % 4 == 0)
-                            .arg((p + c) % 4 == 1)
-                            .arg((p + c) % 4 == 2)
-                            .arg((p + c) % 4 == 3)
-                            .arg(sql::quote(sentences[(p + c) % 4]), sql::quote(sentences[(p + c + 1) % 4]),
-                                 sql::quote(c % 2 ? sentences[(p + c + 2) % 4] : QString()),
-                                 sql::quote(c % 3 ? QString() : sentences[(p + c + 3) % 4])));
+            store::exec(
+                QStringLiteral(
+                    "insert into TosifiScore values (96, 1, 12345678, %1, %2, %3, %4, 1, %5, %6, %7, %8, "
+                    "%9, %10, %11, %12)")
+                    .arg(Grade)
+                    .arg(ClassCode)
+                    .arg(Courses[c])
+                    .arg(code)
+                    .arg((p + c) % 4 == 0)
+                    .arg((p + c) % 4 == 1)
+                    .arg((p + c) % 4 == 2)
+                    .arg((p + c) % 4 == 3)
+                    .arg(sql::quote(sentences[(p + c) % 4]), sql::quote(sentences[(p + c + 1) % 4]),
+                         sql::quote(c % 2 ? sentences[(p + c + 2) % 4] : QString()),
+                         sql::quote(c % 3 ? QString() : sentences[(p + c + 3) % 4])));
     }
     tx.commit();
 }
 
-Document laidOut()
-{
-    const DataSet data = openDataSet(QStringLiteral("Dataset"), reportStatement(QString::number(ClassCode),
-                                                                                 QString::number(Grade), 1));
+Document laidOut() {
+    const DataSet data = openDataSet(QStringLiteral("Dataset"),
+                                     reportStatement(QString::number(ClassCode), QString::number(Grade), 1));
     const DataSet staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
     return layoutReport(makeTemplate(templateForGrade(Grade)), data, staff);
 }
 
-QString css(double v) { return QString::number(v, 'f', 2) + QStringLiteral("px"); }
+QString css(double v) {
+    return QString::number(v, 'f', 2) + QStringLiteral("px");
+}
 
-QString escaped(const QString& s) { return s.toHtmlEscaped(); }
+QString escaped(const QString& s) {
+    return s.toHtmlEscaped();
+}
 
 // The same placed objects as absolutely positioned boxes: CSS pixels are the form's pixels.
-void writeHtml(const Document& doc, const QString& file)
-{
+void writeHtml(const Document& doc, const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(f.errorString());
@@ -119,8 +144,9 @@ void writeHtml(const Document& doc, const QString& file)
                 cls += QStringLiteral(" f");
             if (s.fill)
                 cls += QStringLiteral(" g");
-            QString style = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
-                                .arg(css(o.rect.left()), css(o.rect.top()), css(o.rect.width()), css(o.rect.height()));
+            QString style =
+                QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
+                    .arg(css(o.rect.left()), css(o.rect.top()), css(o.rect.width()), css(o.rect.height()));
             out << "<div class=\"";
             if (s.kind == ObjectKind::CheckBox) {
                 out << cls << " c\" style=\"" << style << "\">" << (o.checked ? "&#10003;" : "") << "</div>";
@@ -130,18 +156,24 @@ void writeHtml(const Document& doc, const QString& file)
                 out << cls << "\" style=\"" << style << "\"></div>";
                 continue;
             }
-            cls += s.vAlign == VAlign::Top ? QStringLiteral(" t") : s.vAlign == VAlign::Middle ? QStringLiteral(" m") : QStringLiteral(" b");
+            cls += s.vAlign == VAlign::Top      ? QStringLiteral(" t")
+                   : s.vAlign == VAlign::Middle ? QStringLiteral(" m")
+                                                : QStringLiteral(" b");
             style += QStringLiteral("font-size:%1;line-height:%2;font-weight:%3;direction:%4;text-align:%5;")
-                         .arg(css(s.fontPx), css(s.fontPx * 1.05 + s.lineSpacing), s.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+                         .arg(css(s.fontPx), css(s.fontPx * 1.05 + s.lineSpacing),
+                              s.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
                               s.rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"),
-                              s.hAlign == HAlign::Right ? QStringLiteral("right")
-                              : s.hAlign == HAlign::Center ? QStringLiteral("center") : QStringLiteral("left"));
+                              s.hAlign == HAlign::Right    ? QStringLiteral("right")
+                              : s.hAlign == HAlign::Center ? QStringLiteral("center")
+                                                           : QStringLiteral("left"));
             if (s.rotated) {
-                out << cls << "\" style=\"" << style << "justify-content:center\"><div style=\"writing-mode:vertical-rl;"
+                out << cls << "\" style=\"" << style
+                    << "justify-content:center\"><div style=\"writing-mode:vertical-rl;"
                     << "transform:rotate(180deg)\">" << escaped(o.text) << "</div></div>";
                 continue;
             }
-            out << cls << "\" style=\"" << style << "\"><div class=\"i\">" << escaped(o.text) << "</div></div>";
+            out << cls << "\" style=\"" << style << "\"><div class=\"i\">" << escaped(o.text)
+                << "</div></div>";
         }
         out << "</div>";
     }
@@ -150,8 +182,7 @@ void writeHtml(const Document& doc, const QString& file)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
@@ -172,9 +203,9 @@ int main(int argc, char** argv)
             const qint64 layoutMs = t.elapsed();
             writePdf(doc, args[3]);
             if (qEnvironmentVariableIsSet("KESTROVA_BENCH_PHASES"))
-                std::fprintf(stderr, "query+layout %lld ms, paint+write %lld ms\n", layoutMs, t.elapsed() - layoutMs);
-        }
-        else if (args[1] == QLatin1String("html") && args.size() > 3)
+                std::fprintf(stderr, "query+layout %lld ms, paint+write %lld ms\n", layoutMs,
+                             t.elapsed() - layoutMs);
+        } else if (args[1] == QLatin1String("html") && args.size() > 3)
             writeHtml(laidOut(), args[3]);
         else
             return 2;

@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/tempstore.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,7 +19,9 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct Run {
     DataSet data;
@@ -26,8 +29,7 @@ struct Run {
     Document doc;
 };
 
-Run runFor(int classCode, int grade, int exam)
-{
+Run runFor(int classCode, int grade, int exam) {
     Run r;
     r.data = openDataSet(QStringLiteral("Dataset"),
                          reportStatement(QString::number(classCode), QString::number(grade), exam));
@@ -36,16 +38,14 @@ Run runFor(int classCode, int grade, int exam)
     return r;
 }
 
-QString lines(int n, const QString& prefix)
-{
+QString lines(int n, const QString& prefix) {
     QString s;
     for (int i = 1; i <= n; ++i)
         s += QStringLiteral("%1 شماره %2 که باید فرا گرفته شود\n").arg(prefix).arg(i);
     return s;
 }
 
-void setObjectives(int grade, int course, const QString& text)
-{
+void setObjectives(int grade, int course, const QString& text) {
     store::exec(QStringLiteral("update CourseTopics set sharh = %1 where GradeId = %2 and CourseCode = %3")
                     .arg(sql::quote(text))
                     .arg(grade)
@@ -53,28 +53,31 @@ void setObjectives(int grade, int course, const QString& text)
 }
 
 // A class of another grade code with one pupil and one course, for the choice of form.
-void addClass(int classCode, int grade, int course)
-{
+void addClass(int classCode, int grade, int course) {
     const QString school = sql::code(fixture::SchoolCode);
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, %1, %2, %3, 501, %4)")
                     .arg(school)
                     .arg(classCode)
                     .arg(sql::quote(u("کلاس آزمایشی")))
                     .arg(grade));
-    store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)").arg(grade).arg(course).arg(sql::quote(u("ریاضی"))));
+    store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)")
+                    .arg(grade)
+                    .arg(course)
+                    .arg(sql::quote(u("ریاضی"))));
     store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)")
                     .arg(grade)
                     .arg(course)
                     .arg(sql::quote(fixture::sharh(course))));
-    store::exec(QStringLiteral("insert into TosifiScore values (96, 1, %1, %2, %3, %4, 9001, 1, 0, 0, 0, 0, '', '', '', '')")
-                    .arg(school)
-                    .arg(grade)
-                    .arg(classCode)
-                    .arg(course));
+    store::exec(
+        QStringLiteral(
+            "insert into TosifiScore values (96, 1, %1, %2, %3, %4, 9001, 1, 0, 0, 0, 0, '', '', '', '')")
+            .arg(school)
+            .arg(grade)
+            .arg(classCode)
+            .arg(course));
 }
 
-QStringList column(const DataSet& d, const QString& field)
-{
+QStringList column(const DataSet& d, const QString& field) {
     QStringList out;
     for (int r = 0; r < d.rows.size(); ++r)
         out << d.value(r, field).toString();
@@ -82,18 +85,18 @@ QStringList column(const DataSet& d, const QString& field)
 }
 
 // Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
-QString readable(QString text)
-{
+QString readable(QString text) {
     text = text.normalized(QString::NormalizationForm_KC);
     static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
     text.remove(marks);
     return text;
 }
 
-QString plain(const QString& text) { return readable(text).remove(QChar(0x200c)); }
+QString plain(const QString& text) {
+    return readable(text).remove(QChar(0x200c));
+}
 
-bool inOrder(const QString& hay, const QStringList& needles)
-{
+bool inOrder(const QString& hay, const QStringList& needles) {
     qsizetype from = 0;
     for (const QString& n : needles) {
         const qsizetype at = hay.indexOf(plain(n), from);
@@ -104,8 +107,7 @@ bool inOrder(const QString& hay, const QStringList& needles)
     return true;
 }
 
-double bottomOfRows(const Page& page)
-{
+double bottomOfRows(const Page& page) {
     double bottom = 0;
     for (const PlacedObject& o : page.objects)
         if (o.band == QLatin1String("MasterData1"))
@@ -118,6 +120,7 @@ double bottomOfRows(const Page& page)
 class TestReport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); } // as the program runs
     void init();
     void cleanup();
 
@@ -142,31 +145,30 @@ private slots:
     void expressions();
     void emptyRunHasNoPages();
 
+    void alignmentIsAbsoluteUnderRightToLeft();
     void pdfHoldsTextInOrder();
 
 private:
     TempStore* m_store = nullptr;
 };
 
-void TestReport::init()
-{
+void TestReport::init() {
     m_store = new TempStore;
     m_store->openWithFixture();
 }
 
-void TestReport::cleanup()
-{
+void TestReport::cleanup() {
     delete m_store;
     m_store = nullptr;
 }
 
-void TestReport::fieldsHaveOneNameEach()
-{
+void TestReport::fieldsHaveOneNameEach() {
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QCOMPARE(r.data.fields.count(QStringLiteral("ClassCode")), 1);
     QCOMPARE(r.data.fields.count(QStringLiteral("StudentCode")), 1);
     QCOMPARE(r.data.fields.first(), QStringLiteral("radif"));
-    for (const char* f : {"FirstName", "LastName", "FirstName_1", "LastName_1", "sharh", "td1", "td2", "td3", "Grade"})
+    for (const char* f :
+         {"FirstName", "LastName", "FirstName_1", "LastName_1", "sharh", "td1", "td2", "td3", "Grade"})
         QVERIFY2(r.data.fields.count(QString::fromLatin1(f)) == 1, f);
     QCOMPARE(r.data.rows.size(), 9); // three pupils, three courses with an order row
     QCOMPARE(r.data.value(0, QStringLiteral("FirstName")).toString(), u("مریم")); // the teacher
@@ -178,8 +180,7 @@ void TestReport::fieldsHaveOneNameEach()
     QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), u("سوم"));
 }
 
-void TestReport::codesAreRefused_data()
-{
+void TestReport::codesAreRefused_data() {
     QTest::addColumn<QString>("classCode");
     QTest::addColumn<QString>("gradeCode");
     QTest::newRow("statement in class") << QStringLiteral("1001 or 1=1") << QStringLiteral("4");
@@ -187,23 +188,22 @@ void TestReport::codesAreRefused_data()
     QTest::newRow("quote") << QStringLiteral("1001'") << QStringLiteral("4");
 }
 
-void TestReport::codesAreRefused()
-{
+void TestReport::codesAreRefused() {
     QFETCH(QString, classCode);
     QFETCH(QString, gradeCode);
     QVERIFY_THROWS_EXCEPTION(AppError, reportStatement(classCode, gradeCode, 1));
 }
 
-void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
-{
+void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif() {
     // A second pupil with the first one's name, whose code sorts after: the two must not interleave.
     const fixture::Pupil twin = fixture::pupilsOf(fixture::ClassA).first();
     store::exec(QStringLiteral("insert into Students values (9000, %1, %2, '1', %3, '', '', '')")
                     .arg(sql::quote(u(twin.firstName)), sql::quote(u(twin.lastName)), sql::quote(u("رضا"))));
-    store::exec(QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
-                               "CourseCode, 9000, exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, "
-                               "Tosifi4 from TosifiScore where StudentCode = %1")
-                    .arg(twin.code));
+    store::exec(
+        QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
+                       "CourseCode, 9000, exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, "
+                       "Tosifi4 from TosifiScore where StudentCode = %1")
+            .arg(twin.code));
 
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QStringList expected;
@@ -225,19 +225,20 @@ void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
     QCOMPARE(r.doc.pages.size(), 4);
 }
 
-void TestReport::coursesJoinOnGrade()
-{
-    store::exec(QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u("درس پایه دیگر"))));
+void TestReport::coursesJoinOnGrade() {
+    store::exec(
+        QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u("درس پایه دیگر"))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QCOMPARE(r.data.rows.size(), 9);
     QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u("درس پایه دیگر")));
 }
 
-void TestReport::courseWithoutOrderRowNeverPrints()
-{
-    store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = 'x' where CourseCode in (309, 606)"));
+void TestReport::courseWithoutOrderRowNeverPrints() {
+    store::exec(
+        QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = 'x' where CourseCode in (309, 606)"));
     for (const auto& [klass, grade, missing] :
-         {std::tuple{fixture::ClassA, fixture::GradeA, "هنر"}, std::tuple{fixture::ClassB, fixture::GradeB, "تفکر و پژوهش"}}) {
+         {std::tuple{fixture::ClassA, fixture::GradeA, "هنر"},
+          std::tuple{fixture::ClassB, fixture::GradeB, "تفکر و پژوهش"}}) {
         const Run r = runFor(klass, grade, 1);
         QVERIFY(!r.data.rows.isEmpty());
         QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u(missing)));
@@ -247,8 +248,7 @@ void TestReport::courseWithoutOrderRowNeverPrints()
     }
 }
 
-void TestReport::formChosenByGrade_data()
-{
+void TestReport::formChosenByGrade_data() {
     QTest::addColumn<int>("grade");
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("objectivesPx");
@@ -262,8 +262,7 @@ void TestReport::formChosenByGrade_data()
     QTest::newRow("64 none") << 64 << QString() << 0;
 }
 
-void TestReport::formChosenByGrade()
-{
+void TestReport::formChosenByGrade() {
     QFETCH(int, grade);
     QFETCH(QString, form);
     QFETCH(int, objectivesPx);
@@ -286,8 +285,7 @@ void TestReport::formChosenByGrade()
         QCOMPARE(o->style.fontPx, objectivesPx);
 }
 
-void TestReport::formsDifferOnlyInObjectivesFont()
-{
+void TestReport::formsDifferOnlyInObjectivesFont() {
     const Template base = makeTemplate(Report2);
     for (const QString& name : {ReportGrades45, Report1}) {
         const Template other = makeTemplate(name);
@@ -313,8 +311,7 @@ void TestReport::formsDifferOnlyInObjectivesFont()
     QVERIFY(qAbs(base.printableRectPx().width() - 755.906) < 0.01);
 }
 
-void TestReport::onePagePerPupil()
-{
+void TestReport::onePagePerPupil() {
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
     QCOMPARE(r.doc.pages.size(), pupils.size());
@@ -334,16 +331,14 @@ void TestReport::onePagePerPupil()
     }
 }
 
-void TestReport::oneExamTurnTickedPerPage_data()
-{
+void TestReport::oneExamTurnTickedPerPage_data() {
     QTest::addColumn<int>("exam");
     QTest::newRow("first") << 1;
     QTest::newRow("second") << 2;
     QTest::newRow("summer") << 3;
 }
 
-void TestReport::oneExamTurnTickedPerPage()
-{
+void TestReport::oneExamTurnTickedPerPage() {
     QFETCH(int, exam);
     const Run r = runFor(fixture::ClassB, fixture::GradeB, exam);
     QVERIFY(!r.doc.pages.isEmpty());
@@ -360,9 +355,9 @@ void TestReport::oneExamTurnTickedPerPage()
     }
 }
 
-void TestReport::levelBoxesShowStoredValues()
-{
-    store::exec(QStringLiteral("update TosifiScore set Val3 = True where StudentCode = 9001 and CourseCode = 302 and exammodel = 1"));
+void TestReport::levelBoxesShowStoredValues() {
+    store::exec(QStringLiteral("update TosifiScore set Val3 = True where StudentCode = 9001 and CourseCode = "
+                               "302 and exammodel = 1"));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     int tickedRows = 0;
     for (const Page& page : r.doc.pages)
@@ -380,8 +375,7 @@ void TestReport::levelBoxesShowStoredValues()
             !isTicked(QVariant(QString())) && !isTicked(QVariant()));
 }
 
-void TestReport::emptySentencesGiveStandardRow()
-{
+void TestReport::emptySentencesGiveStandardRow() {
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     for (const Page& page : r.doc.pages)
         for (const PlacedObject* o : page.all(QStringLiteral("Memo17"))) {
@@ -390,17 +384,19 @@ void TestReport::emptySentencesGiveStandardRow()
         }
 }
 
-void TestReport::longObjectivesGrowTheWholeRow()
-{
+void TestReport::longObjectivesGrowTheWholeRow() {
     setObjectives(fixture::GradeA, 301, lines(12, u("هدف")));
     store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi3 = %2 where CourseCode = 303")
-                    .arg(sql::quote(u("کوتاه")), sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(10))));
+                    .arg(sql::quote(u("کوتاه")),
+                         sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(10))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const Page& page = r.doc.pages.first();
     const QStringList cells = {QStringLiteral("Memo25"), QStringLiteral("Memo15"), QStringLiteral("Memo16"),
                                QStringLiteral("Memo17")};
     for (int row = 0; row < 3; ++row) {
-        const QString course = r.data.value(page.all(QStringLiteral("Memo16"))[row]->row, QStringLiteral("CourseCode")).toString();
+        const QString course =
+            r.data.value(page.all(QStringLiteral("Memo16"))[row]->row, QStringLiteral("CourseCode"))
+                .toString();
         const QRectF first = page.all(cells.first())[row]->rect;
         for (const QString& c : cells) {
             QCOMPARE(page.all(c)[row]->rect.top(), first.top());
@@ -419,8 +415,7 @@ void TestReport::longObjectivesGrowTheWholeRow()
     QCOMPARE(objectives->block->layout.lineCount(), 12);
 }
 
-void TestReport::overflowContinuesWithoutSecondHeader()
-{
+void TestReport::overflowContinuesWithoutSecondHeader() {
     for (int course : {301, 302, 303})
         setObjectives(fixture::GradeA, course, lines(30, u("هدف")));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
@@ -455,8 +450,7 @@ void TestReport::overflowContinuesWithoutSecondHeader()
         QCOMPARE(n, 1);
 }
 
-void TestReport::seededStaffRow()
-{
+void TestReport::seededStaffRow() {
     Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     for (const Page& page : r.doc.pages) {
         QCOMPARE(page.find(QStringLiteral("Memo3"))->text, u(" مدیر  نام مدیر\n تاریخ\n امضاء"));
@@ -470,8 +464,7 @@ void TestReport::seededStaffRow()
     QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo1"))->text.contains(u("نرگس امینی")));
 }
 
-void TestReport::expressions()
-{
+void TestReport::expressions() {
     DataSet data;
     data.fields = {QStringLiteral("RegionCode"), QStringLiteral("RegionName")};
     data.rows = {{11, u("ناحیه دو")}};
@@ -490,20 +483,52 @@ void TestReport::expressions()
     for (const auto& c : cases)
         QCOMPARE(Expression(u(c.source)).evaluate(data, 0, staff), u(c.expected));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
-    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo9"))->text.contains(u("منطقه :        11 ناحیه دو اراک")));
+    QVERIFY(r.doc.pages.first()
+                .find(QStringLiteral("Memo9"))
+                ->text.contains(u("منطقه :        11 ناحیه دو اراک")));
 }
 
-void TestReport::emptyRunHasNoPages()
-{
+void TestReport::emptyRunHasNoPages() {
     store::exec(QStringLiteral("delete from TosifiScore where exammodel = 3"));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 3);
     QVERIFY(r.data.rows.isEmpty());
     QVERIFY(r.doc.pages.isEmpty());
 }
 
-void TestReport::pdfHoldsTextInOrder()
-{
-    const QStringList sentences = {u("در حل مسئله دقت دارد."), u("جمع و تفریق را به خوبی انجام می‌دهد."),
+void TestReport::alignmentIsAbsoluteUnderRightToLeft() {
+    // Where the ink of a one-word text falls in a 300 px wide box, for each alignment and direction.
+    for (const auto& [align, rtl] : {std::pair{HAlign::Right, true}, std::pair{HAlign::Left, true},
+                                     std::pair{HAlign::Right, false}, std::pair{HAlign::Left, false}}) {
+        ReportObject o;
+        o.rect = QRectF(0, 0, 300, 30);
+        o.hAlign = align;
+        o.rtl = rtl;
+        o.text = u("درس");
+        const PlacedObject placed = placeForDesign(o, QPointF());
+        QImage image(300, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            paintObject(p, placed);
+        }
+        int left = 300, right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY(right >= 0);
+        if (align == HAlign::Right)
+            QVERIFY2(left > 220, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < 80, qPrintable(QString::number(right)));
+    }
+}
+
+void TestReport::pdfHoldsTextInOrder() {
+    const QStringList sentences = {u("در حل مسئله دقت دارد."),
+                                   u("جمع و تفریق را به خوبی انجام می‌دهد."),
                                    u("به پرسش‌ها پاسخ کامل می‌دهد.")};
     store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi4 = %3 "
                                "where CourseCode = 302")
@@ -514,7 +539,8 @@ void TestReport::pdfHoldsTextInOrder()
     writePdf(r.doc, pdf);
 
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QStringList pages = readable(QString::fromUtf8(p.readAllStandardOutput())).split(QLatin1Char('\f'));
@@ -525,7 +551,8 @@ void TestReport::pdfHoldsTextInOrder()
         QVERIFY2(page.contains(plain(u(pupils[i].firstName))) && page.contains(plain(u(pupils[i].lastName))),
                  qPrintable(page));
         QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
-        QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}), qPrintable(page));
+        QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
+                 qPrintable(page));
         QVERIFY2(inOrder(page, sentences), qPrintable(page));
         QVERIFY(page.contains(plain(u("نام مدیر"))));
         QVERIFY(page.contains(plain(u("مریم"))) && page.contains(plain(u("کاظمی"))));

@@ -20,13 +20,14 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);
 
-int indexOf(const Template& form, const QString& name, int* band)
-{
+int indexOf(const Template& form, const QString& name, int* band) {
     for (int b = 0; b < form.bands.size(); ++b)
         for (int o = 0; o < form.bands[b].objects.size(); ++o)
             if (form.bands[b].objects[o].name == name) {
@@ -53,21 +54,18 @@ private:
     QWidget* m_owner = nullptr;
 };
 
-void TestReportUi::init()
-{
+void TestReportUi::init() {
     m_store = new TempStore;
     m_store->openWithFixture();
     m_owner = new QWidget;
 }
 
-void TestReportUi::cleanup()
-{
+void TestReportUi::cleanup() {
     delete m_owner;
     delete m_store;
 }
 
-void TestReportUi::previewNavigatesAndExportsPdf()
-{
+void TestReportUi::previewNavigatesAndExportsPdf() {
     Recorder rec;
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("class"));
@@ -75,7 +73,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     ReportRunner runner(m_owner);
 
     int pages = -1, afterNext = -1, afterLast = -1, zoomBefore = -1, zoomAfter = -1;
-    bool nextAtEnd = true, printable = false;
+    bool nextAtEnd = true, printable = false, printDialogShown = false;
     QString countText;
     ModalDriver driver;
     driver.when(QStringLiteral("ReportPreview"), [&](QWidget* w) {
@@ -91,14 +89,20 @@ void TestReportUi::previewNavigatesAndExportsPdf()
         zoomBefore = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
         p->zoomInAction->trigger();
         zoomAfter = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
-        p->pdfAction->trigger(); // written to the chosen file, ".pdf" added
-        p->pdfAction->trigger(); // a folder that does not exist
-        p->pdfAction->trigger(); // cancelled: nothing happens
+        p->pdfAction->trigger();   // written to the chosen file, ".pdf" added
+        p->pdfAction->trigger();   // a folder that does not exist
+        p->pdfAction->trigger();   // cancelled: nothing happens
+        p->printAction->trigger(); // the system's print dialog, cancelled below
         p->reject();
+    });
+    driver.when(QStringLiteral("QPrintDialog"), [&](QWidget* w) {
+        printDialogShown = true;
+        qobject_cast<QDialog*>(w)->reject();
     });
     runner.run(ClassA, GradeA, 2, false);
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 3);
+    QVERIFY(printDialogShown);
     QVERIFY(countText.contains(QLatin1Char('3')));
     QCOMPARE(afterNext, 2);
     QCOMPARE(afterLast, 3);
@@ -112,8 +116,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY(rec.lastSuggested.endsWith(u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
 }
 
-void TestReportUi::designerEditsApplyToLaterPreviews()
-{
+void TestReportUi::designerEditsApplyToLaterPreviews() {
     Recorder rec;
     ReportRunner runner(m_owner);
     int band = -1;
@@ -134,6 +137,12 @@ void TestReportUi::designerEditsApplyToLaterPreviews()
         QTest::mouseRelease(d->canvas, Qt::LeftButton, {}, (centre - QPointF(10, 0)).toPoint());
         // And one pixel down from the keyboard.
         QTest::keyClick(d->canvas, Qt::Key_Down);
+        // Made 6 pixels wider and 4 taller by its resize handle.
+        const QRectF now = d->canvas->selection()->rect.translated(d->canvas->bandOrigin(band));
+        const QPoint handle = (now.bottomRight() - QPointF(2, 2)).toPoint();
+        QTest::mousePress(d->canvas, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(d->canvas, handle + QPoint(6, 4));
+        QTest::mouseRelease(d->canvas, Qt::LeftButton, {}, handle + QPoint(6, 4));
         d->closeButton->click();
     });
     runner.run(ClassA, GradeA, 1, true);
@@ -144,6 +153,8 @@ void TestReportUi::designerEditsApplyToLaterPreviews()
     QCOMPARE(edited->fontPx, 20);
     QCOMPARE(edited->rect.left(), before.left() - 10);
     QCOMPARE(edited->rect.top(), before.top() + 1);
+    QCOMPARE(edited->rect.width(), before.width() + 6);
+    QCOMPARE(edited->rect.height(), before.height() + 4);
     QCOMPARE(object >= 0, true);
     // Another form is untouched.
     QCOMPARE(runner.form(Report1).object(QStringLiteral("Memo16"))->fontPx, 8);
@@ -166,8 +177,7 @@ void TestReportUi::designerEditsApplyToLaterPreviews()
     QVERIFY(rec.errors.isEmpty());
 }
 
-void TestReportUi::designerPreviewsOverItself()
-{
+void TestReportUi::designerPreviewsOverItself() {
     Recorder rec;
     ReportRunner runner(m_owner);
     int pages = -1;
@@ -191,8 +201,7 @@ void TestReportUi::designerPreviewsOverItself()
     QVERIFY(rec.errors.isEmpty());
 }
 
-void TestReportUi::nothingToRun()
-{
+void TestReportUi::nothingToRun() {
     Recorder rec;
     ReportRunner runner(m_owner);
     bool opened = false;
@@ -205,7 +214,7 @@ void TestReportUi::nothingToRun()
         }
     });
     closer.start();
-    runner.run(QString(), QString(), 1, false); // an empty class list
+    runner.run(QString(), QString(), 1, false);         // an empty class list
     runner.run(ClassA, QStringLiteral("64"), 1, false); // a grade code no form is for
     runner.run(ClassA, QStringLiteral("12"), 1, true);
     QTest::qWait(120);

@@ -6,8 +6,7 @@
 
 namespace report {
 
-Expression::Expression(const QString& source)
-{
+Expression::Expression(const QString& source) {
     static const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
     qsizetype pos = 0;
     QString literal;
@@ -36,8 +35,7 @@ Expression::Expression(const QString& source)
         m_pieces.append({literal, -1});
 }
 
-QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff) const
-{
+QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff) const {
     QString out;
     for (const Piece& p : m_pieces) {
         if (p.dataSet < 0)
@@ -50,8 +48,7 @@ QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff)
     return out;
 }
 
-QString displayText(const QVariant& value)
-{
+QString displayText(const QVariant& value) {
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -68,8 +65,7 @@ QString displayText(const QVariant& value)
     }
 }
 
-bool isTicked(const QVariant& value)
-{
+bool isTicked(const QVariant& value) {
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::Bool)

@@ -18,7 +18,7 @@ public:
 
 private:
     struct Piece {
-        QString text; // literal, or the field name
+        QString text;     // literal, or the field name
         int dataSet = -1; // -1 literal, 0 Dataset, 1 Dataset1
     };
     QList<Piece> m_pieces;

@@ -16,15 +16,15 @@ namespace report {
 struct PlacedObject {
     ReportObject style; // the form's object; its rect is the band-relative original
     QString band;
-    QRectF rect; // on the page
-    QString text; // text objects: the evaluated content
-    bool checked = false; // check boxes
-    int row = -1; // the data row it shows, -1 for none
+    QRectF rect;                            // on the page
+    QString text;                           // text objects: the evaluated content
+    bool checked = false;                   // check boxes
+    int row = -1;                           // the data row it shows, -1 for none
     std::shared_ptr<const TextBlock> block; // text objects with something to show
 };
 
 struct Page {
-    int group = -1; // which pupil (0-based, in data order)
+    int group = -1;              // which pupil (0-based, in data order)
     QList<PlacedObject> objects; // drawing order
 
     const PlacedObject* find(const QString& name) const; // the first with that name

@@ -8,7 +8,6 @@ class QPagedPaintDevice;
 // The paint pass: placed objects onto any paged device (printer, PDF), in the form's pixels.
 namespace report {
 
-
 void paintObject(QPainter& painter, const PlacedObject& object);
 void paintPage(QPainter& painter, const Page& page);
 

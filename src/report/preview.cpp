@@ -21,8 +21,7 @@
 #include <QVBoxLayout>
 
 ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName))
-{
+    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName)) {
     setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
     setLayoutDirection(Qt::RightToLeft);
     resize(1000, 760);
@@ -43,15 +42,18 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     printAction = add(QStringLiteral("چاپ"), QStyle::SP_FileIcon, QKeySequence::Print);
     pdfAction = add(QStringLiteral("ذخیره PDF"), QStyle::SP_DialogSaveButton, QKeySequence::Save);
     bar->addSeparator();
-    firstAction = add(QStringLiteral("صفحه اول"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
-    previousAction = add(QStringLiteral("صفحه قبل"), QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
+    firstAction =
+        add(QStringLiteral("صفحه اول"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    previousAction =
+        add(QStringLiteral("صفحه قبل"), QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
     pageBox = new QSpinBox(bar);
     pageBox->setAccessibleName(QStringLiteral("شماره صفحه"));
     bar->addWidget(pageBox);
     pageCountLabel = new QLabel(bar);
     bar->addWidget(pageCountLabel);
     nextAction = add(QStringLiteral("صفحه بعد"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown));
-    lastAction = add(QStringLiteral("صفحه آخر"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End));
+    lastAction =
+        add(QStringLiteral("صفحه آخر"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     zoomInAction = add(QStringLiteral("بزرگ نمایی"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
     zoomOutAction = add(QStringLiteral("کوچک نمایی"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
@@ -74,9 +76,8 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     });
     connectGuarded(zoomInAction, &QAction::triggered, this, [this] { setZoom(view->zoom() * 1.25); });
     connectGuarded(zoomOutAction, &QAction::triggered, this, [this] { setZoom(view->zoom() / 1.25); });
-    connectGuarded(fitWidthAction, &QAction::triggered, this, [this] {
-        setZoom((scroll->viewport()->width() - 30) / m_doc.pageSize.width());
-    });
+    connectGuarded(fitWidthAction, &QAction::triggered, this,
+                   [this] { setZoom((scroll->viewport()->width() - 30) / m_doc.pageSize.width()); });
     connectGuarded(fitPageAction, &QAction::triggered, this, [this] {
         setZoom(qMin((scroll->viewport()->width() - 30) / m_doc.pageSize.width(),
                      (scroll->viewport()->height() - 30) / m_doc.pageSize.height()));
@@ -93,25 +94,26 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     showState();
 }
 
-int ReportPreview::pageCount() const { return int(m_doc.pages.size()); }
+int ReportPreview::pageCount() const {
+    return int(m_doc.pages.size());
+}
 
-int ReportPreview::currentPage() const { return view->page() + 1; }
+int ReportPreview::currentPage() const {
+    return view->page() + 1;
+}
 
-void ReportPreview::goToPage(int page)
-{
+void ReportPreview::goToPage(int page) {
     view->setPage(page - 1);
     scroll->ensureVisible(0, 0);
     showState();
 }
 
-void ReportPreview::setZoom(double zoom)
-{
+void ReportPreview::setZoom(double zoom) {
     view->setZoom(zoom);
     showState();
 }
 
-void ReportPreview::showState()
-{
+void ReportPreview::showState() {
     const int count = pageCount();
     const bool any = count > 0;
     {
@@ -131,8 +133,7 @@ void ReportPreview::showState()
     pageBox->setEnabled(any);
 }
 
-void ReportPreview::printReport()
-{
+void ReportPreview::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
@@ -147,12 +148,12 @@ void ReportPreview::printReport()
         report::paintDocument(m_doc, &printer);
 }
 
-void ReportPreview::exportPdf()
-{
+void ReportPreview::exportPdf() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = ui().saveFileName(this, QStringLiteral("ذخیره گزارش به صورت PDF"),
-                                     QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(m_suggestedName),
-                                     QStringLiteral("PDF (*.pdf)"));
+    QString file =
+        ui().saveFileName(this, QStringLiteral("ذخیره گزارش به صورت PDF"),
+                          QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(m_suggestedName),
+                          QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

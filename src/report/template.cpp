@@ -8,10 +8,11 @@ namespace report {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
-QString joined(std::initializer_list<const char*> lines)
-{
+QString joined(std::initializer_list<const char*> lines) {
     QStringList out;
     for (const char* l : lines)
         out << u(l);
@@ -19,8 +20,7 @@ QString joined(std::initializer_list<const char*> lines)
 }
 
 ReportObject text(const char* name, double l, double t, double w, double h, int px, bool bold, HAlign ha,
-                  VAlign va, QString content)
-{
+                  VAlign va, QString content) {
     ReportObject o;
     o.name = u(name);
     o.rect = QRectF(l, t, w, h);
@@ -32,21 +32,18 @@ ReportObject text(const char* name, double l, double t, double w, double h, int 
     return o;
 }
 
-ReportObject framed(ReportObject o, bool fill = false)
-{
+ReportObject framed(ReportObject o, bool fill = false) {
     o.frame = true;
     o.fill = fill;
     return o;
 }
 
-ReportObject stretching(ReportObject o)
-{
+ReportObject stretching(ReportObject o) {
     o.stretch = true;
     return o;
 }
 
-ReportObject shape(const char* name, double l, double t, double w, double h, bool fill)
-{
+ReportObject shape(const char* name, double l, double t, double w, double h, bool fill) {
     ReportObject o;
     o.name = u(name);
     o.kind = ObjectKind::Rect;
@@ -56,8 +53,7 @@ ReportObject shape(const char* name, double l, double t, double w, double h, boo
     return o;
 }
 
-ReportObject checkBox(const char* name, double l, double t, double size, const char* field)
-{
+ReportObject checkBox(const char* name, double l, double t, double size, const char* field) {
     ReportObject o;
     o.name = u(name);
     o.kind = ObjectKind::CheckBox;
@@ -67,35 +63,40 @@ ReportObject checkBox(const char* name, double l, double t, double size, const c
     return o;
 }
 
+Band band(const char* name, BandKind kind, double height) {
+    Band b;
+    b.name = u(name);
+    b.kind = kind;
+    b.height = height;
+    return b;
+}
+
 constexpr HAlign R = HAlign::Right;
 constexpr HAlign C = HAlign::Center;
 constexpr VAlign Top = VAlign::Top;
 constexpr VAlign Mid = VAlign::Middle;
 
-Band groupHeader()
-{
-    Band b;
-    b.name = u("GroupHeader1");
-    b.kind = BandKind::GroupHeader;
-    b.height = 132.28355;
+Band groupHeader() {
+    Band b = band("GroupHeader1", BandKind::GroupHeader, 132.28355);
     b.groupField = u("StudentCode");
     b.startNewPage = true;
     b.keepTogether = true;
 
-    ReportObject memo9 = text("Memo9", 355.27582, 0, 245.66945, 86.92919, 13, false, R, Top,
-                              joined({"  استان :        [Dataset.\"OstanName\"]",
-                                      "  منطقه :        [<Dataset.\"RegionCode\"> ] [Dataset.\"RegionName\"]",
-                                      "  آموزشگاه :    [Dataset.\"SchoolCode\"]  [Dataset.\"SchoolName\"]",
-                                      "  پایه :     [Dataset.\"Grade\"]      کلاس :   [Dataset.\"ClassCode\"]  "
-                                      "[Dataset.\"ClassName\"]"}));
+    ReportObject memo9 =
+        text("Memo9", 355.27582, 0, 245.66945, 86.92919, 13, false, R, Top,
+             joined({"  استان :        [Dataset.\"OstanName\"]",
+                     "  منطقه :        [<Dataset.\"RegionCode\"> ] [Dataset.\"RegionName\"]",
+                     "  آموزشگاه :    [Dataset.\"SchoolCode\"]  [Dataset.\"SchoolName\"]",
+                     "  پایه :     [Dataset.\"Grade\"]      کلاس :   [Dataset.\"ClassCode\"]  "
+                     "[Dataset.\"ClassName\"]"}));
     memo9.lineSpacing = 8;
-    ReportObject memo10 = text("Memo10", 90.70872, 0, 249.44898, 86.92919, 13, false, R, Top,
-                               joined({"  نام :       [Dataset.\"FirstName_1\"]",
-                                       "  نام خانوادگی :       [Dataset.\"LastName_1\"]",
-                                       "  نام پدر:    [Dataset.\"FatherName\"]",
-                                       " شماره شناسنامه :    [Dataset.\"NationalCode\"]   ",
-                                       " متولد :    [Dataset.\"BirthDate\"]     کددانش آموز :   "
-                                       "[Dataset.\"StudentCode\"]"}));
+    ReportObject memo10 = text(
+        "Memo10", 90.70872, 0, 249.44898, 86.92919, 13, false, R, Top,
+        joined({"  نام :       [Dataset.\"FirstName_1\"]", "  نام خانوادگی :       [Dataset.\"LastName_1\"]",
+                "  نام پدر:    [Dataset.\"FatherName\"]",
+                " شماره شناسنامه :    [Dataset.\"NationalCode\"]   ",
+                " متولد :    [Dataset.\"BirthDate\"]     کددانش آموز :   "
+                "[Dataset.\"StudentCode\"]"}));
     memo10.lineSpacing = 4;
 
     b.objects = {
@@ -104,14 +105,17 @@ Band groupHeader()
         text("Memo6", 602.83503, 34.01577, 151.1812, 15.11812, 11, true, C, Top,
              u("Kestrova - گزارش پیشرفت تحصیلی تربیتی")),
         text("Memo7", 602.83503, 49.13389, 151.1812, 18.89765, 13, true, C, Top, u("کیفی - توصیفی")),
-        text("Memo8", 602.83503, 68.03154, 151.1812, 22.67718, 11, true, C, Top, u("[Dataset.\"Description\"]")),
+        text("Memo8", 602.83503, 68.03154, 151.1812, 22.67718, 11, true, C, Top,
+             u("[Dataset.\"Description\"]")),
         shape("Shape1", 351.49629, 0, 249.44898, 90.70872, true),
         shape("Shape2", 86.92919, 0, 257.00804, 90.70872, true),
         memo9,
         memo10,
         framed(text("Memo11", 702.99258, 98.26778, 49.13389, 34.01577, 13, true, C, Mid, u("درس")), true),
-        framed(text("Memo12", 457.32313, 98.26778, 245.66945, 34.01577, 13, true, C, Mid, u("هدف های درس")), true),
-        framed(text("Memo13", 86.92919, 98.26778, 370.39394, 34.01577, 13, true, C, Mid, u("توصیف عملکرد")), true),
+        framed(text("Memo12", 457.32313, 98.26778, 245.66945, 34.01577, 13, true, C, Mid, u("هدف های درس")),
+               true),
+        framed(text("Memo13", 86.92919, 98.26778, 370.39394, 34.01577, 13, true, C, Mid, u("توصیف عملکرد")),
+               true),
         framed(text("Memo14", 3.77953, 98.26778, 83.14966, 34.01577, 13, true, C, Mid, u("نتیجه")), true),
         shape("Shape3", 7.55906, 0, 75.5906, 90.70872, false),
         checkBox("CheckBox1", 60.47248, 7.55906, 15.11812, "td1"),
@@ -124,16 +128,11 @@ Band groupHeader()
     return b;
 }
 
-Band masterData(int objectivesPx)
-{
-    Band b;
-    b.name = u("MasterData1");
-    b.kind = BandKind::MasterData;
-    b.height = 64.25201;
+Band masterData(int objectivesPx) {
+    Band b = band("MasterData1", BandKind::MasterData, 64.25201);
 
-    ReportObject course =
-        stretching(framed(text("Memo15", 702.99258, 0, 49.13389, 64.25201, 12, false, C, Mid,
-                               u("[Dataset.\"CourseName\"]"))));
+    ReportObject course = stretching(framed(
+        text("Memo15", 702.99258, 0, 49.13389, 64.25201, 12, false, C, Mid, u("[Dataset.\"CourseName\"]"))));
     course.rotated = true;
     b.objects = {
         stretching(framed(text("Memo25", 3.77953, 0, 83.14966, 64.25201, 11, false, R, Mid, QString()))),
@@ -141,8 +140,8 @@ Band masterData(int objectivesPx)
         stretching(framed(text("Memo16", 457.32313, 0, 245.66945, 64.25201, objectivesPx, false, R, Mid,
                                u("[Dataset.\"sharh\"]")))),
         stretching(framed(text("Memo17", 86.92919, 0, 370.39394, 64.25201, 11, false, R, Mid,
-                               joined({"[Dataset.\"Tosifi1\"]", "[Dataset.\"Tosifi2\"]", "[Dataset.\"Tosifi3\"]",
-                                       "[Dataset.\"Tosifi4\"]"})))),
+                               joined({"[Dataset.\"Tosifi1\"]", "[Dataset.\"Tosifi2\"]",
+                                       "[Dataset.\"Tosifi3\"]", "[Dataset.\"Tosifi4\"]"})))),
         checkBox("CheckBox4", 68.03154, 3.77953, 11.33859, "Val4"),
         text("Memo18", 7.55906, 3.77953, 56.69295, 11.33859, 7, true, R, Mid, u("خیلی خوب")),
         text("Memo22", 7.55906, 18.89765, 56.69295, 11.33859, 7, true, R, Mid, u("خوب")),
@@ -155,12 +154,8 @@ Band masterData(int objectivesPx)
     return b;
 }
 
-Band groupFooter()
-{
-    Band b;
-    b.name = u("GroupFooter1");
-    b.kind = BandKind::GroupFooter;
-    b.height = 18.89765;
+Band groupFooter() {
+    Band b = band("GroupFooter1", BandKind::GroupFooter, 18.89765);
     ReportObject memo4 =
         text("Memo4", 517.79561, 0, 234.33086, 18.89765, 12, false, R, Top, u("نظر ولی دانش آموز و امضاء:"));
     memo4.rtl = false;
@@ -168,25 +163,21 @@ Band groupFooter()
     return b;
 }
 
-Band pageFooter()
-{
-    Band b;
-    b.name = u("PageFooter1");
-    b.kind = BandKind::PageFooter;
-    b.height = 64.25201;
+Band pageFooter() {
+    Band b = band("PageFooter1", BandKind::PageFooter, 64.25201);
     b.objects = {
         framed(text("Memo1", 514.01608, 0, 234.33086, 64.25201, 13, true, R, Top,
                     joined({"معاون اجرایی  [Dataset1.\"mejraee\"]", " تاریخ", " امضاء"}))),
-        framed(text("Memo2", 268.34663, 0, 241.88992, 64.25201, 13, true, R, Top,
-                    joined({" معلم    [Dataset.\"FirstName\"]  [Dataset.\"LastName\"]", " تاریخ", " امضاء"}))),
+        framed(
+            text("Memo2", 268.34663, 0, 241.88992, 64.25201, 13, true, R, Top,
+                 joined({" معلم    [Dataset.\"FirstName\"]  [Dataset.\"LastName\"]", " تاریخ", " امضاء"}))),
         framed(text("Memo3", 11.33859, 0, 249.44898, 64.25201, 13, true, R, Top,
                     joined({" مدیر  [Dataset1.\"modirname\"]", " تاریخ", " امضاء"}))),
     };
     return b;
 }
 
-int objectivesFontPx(const QString& name)
-{
+int objectivesFontPx(const QString& name) {
     if (name == Report2)
         return 12;
     if (name == ReportGrades45)
@@ -198,24 +189,21 @@ int objectivesFontPx(const QString& name)
 
 } // namespace
 
-QRectF Template::printableRectPx() const
-{
+QRectF Template::printableRectPx() const {
     const QSizeF page = pageSizePx();
     return QRectF(marginsMm.left() * PxPerMm, marginsMm.top() * PxPerMm,
                   page.width() - (marginsMm.left() + marginsMm.right()) * PxPerMm,
                   page.height() - (marginsMm.top() + marginsMm.bottom()) * PxPerMm);
 }
 
-const Band* Template::band(BandKind kind) const
-{
+const Band* Template::band(BandKind kind) const {
     for (const Band& b : bands)
         if (b.kind == kind)
             return &b;
     return nullptr;
 }
 
-ReportObject* Template::object(const QString& name)
-{
+ReportObject* Template::object(const QString& name) {
     for (Band& b : bands)
         for (ReportObject& o : b.objects)
             if (o.name == name)
@@ -223,13 +211,11 @@ ReportObject* Template::object(const QString& name)
     return nullptr;
 }
 
-const ReportObject* Template::object(const QString& name) const
-{
+const ReportObject* Template::object(const QString& name) const {
     return const_cast<Template*>(this)->object(name);
 }
 
-QString templateForGrade(int gradeCode)
-{
+QString templateForGrade(int gradeCode) {
     if (gradeCode < 8)
         return Report2;
     if (gradeCode == 8 || gradeCode == 16)
@@ -239,8 +225,7 @@ QString templateForGrade(int gradeCode)
     return QString();
 }
 
-Template makeTemplate(const QString& name)
-{
+Template makeTemplate(const QString& name) {
     Template t;
     t.name = name;
     t.bands = {groupHeader(), masterData(objectivesFontPx(name)), groupFooter(), pageFooter()};

@@ -20,19 +20,19 @@ enum class VAlign { Top, Middle, Bottom };
 struct ReportObject {
     QString name;
     ObjectKind kind = ObjectKind::Text;
-    QRectF rect; // relative to the band's top-left corner
+    QRectF rect;     // relative to the band's top-left corner
     int fontPx = 13; // character height in pixels
     bool bold = false;
     HAlign hAlign = HAlign::Right;
     VAlign vAlign = VAlign::Top;
     bool rtl = true;
-    bool stretch = false; // grows with the band to the tallest stretching object
-    bool rotated = false; // 90 degrees, reading upwards
+    bool stretch = false;   // grows with the band to the tallest stretching object
+    bool rotated = false;   // 90 degrees, reading upwards
     double lineSpacing = 2; // extra pixels between lines
     bool frame = false;
     bool fill = false; // grey (button face)
-    QString text; // lines joined by '\n', may hold field expressions
-    QString field; // a check box's field of the report data set
+    QString text;      // lines joined by '\n', may hold field expressions
+    QString field;     // a check box's field of the report data set
 };
 
 struct Band {
@@ -59,9 +59,9 @@ struct Template {
 };
 
 // The three forms differ only in the type size of the course objectives.
-inline const QString Report2 = QStringLiteral("Report2"); // grade codes below 8
+inline const QString Report2 = QStringLiteral("Report2");       // grade codes below 8
 inline const QString ReportGrades45 = QStringLiteral("Report"); // 8 and 16
-inline const QString Report1 = QStringLiteral("Report1"); // 32
+inline const QString Report1 = QStringLiteral("Report1");       // 32
 
 // The form chosen by a class's grade code; empty when no form fits the code.
 QString templateForGrade(int gradeCode);

@@ -16,8 +16,7 @@ struct FontCache {
     QHash<int, double> baselines; // fraction of the line step above the baseline
 };
 
-FontCache& fontCache()
-{
+FontCache& fontCache() {
     static FontCache cache;
     return cache;
 }
@@ -26,10 +25,11 @@ FontCache& fontCache()
 // the Persian faces' own line height (about 1.5 em) would push the header's last lines out of them.
 constexpr double LineStep = 1.05;
 
-int fontKey(int pixelSize, bool bold) { return pixelSize * 2 + (bold ? 1 : 0); }
+int fontKey(int pixelSize, bool bold) {
+    return pixelSize * 2 + (bold ? 1 : 0);
+}
 
-double baselineFraction(int pixelSize, bool bold)
-{
+double baselineFraction(int pixelSize, bool bold) {
     FontCache& c = fontCache();
     const int key = fontKey(pixelSize, bold);
     if (auto it = c.baselines.constFind(key); it != c.baselines.constEnd())
@@ -39,9 +39,7 @@ double baselineFraction(int pixelSize, bool bold)
     return *c.baselines.insert(key, total > 0 ? m.ascent() / total : 0.8);
 }
 
-
-QHash<QString, std::shared_ptr<const TextBlock>>& blockCache()
-{
+QHash<QString, std::shared_ptr<const TextBlock>>& blockCache() {
     static QHash<QString, std::shared_ptr<const TextBlock>> cache;
     return cache;
 }
@@ -49,8 +47,7 @@ QHash<QString, std::shared_ptr<const TextBlock>>& blockCache()
 // Past this many distinct texts a long session starts over rather than grow without end.
 constexpr qsizetype CacheLimit = 50000;
 
-QString withoutTrailingBlankLines(const QString& text)
-{
+QString withoutTrailingBlankLines(const QString& text) {
     qsizetype end = text.size();
     while (end > 0) {
         const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
@@ -61,8 +58,7 @@ QString withoutTrailingBlankLines(const QString& text)
     return text.left(end);
 }
 
-Qt::Alignment horizontal(HAlign a)
-{
+Qt::Alignment horizontal(HAlign a) {
     switch (a) {
     case HAlign::Left:
         return Qt::AlignLeft;
@@ -76,8 +72,7 @@ Qt::Alignment horizontal(HAlign a)
 
 } // namespace
 
-const QFont& objectFont(int pixelSize, bool bold)
-{
+const QFont& objectFont(int pixelSize, bool bold) {
     FontCache& c = fontCache();
     const int key = fontKey(pixelSize, bold);
     auto it = c.fonts.constFind(key);
@@ -93,8 +88,7 @@ const QFont& objectFont(int pixelSize, bool bold)
     return *c.fonts.insert(key, f);
 }
 
-std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width)
-{
+std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width) {
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|")
                             .arg(style.fontPx)
                             .arg(int(style.bold))
@@ -141,6 +135,8 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     return block;
 }
 
-void clearTextCache() { blockCache().clear(); }
+void clearTextCache() {
+    blockCache().clear();
+}
 
 } // namespace report

@@ -15,8 +15,8 @@ inline constexpr double GapY = 1;
 
 struct TextBlock {
     QTextLayout layout;
-    double width = 0; // the line width it was wrapped at
-    double height = 0; // of all lines, with the object's line spacing
+    double width = 0;        // the line width it was wrapped at
+    double height = 0;       // of all lines, with the object's line spacing
     double naturalWidth = 0; // widest line
 };
 
