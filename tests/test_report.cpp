@@ -255,8 +255,8 @@ void TestReport::formChosenByGrade_data() {
     QTest::newRow("1") << 1 << Report2 << 12;
     QTest::newRow("2") << 2 << Report2 << 12;
     QTest::newRow("4") << 4 << Report2 << 12;
-    QTest::newRow("8") << 8 << ReportGrades45 << 11;
-    QTest::newRow("16") << 16 << ReportGrades45 << 11;
+    QTest::newRow("8") << 8 << Report << 11;
+    QTest::newRow("16") << 16 << Report << 11;
     QTest::newRow("32") << 32 << Report1 << 8;
     QTest::newRow("12 none") << 12 << QString() << 0;
     QTest::newRow("64 none") << 64 << QString() << 0;
@@ -287,7 +287,7 @@ void TestReport::formChosenByGrade() {
 
 void TestReport::formsDifferOnlyInObjectivesFont() {
     const Template base = makeTemplate(Report2);
-    for (const QString& name : {ReportGrades45, Report1}) {
+    for (const QString& name : {Report, Report1}) {
         const Template other = makeTemplate(name);
         QCOMPARE(other.bands.size(), base.bands.size());
         QCOMPARE(other.paperMm, base.paperMm);

@@ -180,7 +180,7 @@ Band pageFooter() {
 int objectivesFontPx(const QString& name) {
     if (name == Report2)
         return 12;
-    if (name == ReportGrades45)
+    if (name == Report)
         return 11;
     if (name == Report1)
         return 8;
@@ -219,7 +219,7 @@ QString templateForGrade(int gradeCode) {
     if (gradeCode < 8)
         return Report2;
     if (gradeCode == 8 || gradeCode == 16)
-        return ReportGrades45;
+        return Report;
     if (gradeCode == 32)
         return Report1;
     return QString();

@@ -59,9 +59,9 @@ struct Template {
 };
 
 // The three forms differ only in the type size of the course objectives.
-inline const QString Report2 = QStringLiteral("Report2");       // grade codes below 8
-inline const QString ReportGrades45 = QStringLiteral("Report"); // 8 and 16
-inline const QString Report1 = QStringLiteral("Report1");       // 32
+inline const QString Report2 = QStringLiteral("Report2"); // grade codes below 8
+inline const QString Report = QStringLiteral("Report");   // 8 and 16
+inline const QString Report1 = QStringLiteral("Report1"); // 32
 
 // The form chosen by a class's grade code; empty when no form fits the code.
 QString templateForGrade(int gradeCode);

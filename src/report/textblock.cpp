@@ -39,8 +39,22 @@ double baselineFraction(int pixelSize, bool bold) {
     return *c.baselines.insert(key, total > 0 ? m.ascent() / total : 0.8);
 }
 
-QHash<QString, std::shared_ptr<const TextBlock>>& blockCache() {
-    static QHash<QString, std::shared_ptr<const TextBlock>> cache;
+// Everything a laid-out text depends on; widths and spacing in hundredths of a pixel.
+struct TextKey {
+    QString text;
+    int fontPx;
+    int spacing;
+    int width;
+    quint8 flags; // alignment, bold, direction
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.fontPx, k.spacing, k.width, k.flags);
+}
+
+QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache() {
+    static QHash<TextKey, std::shared_ptr<const TextBlock>> cache;
     return cache;
 }
 
@@ -89,14 +103,8 @@ const QFont& objectFont(int pixelSize, bool bold) {
 }
 
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width) {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|")
-                            .arg(style.fontPx)
-                            .arg(int(style.bold))
-                            .arg(int(style.hAlign))
-                            .arg(int(style.rtl))
-                            .arg(style.lineSpacing)
-                            .arg(qRound(width * 100)) +
-                        text;
+    const TextKey key{text, style.fontPx, qRound(style.lineSpacing * 100), qRound(width * 100),
+                      quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0))};
     auto& cache = blockCache();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
