@@ -28,11 +28,10 @@ constexpr int Grade = 32;
 constexpr int Pupils = 40;
 const int Courses[] = {601, 602, 603, 604, 605, 607, 608, 609, 610, 611};
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString u(const char* s) { return QString::fromUtf8(s); }
 
-void makeStore() {
+void makeStore()
+{
     for (const schema::Table& t : schema::extractionTables())
         store::exec(t.createStatement());
     store::Transaction tx;
@@ -105,23 +104,21 @@ void makeStore() {
     tx.commit();
 }
 
-Document laidOut() {
+Document laidOut()
+{
     const DataSet data = openDataSet(QStringLiteral("Dataset"),
                                      reportStatement(QString::number(ClassCode), QString::number(Grade), 1));
     const DataSet staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
     return layoutReport(makeTemplate(templateForGrade(Grade)), data, staff);
 }
 
-QString css(double v) {
-    return QString::number(v, 'f', 2) + QStringLiteral("px");
-}
+QString css(double v) { return QString::number(v, 'f', 2) + QStringLiteral("px"); }
 
-QString escaped(const QString& s) {
-    return s.toHtmlEscaped();
-}
+QString escaped(const QString& s) { return s.toHtmlEscaped(); }
 
 // The same placed objects as absolutely positioned boxes: CSS pixels are the form's pixels.
-void writeHtml(const Document& doc, const QString& file) {
+void writeHtml(const Document& doc, const QString& file)
+{
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(f.errorString());
@@ -182,7 +179,8 @@ void writeHtml(const Document& doc, const QString& file) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

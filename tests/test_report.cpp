@@ -19,9 +19,7 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString u(const char* s) { return QString::fromUtf8(s); }
 
 struct Run {
     DataSet data;
@@ -29,7 +27,8 @@ struct Run {
     Document doc;
 };
 
-Run runFor(int classCode, int grade, int exam) {
+Run runFor(int classCode, int grade, int exam)
+{
     Run r;
     r.data = openDataSet(QStringLiteral("Dataset"),
                          reportStatement(QString::number(classCode), QString::number(grade), exam));
@@ -38,14 +37,16 @@ Run runFor(int classCode, int grade, int exam) {
     return r;
 }
 
-QString lines(int n, const QString& prefix) {
+QString lines(int n, const QString& prefix)
+{
     QString s;
     for (int i = 1; i <= n; ++i)
         s += QStringLiteral("%1 شماره %2 که باید فرا گرفته شود\n").arg(prefix).arg(i);
     return s;
 }
 
-void setObjectives(int grade, int course, const QString& text) {
+void setObjectives(int grade, int course, const QString& text)
+{
     store::exec(QStringLiteral("update CourseTopics set sharh = %1 where GradeId = %2 and CourseCode = %3")
                     .arg(sql::quote(text))
                     .arg(grade)
@@ -53,7 +54,8 @@ void setObjectives(int grade, int course, const QString& text) {
 }
 
 // A class of another grade code with one pupil and one course, for the choice of form.
-void addClass(int classCode, int grade, int course) {
+void addClass(int classCode, int grade, int course)
+{
     const QString school = sql::code(fixture::SchoolCode);
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, %1, %2, %3, 501, %4)")
                     .arg(school)
@@ -77,7 +79,8 @@ void addClass(int classCode, int grade, int course) {
             .arg(course));
 }
 
-QStringList column(const DataSet& d, const QString& field) {
+QStringList column(const DataSet& d, const QString& field)
+{
     QStringList out;
     for (int r = 0; r < d.rows.size(); ++r)
         out << d.value(r, field).toString();
@@ -85,18 +88,18 @@ QStringList column(const DataSet& d, const QString& field) {
 }
 
 // Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
-QString readable(QString text) {
+QString readable(QString text)
+{
     text = text.normalized(QString::NormalizationForm_KC);
     static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
     text.remove(marks);
     return text;
 }
 
-QString plain(const QString& text) {
-    return readable(text).remove(QChar(0x200c));
-}
+QString plain(const QString& text) { return readable(text).remove(QChar(0x200c)); }
 
-bool inOrder(const QString& hay, const QStringList& needles) {
+bool inOrder(const QString& hay, const QStringList& needles)
+{
     qsizetype from = 0;
     for (const QString& n : needles) {
         const qsizetype at = hay.indexOf(plain(n), from);
@@ -107,7 +110,8 @@ bool inOrder(const QString& hay, const QStringList& needles) {
     return true;
 }
 
-double bottomOfRows(const Page& page) {
+double bottomOfRows(const Page& page)
+{
     double bottom = 0;
     for (const PlacedObject& o : page.objects)
         if (o.band == QLatin1String("MasterData1"))
@@ -152,17 +156,20 @@ private:
     TempStore* m_store = nullptr;
 };
 
-void TestReport::init() {
+void TestReport::init()
+{
     m_store = new TempStore;
     m_store->openWithFixture();
 }
 
-void TestReport::cleanup() {
+void TestReport::cleanup()
+{
     delete m_store;
     m_store = nullptr;
 }
 
-void TestReport::fieldsHaveOneNameEach() {
+void TestReport::fieldsHaveOneNameEach()
+{
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QCOMPARE(r.data.fields.count(QStringLiteral("ClassCode")), 1);
     QCOMPARE(r.data.fields.count(QStringLiteral("StudentCode")), 1);
@@ -180,7 +187,8 @@ void TestReport::fieldsHaveOneNameEach() {
     QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), u("سوم"));
 }
 
-void TestReport::codesAreRefused_data() {
+void TestReport::codesAreRefused_data()
+{
     QTest::addColumn<QString>("classCode");
     QTest::addColumn<QString>("gradeCode");
     QTest::newRow("statement in class") << QStringLiteral("1001 or 1=1") << QStringLiteral("4");
@@ -188,13 +196,15 @@ void TestReport::codesAreRefused_data() {
     QTest::newRow("quote") << QStringLiteral("1001'") << QStringLiteral("4");
 }
 
-void TestReport::codesAreRefused() {
+void TestReport::codesAreRefused()
+{
     QFETCH(QString, classCode);
     QFETCH(QString, gradeCode);
     QVERIFY_THROWS_EXCEPTION(AppError, reportStatement(classCode, gradeCode, 1));
 }
 
-void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif() {
+void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
+{
     // A second pupil with the first one's name, whose code sorts after: the two must not interleave.
     const fixture::Pupil twin = fixture::pupilsOf(fixture::ClassA).first();
     store::exec(QStringLiteral("insert into Students values (9000, %1, %2, '1', %3, '', '', '')")
@@ -225,7 +235,8 @@ void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif() {
     QCOMPARE(r.doc.pages.size(), 4);
 }
 
-void TestReport::coursesJoinOnGrade() {
+void TestReport::coursesJoinOnGrade()
+{
     store::exec(
         QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u("درس پایه دیگر"))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
@@ -233,7 +244,8 @@ void TestReport::coursesJoinOnGrade() {
     QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u("درس پایه دیگر")));
 }
 
-void TestReport::courseWithoutOrderRowNeverPrints() {
+void TestReport::courseWithoutOrderRowNeverPrints()
+{
     store::exec(
         QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = 'x' where CourseCode in (309, 606)"));
     for (const auto& [klass, grade, missing] :
@@ -248,7 +260,8 @@ void TestReport::courseWithoutOrderRowNeverPrints() {
     }
 }
 
-void TestReport::formChosenByGrade_data() {
+void TestReport::formChosenByGrade_data()
+{
     QTest::addColumn<int>("grade");
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("objectivesPx");
@@ -262,7 +275,8 @@ void TestReport::formChosenByGrade_data() {
     QTest::newRow("64 none") << 64 << QString() << 0;
 }
 
-void TestReport::formChosenByGrade() {
+void TestReport::formChosenByGrade()
+{
     QFETCH(int, grade);
     QFETCH(QString, form);
     QFETCH(int, objectivesPx);
@@ -285,7 +299,8 @@ void TestReport::formChosenByGrade() {
         QCOMPARE(o->style.fontPx, objectivesPx);
 }
 
-void TestReport::formsDifferOnlyInObjectivesFont() {
+void TestReport::formsDifferOnlyInObjectivesFont()
+{
     const Template base = makeTemplate(Report2);
     for (const QString& name : {Report, Report1}) {
         const Template other = makeTemplate(name);
@@ -311,7 +326,8 @@ void TestReport::formsDifferOnlyInObjectivesFont() {
     QVERIFY(qAbs(base.printableRectPx().width() - 755.906) < 0.01);
 }
 
-void TestReport::onePagePerPupil() {
+void TestReport::onePagePerPupil()
+{
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
     QCOMPARE(r.doc.pages.size(), pupils.size());
@@ -331,14 +347,16 @@ void TestReport::onePagePerPupil() {
     }
 }
 
-void TestReport::oneExamTurnTickedPerPage_data() {
+void TestReport::oneExamTurnTickedPerPage_data()
+{
     QTest::addColumn<int>("exam");
     QTest::newRow("first") << 1;
     QTest::newRow("second") << 2;
     QTest::newRow("summer") << 3;
 }
 
-void TestReport::oneExamTurnTickedPerPage() {
+void TestReport::oneExamTurnTickedPerPage()
+{
     QFETCH(int, exam);
     const Run r = runFor(fixture::ClassB, fixture::GradeB, exam);
     QVERIFY(!r.doc.pages.isEmpty());
@@ -355,7 +373,8 @@ void TestReport::oneExamTurnTickedPerPage() {
     }
 }
 
-void TestReport::levelBoxesShowStoredValues() {
+void TestReport::levelBoxesShowStoredValues()
+{
     store::exec(QStringLiteral("update TosifiScore set Val3 = True where StudentCode = 9001 and CourseCode = "
                                "302 and exammodel = 1"));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
@@ -375,7 +394,8 @@ void TestReport::levelBoxesShowStoredValues() {
             !isTicked(QVariant(QString())) && !isTicked(QVariant()));
 }
 
-void TestReport::emptySentencesGiveStandardRow() {
+void TestReport::emptySentencesGiveStandardRow()
+{
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     for (const Page& page : r.doc.pages)
         for (const PlacedObject* o : page.all(QStringLiteral("Memo17"))) {
@@ -384,7 +404,8 @@ void TestReport::emptySentencesGiveStandardRow() {
         }
 }
 
-void TestReport::longObjectivesGrowTheWholeRow() {
+void TestReport::longObjectivesGrowTheWholeRow()
+{
     setObjectives(fixture::GradeA, 301, lines(12, u("هدف")));
     store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi3 = %2 where CourseCode = 303")
                     .arg(sql::quote(u("کوتاه")),
@@ -415,7 +436,8 @@ void TestReport::longObjectivesGrowTheWholeRow() {
     QCOMPARE(objectives->block->layout.lineCount(), 12);
 }
 
-void TestReport::overflowContinuesWithoutSecondHeader() {
+void TestReport::overflowContinuesWithoutSecondHeader()
+{
     for (int course : {301, 302, 303})
         setObjectives(fixture::GradeA, course, lines(30, u("هدف")));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
@@ -450,7 +472,8 @@ void TestReport::overflowContinuesWithoutSecondHeader() {
         QCOMPARE(n, 1);
 }
 
-void TestReport::seededStaffRow() {
+void TestReport::seededStaffRow()
+{
     Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     for (const Page& page : r.doc.pages) {
         QCOMPARE(page.find(QStringLiteral("Memo3"))->text, u(" مدیر  نام مدیر\n تاریخ\n امضاء"));
@@ -464,7 +487,8 @@ void TestReport::seededStaffRow() {
     QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo1"))->text.contains(u("نرگس امینی")));
 }
 
-void TestReport::expressions() {
+void TestReport::expressions()
+{
     DataSet data;
     data.fields = {QStringLiteral("RegionCode"), QStringLiteral("RegionName")};
     data.rows = {{11, u("ناحیه دو")}};
@@ -488,14 +512,16 @@ void TestReport::expressions() {
                 ->text.contains(u("منطقه :        11 ناحیه دو اراک")));
 }
 
-void TestReport::emptyRunHasNoPages() {
+void TestReport::emptyRunHasNoPages()
+{
     store::exec(QStringLiteral("delete from TosifiScore where exammodel = 3"));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 3);
     QVERIFY(r.data.rows.isEmpty());
     QVERIFY(r.doc.pages.isEmpty());
 }
 
-void TestReport::alignmentIsAbsoluteUnderRightToLeft() {
+void TestReport::alignmentIsAbsoluteUnderRightToLeft()
+{
     // Where the ink of a one-word text falls in a 300 px wide box, for each alignment and direction.
     for (const auto& [align, rtl] : {std::pair{HAlign::Right, true}, std::pair{HAlign::Left, true},
                                      std::pair{HAlign::Right, false}, std::pair{HAlign::Left, false}}) {
@@ -526,7 +552,8 @@ void TestReport::alignmentIsAbsoluteUnderRightToLeft() {
     }
 }
 
-void TestReport::pdfHoldsTextInOrder() {
+void TestReport::pdfHoldsTextInOrder()
+{
     const QStringList sentences = {u("در حل مسئله دقت دارد."),
                                    u("جمع و تفریق را به خوبی انجام می‌دهد."),
                                    u("به پرسش‌ها پاسخ کامل می‌دهد.")};

@@ -20,14 +20,13 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);
 
-int indexOf(const Template& form, const QString& name, int* band) {
+int indexOf(const Template& form, const QString& name, int* band)
+{
     for (int b = 0; b < form.bands.size(); ++b)
         for (int o = 0; o < form.bands[b].objects.size(); ++o)
             if (form.bands[b].objects[o].name == name) {
@@ -54,18 +53,21 @@ private:
     QWidget* m_owner = nullptr;
 };
 
-void TestReportUi::init() {
+void TestReportUi::init()
+{
     m_store = new TempStore;
     m_store->openWithFixture();
     m_owner = new QWidget;
 }
 
-void TestReportUi::cleanup() {
+void TestReportUi::cleanup()
+{
     delete m_owner;
     delete m_store;
 }
 
-void TestReportUi::previewNavigatesAndExportsPdf() {
+void TestReportUi::previewNavigatesAndExportsPdf()
+{
     Recorder rec;
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("class"));
@@ -116,7 +118,8 @@ void TestReportUi::previewNavigatesAndExportsPdf() {
     QVERIFY(rec.lastSuggested.endsWith(u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
 }
 
-void TestReportUi::designerEditsApplyToLaterPreviews() {
+void TestReportUi::designerEditsApplyToLaterPreviews()
+{
     Recorder rec;
     ReportRunner runner(m_owner);
     int band = -1;
@@ -177,7 +180,8 @@ void TestReportUi::designerEditsApplyToLaterPreviews() {
     QVERIFY(rec.errors.isEmpty());
 }
 
-void TestReportUi::designerPreviewsOverItself() {
+void TestReportUi::designerPreviewsOverItself()
+{
     Recorder rec;
     ReportRunner runner(m_owner);
     int pages = -1;
@@ -201,7 +205,8 @@ void TestReportUi::designerPreviewsOverItself() {
     QVERIFY(rec.errors.isEmpty());
 }
 
-void TestReportUi::nothingToRun() {
+void TestReportUi::nothingToRun()
+{
     Recorder rec;
     ReportRunner runner(m_owner);
     bool opened = false;

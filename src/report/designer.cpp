@@ -25,7 +25,8 @@ namespace {
 constexpr double CaptionHeight = 16;
 constexpr double HandleSize = 7;
 
-QString bandCaption(const Band& b) {
+QString bandCaption(const Band& b)
+{
     switch (b.kind) {
     case BandKind::GroupHeader:
         return QStringLiteral("%1: سرگروه (%2)").arg(b.name, b.groupField);
@@ -41,7 +42,8 @@ QString bandCaption(const Band& b) {
 
 } // namespace
 
-DesignCanvas::DesignCanvas(Template& form, QWidget* parent) : QWidget(parent), m_form(form) {
+DesignCanvas::DesignCanvas(Template& form, QWidget* parent) : QWidget(parent), m_form(form)
+{
     setFocusPolicy(Qt::StrongFocus);
     setLayoutDirection(Qt::LeftToRight); // the page has its own geometry
     const QSizeF page = form.pageSizePx();
@@ -52,7 +54,8 @@ DesignCanvas::DesignCanvas(Template& form, QWidget* parent) : QWidget(parent), m
     setPalette(pal);
 }
 
-QPointF DesignCanvas::bandOrigin(int band) const {
+QPointF DesignCanvas::bandOrigin(int band) const
+{
     const QRectF printable = m_form.printableRectPx();
     double y = printable.top();
     for (int i = 0; i < band && i < m_form.bands.size(); ++i)
@@ -60,21 +63,25 @@ QPointF DesignCanvas::bandOrigin(int band) const {
     return QPointF(printable.left(), y + CaptionHeight);
 }
 
-QRectF DesignCanvas::objectRect(int band, int object) const {
+QRectF DesignCanvas::objectRect(int band, int object) const
+{
     return m_form.bands[band].objects[object].rect.translated(bandOrigin(band));
 }
 
-QRectF DesignCanvas::resizeHandle(const QRectF& r) const {
+QRectF DesignCanvas::resizeHandle(const QRectF& r) const
+{
     return QRectF(r.right() - HandleSize, r.bottom() - HandleSize, HandleSize, HandleSize);
 }
 
-ReportObject* DesignCanvas::selection() {
+ReportObject* DesignCanvas::selection()
+{
     if (m_band < 0 || m_object < 0)
         return nullptr;
     return &m_form.bands[m_band].objects[m_object];
 }
 
-void DesignCanvas::select(int band, int object) {
+void DesignCanvas::select(int band, int object)
+{
     const bool valid =
         band >= 0 && band < m_form.bands.size() && object >= 0 && object < m_form.bands[band].objects.size();
     m_band = valid ? band : -1;
@@ -83,7 +90,8 @@ void DesignCanvas::select(int band, int object) {
     emit selectionChanged();
 }
 
-void DesignCanvas::paintEvent(QPaintEvent*) {
+void DesignCanvas::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF printable = m_form.printableRectPx();
@@ -117,7 +125,8 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     }
 }
 
-void DesignCanvas::mousePressEvent(QMouseEvent* event) {
+void DesignCanvas::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF pos = event->position();
@@ -141,7 +150,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
+void DesignCanvas::mouseMoveEvent(QMouseEvent* event)
+{
     if (m_drag == Drag::None || !selection())
         return;
     const QPointF d = event->position() - m_pressPos;
@@ -153,11 +163,10 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
     changeSelection(r);
 }
 
-void DesignCanvas::mouseReleaseEvent(QMouseEvent*) {
-    m_drag = Drag::None;
-}
+void DesignCanvas::mouseReleaseEvent(QMouseEvent*) { m_drag = Drag::None; }
 
-void DesignCanvas::keyPressEvent(QKeyEvent* event) {
+void DesignCanvas::keyPressEvent(QKeyEvent* event)
+{
     ReportObject* o = selection();
     QPointF d;
     switch (event->key()) {
@@ -187,7 +196,8 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     changeSelection(r);
 }
 
-void DesignCanvas::changeSelection(const QRectF& bandRelative) {
+void DesignCanvas::changeSelection(const QRectF& bandRelative)
+{
     ReportObject* o = selection();
     if (!o)
         return;
@@ -201,7 +211,8 @@ void DesignCanvas::changeSelection(const QRectF& bandRelative) {
 }
 
 ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QWidget* parent)
-    : QDialog(parent), m_form(form), m_preview(std::move(preview)) {
+    : QDialog(parent), m_form(form), m_preview(std::move(preview))
+{
     setWindowTitle(QStringLiteral("طراحی گزارش - %1").arg(form.name));
     setLayoutDirection(Qt::RightToLeft);
     resize(1180, 780);
@@ -298,7 +309,8 @@ ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QW
     showSelection();
 }
 
-void ReportDesigner::showSelection() {
+void ReportDesigner::showSelection()
+{
     m_showing = true;
     const ReportObject* o = canvas->selection();
     const bool any = o != nullptr;
@@ -325,7 +337,8 @@ void ReportDesigner::showSelection() {
     m_showing = false;
 }
 
-void ReportDesigner::applyProperties(const std::function<void(ReportObject&)>& change) {
+void ReportDesigner::applyProperties(const std::function<void(ReportObject&)>& change)
+{
     if (m_showing)
         return;
     ReportObject* o = canvas->selection();

@@ -6,7 +6,8 @@
 
 namespace report {
 
-Expression::Expression(const QString& source) {
+Expression::Expression(const QString& source)
+{
     static const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
     qsizetype pos = 0;
     QString literal;
@@ -35,7 +36,8 @@ Expression::Expression(const QString& source) {
         m_pieces.append({literal, -1});
 }
 
-QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff) const {
+QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff) const
+{
     QString out;
     for (const Piece& p : m_pieces) {
         if (p.dataSet < 0)
@@ -48,7 +50,8 @@ QString Expression::evaluate(const DataSet& data, int row, const DataSet& staff)
     return out;
 }
 
-QString displayText(const QVariant& value) {
+QString displayText(const QVariant& value)
+{
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
@@ -65,7 +68,8 @@ QString displayText(const QVariant& value) {
     }
 }
 
-bool isTicked(const QVariant& value) {
+bool isTicked(const QVariant& value)
+{
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::Bool)

@@ -19,7 +19,8 @@ struct CompiledBand {
     QList<CompiledObject> objects;
 };
 
-CompiledBand compile(const Band* band, const DataSet& data) {
+CompiledBand compile(const Band* band, const DataSet& data)
+{
     CompiledBand out;
     out.band = band;
     if (!band)
@@ -38,14 +39,16 @@ public:
           m_header(compile(form.band(BandKind::GroupHeader), data)),
           m_row(compile(form.band(BandKind::MasterData), data)),
           m_footer(compile(form.band(BandKind::GroupFooter), data)),
-          m_pageFooter(compile(form.band(BandKind::PageFooter), data)) {
+          m_pageFooter(compile(form.band(BandKind::PageFooter), data))
+    {
         m_doc.pageSize = form.pageSizePx();
         const double footer = m_pageFooter.band ? m_pageFooter.band->height : 0;
         m_bodyBottom = m_printable.height() - footer;
         m_groupField = m_header.band ? data.fieldIndex(m_header.band->groupField) : -1;
     }
 
-    Document run() {
+    Document run()
+    {
         const int n = int(m_data.rows.size());
         int group = -1;
         for (int r = 0; r < n; ++r) {
@@ -66,13 +69,15 @@ public:
     }
 
 private:
-    bool groupChanges(int r) const {
+    bool groupChanges(int r) const
+    {
         if (m_groupField < 0)
             return false;
         return m_data.rows[r][m_groupField] != m_data.rows[r - 1][m_groupField];
     }
 
-    void startPage(int group) {
+    void startPage(int group)
+    {
         if (m_open)
             finishPage();
         m_page = Page();
@@ -81,7 +86,8 @@ private:
         m_open = true;
     }
 
-    void finishPage() {
+    void finishPage()
+    {
         if (m_pageFooter.band) {
             // The teacher in the page footer is the same on every row of a class; the page's last row serves.
             const int row = m_lastRow >= 0 ? m_lastRow : 0;
@@ -94,7 +100,8 @@ private:
         m_open = false;
     }
 
-    void placeRow(int r) {
+    void placeRow(int r)
+    {
         if (!m_row.band)
             return;
         double height = rowHeight(r);
@@ -106,7 +113,8 @@ private:
         place(m_row, r, height);
     }
 
-    void placeGroupFooter(int lastRow) {
+    void placeGroupFooter(int lastRow)
+    {
         if (!m_footer.band)
             return;
         if (m_y + m_footer.band->height > m_bodyBottom && m_y > 0)
@@ -115,7 +123,8 @@ private:
     }
 
     // The band's height for this row: at least its own, or what its tallest stretching object needs.
-    double rowHeight(int r) const {
+    double rowHeight(int r) const
+    {
         double height = m_row.band->height;
         for (const CompiledObject& c : m_row.objects) {
             const ReportObject& o = *c.object;
@@ -141,7 +150,8 @@ private:
     }
 
     // Places every object of a band at the current position; height 0 means the band's own.
-    void place(const CompiledBand& band, int r, double height) {
+    void place(const CompiledBand& band, int r, double height)
+    {
         if (height <= 0)
             height = band.band->height;
         const QPointF origin(m_printable.left(), m_printable.top() + m_y);
@@ -183,14 +193,16 @@ private:
 
 } // namespace
 
-const PlacedObject* Page::find(const QString& name) const {
+const PlacedObject* Page::find(const QString& name) const
+{
     for (const PlacedObject& o : objects)
         if (o.style.name == name)
             return &o;
     return nullptr;
 }
 
-QList<const PlacedObject*> Page::all(const QString& name) const {
+QList<const PlacedObject*> Page::all(const QString& name) const
+{
     QList<const PlacedObject*> out;
     for (const PlacedObject& o : objects)
         if (o.style.name == name)
@@ -198,16 +210,19 @@ QList<const PlacedObject*> Page::all(const QString& name) const {
     return out;
 }
 
-QSizeF textBox(const ReportObject& style, const QRectF& rect) {
+QSizeF textBox(const ReportObject& style, const QRectF& rect)
+{
     const QSizeF size = style.rotated ? QSizeF(rect.height(), rect.width()) : rect.size();
     return QSizeF(qMax(0.0, size.width() - 2 * GapX), qMax(0.0, size.height() - 2 * GapY));
 }
 
-Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff) {
+Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff)
+{
     return Paginator(form, data, staff).run();
 }
 
-PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin) {
+PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
+{
     PlacedObject p;
     p.style = object;
     p.rect = object.rect.translated(bandOrigin);

@@ -8,21 +8,22 @@ namespace {
 constexpr int Border = 12;
 }
 
-PageView::PageView(const report::Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+PageView::PageView(const report::Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
     setLayoutDirection(Qt::LeftToRight); // a page keeps its own geometry
     m_page = doc.pages.isEmpty() ? -1 : 0;
     setFixedSize(sizeHint());
 }
 
-QSize PageView::pageSize() const {
+QSize PageView::pageSize() const
+{
     return QSize(qRound(m_doc.pageSize.width() * m_zoom), qRound(m_doc.pageSize.height() * m_zoom));
 }
 
-QSize PageView::sizeHint() const {
-    return pageSize() + QSize(2 * Border, 2 * Border);
-}
+QSize PageView::sizeHint() const { return pageSize() + QSize(2 * Border, 2 * Border); }
 
-void PageView::setPage(int page) {
+void PageView::setPage(int page)
+{
     if (m_doc.pages.isEmpty())
         return;
     page = qBound(0, page, int(m_doc.pages.size()) - 1);
@@ -33,7 +34,8 @@ void PageView::setPage(int page) {
     update();
 }
 
-void PageView::setZoom(double zoom) {
+void PageView::setZoom(double zoom)
+{
     zoom = qBound(0.1, zoom, 8.0);
     if (qFuzzyCompare(zoom, m_zoom))
         return;
@@ -43,7 +45,8 @@ void PageView::setZoom(double zoom) {
     update();
 }
 
-void PageView::paintEvent(QPaintEvent*) {
+void PageView::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
     if (m_page < 0)

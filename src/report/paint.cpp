@@ -17,13 +17,15 @@ namespace {
 // The system's button-face grey.
 const QColor FillColour(240, 240, 240);
 
-void paintFrame(QPainter& p, const QRectF& r) {
+void paintFrame(QPainter& p, const QRectF& r)
+{
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(r);
 }
 
-void paintTick(QPainter& p, const QRectF& r) {
+void paintTick(QPainter& p, const QRectF& r)
+{
     QPainterPath tick;
     tick.moveTo(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5);
     tick.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.75);
@@ -33,7 +35,8 @@ void paintTick(QPainter& p, const QRectF& r) {
     p.drawPath(tick);
 }
 
-void paintText(QPainter& p, const PlacedObject& o) {
+void paintText(QPainter& p, const PlacedObject& o)
+{
     const TextBlock& block = *o.block;
     const QSizeF box = textBox(o.style, o.rect);
     double dy = 0;
@@ -69,7 +72,8 @@ void paintText(QPainter& p, const PlacedObject& o) {
 
 } // namespace
 
-void paintObject(QPainter& p, const PlacedObject& o) {
+void paintObject(QPainter& p, const PlacedObject& o)
+{
     if (o.style.fill)
         p.fillRect(o.rect, FillColour);
     switch (o.style.kind) {
@@ -88,13 +92,15 @@ void paintObject(QPainter& p, const PlacedObject& o) {
         paintFrame(p, o.rect);
 }
 
-void paintPage(QPainter& p, const Page& page) {
+void paintPage(QPainter& p, const Page& page)
+{
     p.setPen(Qt::black);
     for (const PlacedObject& o : page.objects)
         paintObject(p, o);
 }
 
-void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, int last) {
+void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, int last)
+{
     const qsizetype from = qMax(1, first) - 1;
     const qsizetype to = last <= 0 ? doc.pages.size() : qMin<qsizetype>(last, doc.pages.size());
     device->setPageLayout(
@@ -117,7 +123,8 @@ void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, in
         throw AppError(QStringLiteral("نوشتن گزارش تمام نشد."));
 }
 
-void writePdf(const Document& doc, const QString& fileName) {
+void writePdf(const Document& doc, const QString& fileName)
+{
     {
         QPdfWriter writer(fileName);
         writer.setCreator(QStringLiteral("Kestrova"));

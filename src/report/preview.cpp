@@ -21,7 +21,8 @@
 #include <QVBoxLayout>
 
 ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName)) {
+    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName))
+{
     setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
     setLayoutDirection(Qt::RightToLeft);
     resize(1000, 760);
@@ -94,26 +95,25 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     showState();
 }
 
-int ReportPreview::pageCount() const {
-    return int(m_doc.pages.size());
-}
+int ReportPreview::pageCount() const { return int(m_doc.pages.size()); }
 
-int ReportPreview::currentPage() const {
-    return view->page() + 1;
-}
+int ReportPreview::currentPage() const { return view->page() + 1; }
 
-void ReportPreview::goToPage(int page) {
+void ReportPreview::goToPage(int page)
+{
     view->setPage(page - 1);
     scroll->ensureVisible(0, 0);
     showState();
 }
 
-void ReportPreview::setZoom(double zoom) {
+void ReportPreview::setZoom(double zoom)
+{
     view->setZoom(zoom);
     showState();
 }
 
-void ReportPreview::showState() {
+void ReportPreview::showState()
+{
     const int count = pageCount();
     const bool any = count > 0;
     {
@@ -133,7 +133,8 @@ void ReportPreview::showState() {
     pageBox->setEnabled(any);
 }
 
-void ReportPreview::printReport() {
+void ReportPreview::printReport()
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
@@ -148,7 +149,8 @@ void ReportPreview::printReport() {
         report::paintDocument(m_doc, &printer);
 }
 
-void ReportPreview::exportPdf() {
+void ReportPreview::exportPdf()
+{
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString file =
         ui().saveFileName(this, QStringLiteral("ذخیره گزارش به صورت PDF"),

@@ -8,11 +8,10 @@
 
 namespace report {
 
-int DataSet::fieldIndex(const QString& field) const {
-    return fields.indexOf(field);
-}
+int DataSet::fieldIndex(const QString& field) const { return fields.indexOf(field); }
 
-QVariant DataSet::value(int row, const QString& field) const {
+QVariant DataSet::value(int row, const QString& field) const
+{
     const int i = fieldIndex(field);
     if (i < 0 || row < 0 || row >= rows.size())
         return QVariant();
@@ -23,7 +22,8 @@ QVariant DataSet::value(int row, const QString& field) const {
 // LastName, the pupil's copies take the suffix _1, and the join keys' second copies too. Pupils are
 // ordered by name in Persian order and then by code, so that two pupils of the same name never
 // interleave; Courses is joined on the grade as well, since a course code can recur across grades.
-QString reportStatement(const QString& classCode, const QString& gradeCode, int exam) {
+QString reportStatement(const QString& classCode, const QString& gradeCode, int exam)
+{
     return sql::lines({
         QStringLiteral(
             "  select  C40.radif as radif, T4.TimeYear, T4.TimeDore, T4.SchoolCode, T4.GradeId, "
@@ -67,11 +67,10 @@ QString reportStatement(const QString& classCode, const QString& gradeCode, int 
     });
 }
 
-QString staffStatement() {
-    return QStringLiteral("  select *  from schoolmanager ");
-}
+QString staffStatement() { return QStringLiteral("  select *  from schoolmanager "); }
 
-DataSet openDataSet(const QString& name, const QString& statement) {
+DataSet openDataSet(const QString& name, const QString& statement)
+{
     DataSet set;
     set.name = name;
     QSqlQuery q = store::query(statement);

@@ -14,14 +14,16 @@ ReportRunner::ReportRunner(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 ReportRunner::~ReportRunner() = default;
 
-Template& ReportRunner::form(const QString& name) {
+Template& ReportRunner::form(const QString& name)
+{
     auto it = m_forms.find(name);
     if (it == m_forms.end())
         it = m_forms.insert(name, makeTemplate(name));
     return *it;
 }
 
-void ReportRunner::run(const QString& classCode, const QString& gradeCode, int exam, bool design) {
+void ReportRunner::run(const QString& classCode, const QString& gradeCode, int exam, bool design)
+{
     // An empty class list leaves no class to print: nothing to do.
     if (classCode.trimmed().isEmpty() || gradeCode.trimmed().isEmpty())
         return;
@@ -38,14 +40,16 @@ void ReportRunner::run(const QString& classCode, const QString& gradeCode, int e
         preview(form(name));
 }
 
-void ReportRunner::preview(const Template& form, QWidget* parent) {
+void ReportRunner::preview(const Template& form, QWidget* parent)
+{
     const QString className = m_data.value(0, QStringLiteral("ClassName")).toString();
     ReportPreview dialog(layoutReport(form, m_data, m_staff),
                          suggestedFileName(className, m_classCode, m_exam), parent ? parent : m_owner);
     showModal(&dialog);
 }
 
-void ReportRunner::design(Template& form) {
+void ReportRunner::design(Template& form)
+{
     QWidget* designer = nullptr;
     ReportDesigner dialog(
         form, [this, &form, &designer] { preview(form, designer); }, m_owner);
@@ -53,7 +57,8 @@ void ReportRunner::design(Template& form) {
     showModal(&dialog);
 }
 
-QString ReportRunner::suggestedFileName(const QString& className, const QString& classCode, int exam) {
+QString ReportRunner::suggestedFileName(const QString& className, const QString& classCode, int exam)
+{
     static const QStringList turns = {QStringLiteral("نوبت اول"), QStringLiteral("نوبت دوم"),
                                       QStringLiteral("شهریور")};
     const QString turn = exam >= 1 && exam <= 3 ? turns[exam - 1] : QString::number(exam);

@@ -8,11 +8,10 @@ namespace report {
 
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString u(const char* s) { return QString::fromUtf8(s); }
 
-QString joined(std::initializer_list<const char*> lines) {
+QString joined(std::initializer_list<const char*> lines)
+{
     QStringList out;
     for (const char* l : lines)
         out << u(l);
@@ -20,7 +19,8 @@ QString joined(std::initializer_list<const char*> lines) {
 }
 
 ReportObject text(const char* name, double l, double t, double w, double h, int px, bool bold, HAlign ha,
-                  VAlign va, QString content) {
+                  VAlign va, QString content)
+{
     ReportObject o;
     o.name = u(name);
     o.rect = QRectF(l, t, w, h);
@@ -32,18 +32,21 @@ ReportObject text(const char* name, double l, double t, double w, double h, int 
     return o;
 }
 
-ReportObject framed(ReportObject o, bool fill = false) {
+ReportObject framed(ReportObject o, bool fill = false)
+{
     o.frame = true;
     o.fill = fill;
     return o;
 }
 
-ReportObject stretching(ReportObject o) {
+ReportObject stretching(ReportObject o)
+{
     o.stretch = true;
     return o;
 }
 
-ReportObject shape(const char* name, double l, double t, double w, double h, bool fill) {
+ReportObject shape(const char* name, double l, double t, double w, double h, bool fill)
+{
     ReportObject o;
     o.name = u(name);
     o.kind = ObjectKind::Rect;
@@ -53,7 +56,8 @@ ReportObject shape(const char* name, double l, double t, double w, double h, boo
     return o;
 }
 
-ReportObject checkBox(const char* name, double l, double t, double size, const char* field) {
+ReportObject checkBox(const char* name, double l, double t, double size, const char* field)
+{
     ReportObject o;
     o.name = u(name);
     o.kind = ObjectKind::CheckBox;
@@ -63,7 +67,8 @@ ReportObject checkBox(const char* name, double l, double t, double size, const c
     return o;
 }
 
-Band band(const char* name, BandKind kind, double height) {
+Band band(const char* name, BandKind kind, double height)
+{
     Band b;
     b.name = u(name);
     b.kind = kind;
@@ -76,7 +81,8 @@ constexpr HAlign C = HAlign::Center;
 constexpr VAlign Top = VAlign::Top;
 constexpr VAlign Mid = VAlign::Middle;
 
-Band groupHeader() {
+Band groupHeader()
+{
     Band b = band("GroupHeader1", BandKind::GroupHeader, 132.28355);
     b.groupField = u("StudentCode");
     b.startNewPage = true;
@@ -128,7 +134,8 @@ Band groupHeader() {
     return b;
 }
 
-Band masterData(int objectivesPx) {
+Band masterData(int objectivesPx)
+{
     Band b = band("MasterData1", BandKind::MasterData, 64.25201);
 
     ReportObject course = stretching(framed(
@@ -154,7 +161,8 @@ Band masterData(int objectivesPx) {
     return b;
 }
 
-Band groupFooter() {
+Band groupFooter()
+{
     Band b = band("GroupFooter1", BandKind::GroupFooter, 18.89765);
     ReportObject memo4 =
         text("Memo4", 517.79561, 0, 234.33086, 18.89765, 12, false, R, Top, u("نظر ولی دانش آموز و امضاء:"));
@@ -163,7 +171,8 @@ Band groupFooter() {
     return b;
 }
 
-Band pageFooter() {
+Band pageFooter()
+{
     Band b = band("PageFooter1", BandKind::PageFooter, 64.25201);
     b.objects = {
         framed(text("Memo1", 514.01608, 0, 234.33086, 64.25201, 13, true, R, Top,
@@ -177,7 +186,8 @@ Band pageFooter() {
     return b;
 }
 
-int objectivesFontPx(const QString& name) {
+int objectivesFontPx(const QString& name)
+{
     if (name == Report2)
         return 12;
     if (name == Report)
@@ -189,21 +199,24 @@ int objectivesFontPx(const QString& name) {
 
 } // namespace
 
-QRectF Template::printableRectPx() const {
+QRectF Template::printableRectPx() const
+{
     const QSizeF page = pageSizePx();
     return QRectF(marginsMm.left() * PxPerMm, marginsMm.top() * PxPerMm,
                   page.width() - (marginsMm.left() + marginsMm.right()) * PxPerMm,
                   page.height() - (marginsMm.top() + marginsMm.bottom()) * PxPerMm);
 }
 
-const Band* Template::band(BandKind kind) const {
+const Band* Template::band(BandKind kind) const
+{
     for (const Band& b : bands)
         if (b.kind == kind)
             return &b;
     return nullptr;
 }
 
-ReportObject* Template::object(const QString& name) {
+ReportObject* Template::object(const QString& name)
+{
     for (Band& b : bands)
         for (ReportObject& o : b.objects)
             if (o.name == name)
@@ -211,11 +224,13 @@ ReportObject* Template::object(const QString& name) {
     return nullptr;
 }
 
-const ReportObject* Template::object(const QString& name) const {
+const ReportObject* Template::object(const QString& name) const
+{
     return const_cast<Template*>(this)->object(name);
 }
 
-QString templateForGrade(int gradeCode) {
+QString templateForGrade(int gradeCode)
+{
     if (gradeCode < 8)
         return Report2;
     if (gradeCode == 8 || gradeCode == 16)
@@ -225,7 +240,8 @@ QString templateForGrade(int gradeCode) {
     return QString();
 }
 
-Template makeTemplate(const QString& name) {
+Template makeTemplate(const QString& name)
+{
     Template t;
     t.name = name;
     t.bands = {groupHeader(), masterData(objectivesFontPx(name)), groupFooter(), pageFooter()};

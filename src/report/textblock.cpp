@@ -16,7 +16,8 @@ struct FontCache {
     QHash<int, double> baselines; // fraction of the line step above the baseline
 };
 
-FontCache& fontCache() {
+FontCache& fontCache()
+{
     static FontCache cache;
     return cache;
 }
@@ -25,11 +26,10 @@ FontCache& fontCache() {
 // the Persian faces' own line height (about 1.5 em) would push the header's last lines out of them.
 constexpr double LineStep = 1.05;
 
-int fontKey(int pixelSize, bool bold) {
-    return pixelSize * 2 + (bold ? 1 : 0);
-}
+int fontKey(int pixelSize, bool bold) { return pixelSize * 2 + (bold ? 1 : 0); }
 
-double baselineFraction(int pixelSize, bool bold) {
+double baselineFraction(int pixelSize, bool bold)
+{
     FontCache& c = fontCache();
     const int key = fontKey(pixelSize, bold);
     if (auto it = c.baselines.constFind(key); it != c.baselines.constEnd())
@@ -49,11 +49,13 @@ struct TextKey {
     bool operator==(const TextKey&) const = default;
 };
 
-size_t qHash(const TextKey& k, size_t seed = 0) {
+size_t qHash(const TextKey& k, size_t seed = 0)
+{
     return qHashMulti(seed, k.text, k.fontPx, k.spacing, k.width, k.flags);
 }
 
-QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache() {
+QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache()
+{
     static QHash<TextKey, std::shared_ptr<const TextBlock>> cache;
     return cache;
 }
@@ -61,7 +63,8 @@ QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache() {
 // Past this many distinct texts a long session starts over rather than grow without end.
 constexpr qsizetype CacheLimit = 50000;
 
-QString withoutTrailingBlankLines(const QString& text) {
+QString withoutTrailingBlankLines(const QString& text)
+{
     qsizetype end = text.size();
     while (end > 0) {
         const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
@@ -72,7 +75,8 @@ QString withoutTrailingBlankLines(const QString& text) {
     return text.left(end);
 }
 
-Qt::Alignment horizontal(HAlign a) {
+Qt::Alignment horizontal(HAlign a)
+{
     switch (a) {
     case HAlign::Left:
         return Qt::AlignLeft;
@@ -86,7 +90,8 @@ Qt::Alignment horizontal(HAlign a) {
 
 } // namespace
 
-const QFont& objectFont(int pixelSize, bool bold) {
+const QFont& objectFont(int pixelSize, bool bold)
+{
     FontCache& c = fontCache();
     const int key = fontKey(pixelSize, bold);
     auto it = c.fonts.constFind(key);
@@ -102,7 +107,8 @@ const QFont& objectFont(int pixelSize, bool bold) {
     return *c.fonts.insert(key, f);
 }
 
-std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width) {
+std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width)
+{
     const TextKey key{text, style.fontPx, qRound(style.lineSpacing * 100), qRound(width * 100),
                       quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0))};
     auto& cache = blockCache();
@@ -143,8 +149,6 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     return block;
 }
 
-void clearTextCache() {
-    blockCache().clear();
-}
+void clearTextCache() { blockCache().clear(); }
 
 } // namespace report
