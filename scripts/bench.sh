@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   (no name: all)
+# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -34,4 +34,64 @@ fi
 
 if [ -z "$SELECTED" ] || want merge; then
   "$BUILD/bench/bench_merge"
+fi
+
+# Wall time of one command in seconds, output discarded.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "scale=3; ($end - $start) / 1000000000" | bc
+}
+
+# The smallest of n runs.
+best_of() {
+  local n=$1 best="" t
+  shift
+  for _ in $(seq "$n"); do
+    t=$(seconds "$@")
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+# --- report_pdf: a class of 40 pupils x 10 courses to PDF, against headless Chromium printing the
+# same pages from HTML. Both are timed as whole processes. Goal: at least 10 times faster.
+report_pdf() {
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  command -v bc >/dev/null || { $sudo apt-get update -qq; $sudo apt-get install -y -qq --no-install-recommends bc; }
+  if ! command -v chromium >/dev/null; then
+    echo "report_pdf: installing chromium for the baseline (not part of the default install)"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium
+  fi
+  local work bench
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  bench="$BUILD/bench/bench_report_pdf"
+  "$bench" make "$work/Kestrova.abs"
+  "$bench" html "$work/Kestrova.abs" "$work/class.html"
+  local sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+  chrome() {
+    local profile
+    profile=$(mktemp -d "$work/profile.XXXX")
+    chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
+      --disable-sync --user-data-dir="$profile" "${sandbox[@]}" --no-pdf-header-footer \
+      --print-to-pdf="$work/chromium.pdf" "file://$work/class.html"
+  }
+  "$bench" pdf "$work/Kestrova.abs" "$work/kestrova.pdf" # warm the file cache
+  local ours theirs
+  ours=$(best_of 5 "$bench" pdf "$work/Kestrova.abs" "$work/kestrova.pdf")
+  theirs=$(best_of 3 chrome)
+  echo "report_pdf: pages kestrova $(pdfinfo "$work/kestrova.pdf" | awk '/^Pages/{print $2}')," \
+       "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')"
+  echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)"
+  echo "report_pdf: ratio $(echo "scale=1; $theirs / $ours" | bc)x faster than chromium (goal 10x)"
+}
+
+if [ -z "$SELECTED" ] || want report_pdf; then
+  report_pdf
 fi

@@ -1,9 +1,70 @@
 #include "report/reportrun.h"
 
+#include "app/modal.h"
+#include "report/designer.h"
+#include "report/layout.h"
+#include "report/preview.h"
+
+#include <QRegularExpression>
 #include <QWidget>
+
+using namespace report;
 
 ReportRunner::ReportRunner(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 ReportRunner::~ReportRunner() = default;
 
-void ReportRunner::run(const QString&, const QString&, int, bool) {}
+Template& ReportRunner::form(const QString& name)
+{
+    auto it = m_forms.find(name);
+    if (it == m_forms.end())
+        it = m_forms.insert(name, makeTemplate(name));
+    return *it;
+}
+
+void ReportRunner::run(const QString& classCode, const QString& gradeCode, int exam, bool design)
+{
+    // An empty class list leaves no class to print: nothing to do.
+    if (classCode.trimmed().isEmpty() || gradeCode.trimmed().isEmpty())
+        return;
+    m_data = openDataSet(QStringLiteral("Dataset"), reportStatement(classCode, gradeCode, exam));
+    m_staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
+    m_classCode = classCode.trimmed();
+    m_exam = exam;
+    const QString name = templateForGrade(gradeCode.trimmed().toInt());
+    if (name.isEmpty())
+        return;
+    if (design)
+        this->design(form(name));
+    else
+        preview(form(name));
+}
+
+void ReportRunner::preview(const Template& form, QWidget* parent)
+{
+    const QString className = m_data.value(0, QStringLiteral("ClassName")).toString();
+    ReportPreview dialog(layoutReport(form, m_data, m_staff),
+                         suggestedFileName(className, m_classCode, m_exam), parent ? parent : m_owner);
+    showModal(&dialog);
+}
+
+void ReportRunner::design(Template& form)
+{
+    QWidget* designer = nullptr;
+    ReportDesigner dialog(
+        form, [this, &form, &designer] { preview(form, designer); }, m_owner);
+    designer = &dialog;
+    showModal(&dialog);
+}
+
+QString ReportRunner::suggestedFileName(const QString& className, const QString& classCode, int exam)
+{
+    static const QStringList turns = {QStringLiteral("نوبت اول"), QStringLiteral("نوبت دوم"),
+                                      QStringLiteral("شهریور")};
+    const QString turn = exam >= 1 && exam <= 3 ? turns[exam - 1] : QString::number(exam);
+    QString klass =
+        className.trimmed().isEmpty() ? classCode : classCode + QLatin1Char(' ') + className.trimmed();
+    // Characters no file system takes in a name.
+    klass.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    return QStringLiteral("کارنامه کلاس %1 - %2.pdf").arg(klass, turn);
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "report/reportdata.h"
+#include "report/template.h"
+
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +20,24 @@ public:
     // classCode and gradeCode as read from the class list's current row; exam 1, 2 or 3.
     void run(const QString& classCode, const QString& gradeCode, int exam, bool design);
 
+    // The form by name (Report2, Report, Report1), made on first use and kept from then on.
+    report::Template& form(const QString& name);
+
+    // The data sets of the last run.
+    const report::DataSet& data() const { return m_data; }
+    const report::DataSet& staff() const { return m_staff; }
+
+    // The PDF name first offered for a class and exam turn.
+    static QString suggestedFileName(const QString& className, const QString& classCode, int exam);
+
 private:
+    void preview(const report::Template& form, QWidget* parent = nullptr);
+    void design(report::Template& form);
+
     QWidget* m_owner;
+    QMap<QString, report::Template> m_forms;
+    report::DataSet m_data;
+    report::DataSet m_staff;
+    QString m_classCode;
+    int m_exam = 0;
 };

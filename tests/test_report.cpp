@@ -1,0 +1,590 @@
+// Report data, band layout and PDF output on the shared fixture store.
+#include "report/expression.h"
+#include "report/layout.h"
+#include "report/paint.h"
+#include "report/reportdata.h"
+#include "report/template.h"
+#include "store/apperror.h"
+#include "store/localdb.h"
+#include "store/sqltext.h"
+#include "support/fixture.h"
+#include "support/tempstore.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+struct Run {
+    DataSet data;
+    DataSet staff;
+    Document doc;
+};
+
+Run runFor(int classCode, int grade, int exam)
+{
+    Run r;
+    r.data = openDataSet(QStringLiteral("Dataset"),
+                         reportStatement(QString::number(classCode), QString::number(grade), exam));
+    r.staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
+    r.doc = layoutReport(makeTemplate(templateForGrade(grade)), r.data, r.staff);
+    return r;
+}
+
+QString lines(int n, const QString& prefix)
+{
+    QString s;
+    for (int i = 1; i <= n; ++i)
+        s += QStringLiteral("%1 شماره %2 که باید فرا گرفته شود\n").arg(prefix).arg(i);
+    return s;
+}
+
+void setObjectives(int grade, int course, const QString& text)
+{
+    store::exec(QStringLiteral("update CourseTopics set sharh = %1 where GradeId = %2 and CourseCode = %3")
+                    .arg(sql::quote(text))
+                    .arg(grade)
+                    .arg(course));
+}
+
+// A class of another grade code with one pupil and one course, for the choice of form.
+void addClass(int classCode, int grade, int course)
+{
+    const QString school = sql::code(fixture::SchoolCode);
+    store::exec(QStringLiteral("insert into ClassGroups values (96, 1, %1, %2, %3, 501, %4)")
+                    .arg(school)
+                    .arg(classCode)
+                    .arg(sql::quote(u("کلاس آزمایشی")))
+                    .arg(grade));
+    store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)")
+                    .arg(grade)
+                    .arg(course)
+                    .arg(sql::quote(u("ریاضی"))));
+    store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)")
+                    .arg(grade)
+                    .arg(course)
+                    .arg(sql::quote(fixture::sharh(course))));
+    store::exec(
+        QStringLiteral(
+            "insert into TosifiScore values (96, 1, %1, %2, %3, %4, 9001, 1, 0, 0, 0, 0, '', '', '', '')")
+            .arg(school)
+            .arg(grade)
+            .arg(classCode)
+            .arg(course));
+}
+
+QStringList column(const DataSet& d, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < d.rows.size(); ++r)
+        out << d.value(r, field).toString();
+    return out;
+}
+
+// Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
+QString readable(QString text)
+{
+    text = text.normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
+    text.remove(marks);
+    return text;
+}
+
+QString plain(const QString& text) { return readable(text).remove(QChar(0x200c)); }
+
+bool inOrder(const QString& hay, const QStringList& needles)
+{
+    qsizetype from = 0;
+    for (const QString& n : needles) {
+        const qsizetype at = hay.indexOf(plain(n), from);
+        if (at < 0)
+            return false;
+        from = at + n.size();
+    }
+    return true;
+}
+
+double bottomOfRows(const Page& page)
+{
+    double bottom = 0;
+    for (const PlacedObject& o : page.objects)
+        if (o.band == QLatin1String("MasterData1"))
+            bottom = qMax(bottom, o.rect.bottom());
+    return bottom;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); } // as the program runs
+    void init();
+    void cleanup();
+
+    void fieldsHaveOneNameEach();
+    void codesAreRefused_data();
+    void codesAreRefused();
+    void rowsFollowPersianNameOrderThenCodeThenRadif();
+    void coursesJoinOnGrade();
+    void courseWithoutOrderRowNeverPrints();
+    void formChosenByGrade_data();
+    void formChosenByGrade();
+    void formsDifferOnlyInObjectivesFont();
+
+    void onePagePerPupil();
+    void oneExamTurnTickedPerPage_data();
+    void oneExamTurnTickedPerPage();
+    void levelBoxesShowStoredValues();
+    void emptySentencesGiveStandardRow();
+    void longObjectivesGrowTheWholeRow();
+    void overflowContinuesWithoutSecondHeader();
+    void seededStaffRow();
+    void expressions();
+    void emptyRunHasNoPages();
+
+    void alignmentIsAbsoluteUnderRightToLeft();
+    void pdfHoldsTextInOrder();
+
+private:
+    TempStore* m_store = nullptr;
+};
+
+void TestReport::init()
+{
+    m_store = new TempStore;
+    m_store->openWithFixture();
+}
+
+void TestReport::cleanup()
+{
+    delete m_store;
+    m_store = nullptr;
+}
+
+void TestReport::fieldsHaveOneNameEach()
+{
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QCOMPARE(r.data.fields.count(QStringLiteral("ClassCode")), 1);
+    QCOMPARE(r.data.fields.count(QStringLiteral("StudentCode")), 1);
+    QCOMPARE(r.data.fields.first(), QStringLiteral("radif"));
+    for (const char* f :
+         {"FirstName", "LastName", "FirstName_1", "LastName_1", "sharh", "td1", "td2", "td3", "Grade"})
+        QVERIFY2(r.data.fields.count(QString::fromLatin1(f)) == 1, f);
+    QCOMPARE(r.data.rows.size(), 9); // three pupils, three courses with an order row
+    QCOMPARE(r.data.value(0, QStringLiteral("FirstName")).toString(), u("مریم")); // the teacher
+    QCOMPARE(r.data.value(0, QStringLiteral("LastName")).toString(), u("کاظمی"));
+    const fixture::Pupil first = fixture::pupilsOf(fixture::ClassA).first();
+    QCOMPARE(r.data.value(0, QStringLiteral("FirstName_1")).toString(), u(first.firstName));
+    QCOMPARE(r.data.value(0, QStringLiteral("LastName_1")).toString(), u(first.lastName));
+    QCOMPARE(r.data.value(0, QStringLiteral("StudentCode")).toLongLong(), first.code);
+    QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), u("سوم"));
+}
+
+void TestReport::codesAreRefused_data()
+{
+    QTest::addColumn<QString>("classCode");
+    QTest::addColumn<QString>("gradeCode");
+    QTest::newRow("statement in class") << QStringLiteral("1001 or 1=1") << QStringLiteral("4");
+    QTest::newRow("letters in grade") << QStringLiteral("1001") << QStringLiteral("چهار");
+    QTest::newRow("quote") << QStringLiteral("1001'") << QStringLiteral("4");
+}
+
+void TestReport::codesAreRefused()
+{
+    QFETCH(QString, classCode);
+    QFETCH(QString, gradeCode);
+    QVERIFY_THROWS_EXCEPTION(AppError, reportStatement(classCode, gradeCode, 1));
+}
+
+void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
+{
+    // A second pupil with the first one's name, whose code sorts after: the two must not interleave.
+    const fixture::Pupil twin = fixture::pupilsOf(fixture::ClassA).first();
+    store::exec(QStringLiteral("insert into Students values (9000, %1, %2, '1', %3, '', '', '')")
+                    .arg(sql::quote(u(twin.firstName)), sql::quote(u(twin.lastName)), sql::quote(u("رضا"))));
+    store::exec(
+        QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
+                       "CourseCode, 9000, exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, "
+                       "Tosifi4 from TosifiScore where StudentCode = %1")
+            .arg(twin.code));
+
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QStringList expected;
+    const QStringList courseOrder = {QStringLiteral("302"), QStringLiteral("301"), QStringLiteral("303")};
+    QStringList codes;
+    for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA)) {
+        QStringList ids = {QString::number(p.code)};
+        if (p.code == twin.code)
+            ids.prepend(QStringLiteral("9000"));
+        for (const QString& id : ids)
+            for (const QString& c : courseOrder)
+                expected << id + QLatin1Char('/') + c;
+    }
+    QStringList actual;
+    for (int i = 0; i < r.data.rows.size(); ++i)
+        actual << r.data.value(i, QStringLiteral("StudentCode")).toString() + QLatin1Char('/') +
+                      r.data.value(i, QStringLiteral("CourseCode")).toString();
+    QCOMPARE(actual, expected);
+    QCOMPARE(r.doc.pages.size(), 4);
+}
+
+void TestReport::coursesJoinOnGrade()
+{
+    store::exec(
+        QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u("درس پایه دیگر"))));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QCOMPARE(r.data.rows.size(), 9);
+    QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u("درس پایه دیگر")));
+}
+
+void TestReport::courseWithoutOrderRowNeverPrints()
+{
+    store::exec(
+        QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = 'x' where CourseCode in (309, 606)"));
+    for (const auto& [klass, grade, missing] :
+         {std::tuple{fixture::ClassA, fixture::GradeA, "هنر"},
+          std::tuple{fixture::ClassB, fixture::GradeB, "تفکر و پژوهش"}}) {
+        const Run r = runFor(klass, grade, 1);
+        QVERIFY(!r.data.rows.isEmpty());
+        QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u(missing)));
+        for (const Page& p : r.doc.pages)
+            for (const PlacedObject* o : p.all(QStringLiteral("Memo15")))
+                QVERIFY(o->text != u(missing));
+    }
+}
+
+void TestReport::formChosenByGrade_data()
+{
+    QTest::addColumn<int>("grade");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("objectivesPx");
+    QTest::newRow("1") << 1 << Report2 << 12;
+    QTest::newRow("2") << 2 << Report2 << 12;
+    QTest::newRow("4") << 4 << Report2 << 12;
+    QTest::newRow("8") << 8 << Report << 11;
+    QTest::newRow("16") << 16 << Report << 11;
+    QTest::newRow("32") << 32 << Report1 << 8;
+    QTest::newRow("12 none") << 12 << QString() << 0;
+    QTest::newRow("64 none") << 64 << QString() << 0;
+}
+
+void TestReport::formChosenByGrade()
+{
+    QFETCH(int, grade);
+    QFETCH(QString, form);
+    QFETCH(int, objectivesPx);
+    QCOMPARE(templateForGrade(grade), form);
+    if (form.isEmpty())
+        return;
+    QCOMPARE(makeTemplate(form).object(QStringLiteral("Memo16"))->fontPx, objectivesPx);
+    // The laid-out page of a class of that grade prints its objectives at that size.
+    int klass = fixture::ClassA;
+    if (grade == fixture::GradeB)
+        klass = fixture::ClassB;
+    else if (grade != fixture::GradeA) {
+        klass = 2000 + grade;
+        addClass(klass, grade, 402);
+        store::exec(QStringLiteral("insert into courseradif values (99, %1, 402)").arg(grade));
+    }
+    const Run r = runFor(klass, grade, 1);
+    QVERIFY(!r.doc.pages.isEmpty());
+    for (const PlacedObject* o : r.doc.pages.first().all(QStringLiteral("Memo16")))
+        QCOMPARE(o->style.fontPx, objectivesPx);
+}
+
+void TestReport::formsDifferOnlyInObjectivesFont()
+{
+    const Template base = makeTemplate(Report2);
+    for (const QString& name : {Report, Report1}) {
+        const Template other = makeTemplate(name);
+        QCOMPARE(other.bands.size(), base.bands.size());
+        QCOMPARE(other.paperMm, base.paperMm);
+        QCOMPARE(other.marginsMm, base.marginsMm);
+        for (int b = 0; b < base.bands.size(); ++b) {
+            QCOMPARE(other.bands[b].height, base.bands[b].height);
+            QCOMPARE(other.bands[b].objects.size(), base.bands[b].objects.size());
+            for (int i = 0; i < base.bands[b].objects.size(); ++i) {
+                const ReportObject& a = base.bands[b].objects[i];
+                const ReportObject& o = other.bands[b].objects[i];
+                QCOMPARE(o.name, a.name);
+                QCOMPARE(o.rect, a.rect);
+                QCOMPARE(o.text, a.text);
+                QCOMPARE(o.bold, a.bold);
+                if (a.name != QLatin1String("Memo16"))
+                    QCOMPARE(o.fontPx, a.fontPx);
+            }
+        }
+    }
+    // Every band is as wide as the printable width of A4 less 5 mm margins.
+    QVERIFY(qAbs(base.printableRectPx().width() - 755.906) < 0.01);
+}
+
+void TestReport::onePagePerPupil()
+{
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
+    QCOMPARE(r.doc.pages.size(), pupils.size());
+    for (int i = 0; i < r.doc.pages.size(); ++i) {
+        const Page& page = r.doc.pages[i];
+        QSet<QString> codes;
+        for (const PlacedObject& o : page.objects)
+            if (o.band == QLatin1String("MasterData1"))
+                codes.insert(r.data.value(o.row, QStringLiteral("StudentCode")).toString());
+        QCOMPARE(codes, QSet<QString>{QString::number(pupils[i].code)});
+        const PlacedObject* names = page.find(QStringLiteral("Memo10"));
+        QVERIFY(names && names->text.contains(u(pupils[i].lastName)));
+        QCOMPARE(page.all(QStringLiteral("Memo15")).size(), 3);
+        // The parent's line follows the last row.
+        const PlacedObject* parent = page.find(QStringLiteral("Memo4"));
+        QVERIFY(parent && parent->rect.top() >= bottomOfRows(page) - 0.01);
+    }
+}
+
+void TestReport::oneExamTurnTickedPerPage_data()
+{
+    QTest::addColumn<int>("exam");
+    QTest::newRow("first") << 1;
+    QTest::newRow("second") << 2;
+    QTest::newRow("summer") << 3;
+}
+
+void TestReport::oneExamTurnTickedPerPage()
+{
+    QFETCH(int, exam);
+    const Run r = runFor(fixture::ClassB, fixture::GradeB, exam);
+    QVERIFY(!r.doc.pages.isEmpty());
+    for (int row = 0; row < r.data.rows.size(); ++row) {
+        QCOMPARE(r.data.value(row, QStringLiteral("exammodel")).toInt(), exam);
+        QCOMPARE(r.data.value(row, QStringLiteral("td%1").arg(exam)).toInt(), 1);
+    }
+    for (const Page& page : r.doc.pages) {
+        QStringList ticked;
+        for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"})
+            if (page.find(QString::fromLatin1(box))->checked)
+                ticked << QString::fromLatin1(box);
+        QCOMPARE(ticked, QStringList{QStringLiteral("CheckBox%1").arg(exam)});
+    }
+}
+
+void TestReport::levelBoxesShowStoredValues()
+{
+    store::exec(QStringLiteral("update TosifiScore set Val3 = True where StudentCode = 9001 and CourseCode = "
+                               "302 and exammodel = 1"));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    int tickedRows = 0;
+    for (const Page& page : r.doc.pages)
+        for (const PlacedObject& o : page.objects) {
+            if (o.style.kind != ObjectKind::CheckBox || o.band != QLatin1String("MasterData1"))
+                continue;
+            const bool isTheSetOne = r.data.value(o.row, QStringLiteral("StudentCode")).toInt() == 9001 &&
+                                     r.data.value(o.row, QStringLiteral("CourseCode")).toInt() == 302 &&
+                                     o.style.name == QLatin1String("CheckBox5");
+            QCOMPARE(o.checked, isTheSetOne);
+            tickedRows += o.checked;
+        }
+    QCOMPARE(tickedRows, 1);
+    QVERIFY(isTicked(QVariant(QStringLiteral("True"))) && isTicked(QVariant(2)) && !isTicked(QVariant(0)) &&
+            !isTicked(QVariant(QString())) && !isTicked(QVariant()));
+}
+
+void TestReport::emptySentencesGiveStandardRow()
+{
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    for (const Page& page : r.doc.pages)
+        for (const PlacedObject* o : page.all(QStringLiteral("Memo17"))) {
+            QVERIFY(o->text.trimmed().isEmpty());
+            QCOMPARE(o->rect.height(), 64.25201);
+        }
+}
+
+void TestReport::longObjectivesGrowTheWholeRow()
+{
+    setObjectives(fixture::GradeA, 301, lines(12, u("هدف")));
+    store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi3 = %2 where CourseCode = 303")
+                    .arg(sql::quote(u("کوتاه")),
+                         sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(10))));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    const Page& page = r.doc.pages.first();
+    const QStringList cells = {QStringLiteral("Memo25"), QStringLiteral("Memo15"), QStringLiteral("Memo16"),
+                               QStringLiteral("Memo17")};
+    for (int row = 0; row < 3; ++row) {
+        const QString course =
+            r.data.value(page.all(QStringLiteral("Memo16"))[row]->row, QStringLiteral("CourseCode"))
+                .toString();
+        const QRectF first = page.all(cells.first())[row]->rect;
+        for (const QString& c : cells) {
+            QCOMPARE(page.all(c)[row]->rect.top(), first.top());
+            QCOMPARE(page.all(c)[row]->rect.height(), first.height());
+        }
+        if (course == QLatin1String("302"))
+            QCOMPARE(first.height(), 64.25201);
+        else // twelve objectives, or a wrapped sentence: taller than the standard row
+            QVERIFY2(first.height() > 64.25201 + 5, qPrintable(course));
+        // The level boxes stay at the top of the result cell.
+        QCOMPARE(page.all(QStringLiteral("CheckBox4"))[row]->rect.top(), first.top() + 3.77953);
+    }
+    // The twelve objectives all fit in the grown cell.
+    const PlacedObject* objectives = page.all(QStringLiteral("Memo16"))[1];
+    QVERIFY(objectives->block->height <= objectives->rect.height() - 2 * GapY + 0.01);
+    QCOMPARE(objectives->block->layout.lineCount(), 12);
+}
+
+void TestReport::overflowContinuesWithoutSecondHeader()
+{
+    for (int course : {301, 302, 303})
+        setObjectives(fixture::GradeA, course, lines(30, u("هدف")));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
+    QVERIFY(r.doc.pages.size() > pupils.size());
+    const double footerTop = makeTemplate(Report2).printableRectPx().bottom() - 64.25201;
+    int group = -1;
+    QMap<int, int> footers;
+    for (int i = 0; i < r.doc.pages.size(); ++i) {
+        const Page& page = r.doc.pages[i];
+        const bool startsPupil = page.group != group;
+        group = page.group;
+        QCOMPARE(page.find(QStringLiteral("Memo5")) != nullptr, startsPupil);
+        QCOMPARE(page.find(QStringLiteral("CheckBox1")) != nullptr, startsPupil);
+        for (const char* sig : {"Memo1", "Memo2", "Memo3"})
+            QVERIFY(page.find(QString::fromLatin1(sig)));
+        QVERIFY(bottomOfRows(page) <= footerTop + 0.01);
+        QSet<QString> codes;
+        for (const PlacedObject& o : page.objects)
+            if (o.band == QLatin1String("MasterData1"))
+                codes.insert(r.data.value(o.row, QStringLiteral("StudentCode")).toString());
+        QVERIFY(codes.size() <= 1);
+        if (const PlacedObject* parent = page.find(QStringLiteral("Memo4"))) {
+            ++footers[page.group];
+            // Only on the pupil's last page, after the last row.
+            QVERIFY(i + 1 == r.doc.pages.size() || r.doc.pages[i + 1].group != page.group);
+            QVERIFY(parent->rect.top() >= bottomOfRows(page) - 0.01);
+        }
+    }
+    QCOMPARE(footers.size(), pupils.size());
+    for (int n : footers)
+        QCOMPARE(n, 1);
+}
+
+void TestReport::seededStaffRow()
+{
+    Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    for (const Page& page : r.doc.pages) {
+        QCOMPARE(page.find(QStringLiteral("Memo3"))->text, u(" مدیر  نام مدیر\n تاریخ\n امضاء"));
+        QCOMPARE(page.find(QStringLiteral("Memo1"))->text, u("معاون اجرایی  \n تاریخ\n امضاء"));
+        QVERIFY(page.find(QStringLiteral("Memo2"))->text.startsWith(u(" معلم    مریم  کاظمی")));
+    }
+    store::exec(QStringLiteral("update schoolmanager set modirname = %1, mejraee = %2")
+                    .arg(sql::quote(u("سارا رحیمی")), sql::quote(u("نرگس امینی"))));
+    r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo3"))->text.contains(u("سارا رحیمی")));
+    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo1"))->text.contains(u("نرگس امینی")));
+}
+
+void TestReport::expressions()
+{
+    DataSet data;
+    data.fields = {QStringLiteral("RegionCode"), QStringLiteral("RegionName")};
+    data.rows = {{11, u("ناحیه دو")}};
+    DataSet staff;
+    staff.fields = {QStringLiteral("modirname")};
+    staff.rows = {{u("نام مدیر")}};
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"  منطقه :  [<Dataset.\"RegionCode\"> ] [Dataset.\"RegionName\"]", "  منطقه :  11 ناحیه دو"},
+        {" مدیر  [Dataset1.\"modirname\"]", " مدیر  نام مدیر"},
+        {"[Dataset.\"Missing\"]-", "-"},
+        {"[not a field] [", "[not a field] ["},
+    };
+    for (const auto& c : cases)
+        QCOMPARE(Expression(u(c.source)).evaluate(data, 0, staff), u(c.expected));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QVERIFY(r.doc.pages.first()
+                .find(QStringLiteral("Memo9"))
+                ->text.contains(u("منطقه :        11 ناحیه دو اراک")));
+}
+
+void TestReport::emptyRunHasNoPages()
+{
+    store::exec(QStringLiteral("delete from TosifiScore where exammodel = 3"));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 3);
+    QVERIFY(r.data.rows.isEmpty());
+    QVERIFY(r.doc.pages.isEmpty());
+}
+
+void TestReport::alignmentIsAbsoluteUnderRightToLeft()
+{
+    // Where the ink of a one-word text falls in a 300 px wide box, for each alignment and direction.
+    for (const auto& [align, rtl] : {std::pair{HAlign::Right, true}, std::pair{HAlign::Left, true},
+                                     std::pair{HAlign::Right, false}, std::pair{HAlign::Left, false}}) {
+        ReportObject o;
+        o.rect = QRectF(0, 0, 300, 30);
+        o.hAlign = align;
+        o.rtl = rtl;
+        o.text = u("درس");
+        const PlacedObject placed = placeForDesign(o, QPointF());
+        QImage image(300, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            paintObject(p, placed);
+        }
+        int left = 300, right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY(right >= 0);
+        if (align == HAlign::Right)
+            QVERIFY2(left > 220, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < 80, qPrintable(QString::number(right)));
+    }
+}
+
+void TestReport::pdfHoldsTextInOrder()
+{
+    const QStringList sentences = {u("در حل مسئله دقت دارد."),
+                                   u("جمع و تفریق را به خوبی انجام می‌دهد."),
+                                   u("به پرسش‌ها پاسخ کامل می‌دهد.")};
+    store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi4 = %3 "
+                               "where CourseCode = 302")
+                    .arg(sql::quote(sentences[0]), sql::quote(sentences[1]), sql::quote(sentences[2])));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("class.pdf"));
+    writePdf(r.doc, pdf);
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList pages = readable(QString::fromUtf8(p.readAllStandardOutput())).split(QLatin1Char('\f'));
+    const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
+    QVERIFY(pages.size() >= pupils.size());
+    for (int i = 0; i < pupils.size(); ++i) {
+        const QString& page = pages[i];
+        QVERIFY2(page.contains(plain(u(pupils[i].firstName))) && page.contains(plain(u(pupils[i].lastName))),
+                 qPrintable(page));
+        QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
+        QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
+                 qPrintable(page));
+        QVERIFY2(inOrder(page, sentences), qPrintable(page));
+        QVERIFY(page.contains(plain(u("نام مدیر"))));
+        QVERIFY(page.contains(plain(u("مریم"))) && page.contains(plain(u("کاظمی"))));
+    }
+}
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"

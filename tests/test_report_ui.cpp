@@ -1,0 +1,232 @@
+// The report run as the class dialog uses it: preview, PDF export, designer.
+#include "report/designer.h"
+#include "report/preview.h"
+#include "report/reportrun.h"
+#include "store/apperror.h"
+#include "support/fixture.h"
+#include "support/modaldriver.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+const QString ClassA = QString::number(fixture::ClassA);
+const QString GradeA = QString::number(fixture::GradeA);
+
+int indexOf(const Template& form, const QString& name, int* band)
+{
+    for (int b = 0; b < form.bands.size(); ++b)
+        for (int o = 0; o < form.bands[b].objects.size(); ++o)
+            if (form.bands[b].objects[o].name == name) {
+                *band = b;
+                return o;
+            }
+    return -1;
+}
+
+} // namespace
+
+class TestReportUi : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void previewNavigatesAndExportsPdf();
+    void designerEditsApplyToLaterPreviews();
+    void designerPreviewsOverItself();
+    void nothingToRun();
+
+private:
+    TempStore* m_store = nullptr;
+    QWidget* m_owner = nullptr;
+};
+
+void TestReportUi::init()
+{
+    m_store = new TempStore;
+    m_store->openWithFixture();
+    m_owner = new QWidget;
+}
+
+void TestReportUi::cleanup()
+{
+    delete m_owner;
+    delete m_store;
+}
+
+void TestReportUi::previewNavigatesAndExportsPdf()
+{
+    Recorder rec;
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("class"));
+    rec.fileNames << chosen << QStringLiteral("/no/such/folder/class.pdf");
+    ReportRunner runner(m_owner);
+
+    int pages = -1, afterNext = -1, afterLast = -1, zoomBefore = -1, zoomAfter = -1;
+    bool nextAtEnd = true, printable = false, printDialogShown = false;
+    QString countText;
+    ModalDriver driver;
+    driver.when(QStringLiteral("ReportPreview"), [&](QWidget* w) {
+        auto* p = qobject_cast<ReportPreview*>(w);
+        pages = p->pageCount();
+        countText = p->pageCountLabel->text();
+        p->nextAction->trigger();
+        afterNext = p->currentPage();
+        p->lastAction->trigger();
+        afterLast = p->currentPage();
+        nextAtEnd = p->nextAction->isEnabled();
+        printable = p->printAction->isEnabled();
+        zoomBefore = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        p->zoomInAction->trigger();
+        zoomAfter = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        p->pdfAction->trigger();   // written to the chosen file, ".pdf" added
+        p->pdfAction->trigger();   // a folder that does not exist
+        p->pdfAction->trigger();   // cancelled: nothing happens
+        p->printAction->trigger(); // the system's print dialog, cancelled below
+        p->reject();
+    });
+    driver.when(QStringLiteral("QPrintDialog"), [&](QWidget* w) {
+        printDialogShown = true;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    runner.run(ClassA, GradeA, 2, false);
+    QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
+    QCOMPARE(pages, 3);
+    QVERIFY(printDialogShown);
+    QVERIFY(countText.contains(QLatin1Char('3')));
+    QCOMPARE(afterNext, 2);
+    QCOMPARE(afterLast, 3);
+    QVERIFY(!nextAtEnd);
+    QVERIFY(printable);
+    QCOMPARE(zoomBefore, 100);
+    QVERIFY(zoomAfter > zoomBefore);
+    QVERIFY(QFileInfo(chosen + QStringLiteral(".pdf")).size() > 0);
+    QCOMPARE(rec.errors.size(), 1);
+    QVERIFY(rec.errors.first().contains(QStringLiteral("/no/such/folder/class.pdf")));
+    QVERIFY(rec.lastSuggested.endsWith(u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
+}
+
+void TestReportUi::designerEditsApplyToLaterPreviews()
+{
+    Recorder rec;
+    ReportRunner runner(m_owner);
+    int band = -1;
+    const int object = indexOf(runner.form(Report2), QStringLiteral("Memo16"), &band);
+    const QRectF before = runner.form(Report2).object(QStringLiteral("Memo16"))->rect;
+
+    int previews = 0;
+    ModalDriver driver;
+    driver.when(QStringLiteral("ReportDesigner"), [&](QWidget* w) {
+        auto* d = qobject_cast<ReportDesigner*>(w);
+        d->objectList->setCurrentIndex(d->objectList->findText(QStringLiteral("Memo16")));
+        emit d->objectList->activated(d->objectList->currentIndex());
+        d->fontSizeEdit->setValue(20);
+        // Dragged 10 pixels to the left by mouse.
+        const QPointF centre = d->canvas->bandOrigin(band) + before.center();
+        QTest::mousePress(d->canvas, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseMove(d->canvas, (centre - QPointF(10, 0)).toPoint());
+        QTest::mouseRelease(d->canvas, Qt::LeftButton, {}, (centre - QPointF(10, 0)).toPoint());
+        // And one pixel down from the keyboard.
+        QTest::keyClick(d->canvas, Qt::Key_Down);
+        // Made 6 pixels wider and 4 taller by its resize handle.
+        const QRectF now = d->canvas->selection()->rect.translated(d->canvas->bandOrigin(band));
+        const QPoint handle = (now.bottomRight() - QPointF(2, 2)).toPoint();
+        QTest::mousePress(d->canvas, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(d->canvas, handle + QPoint(6, 4));
+        QTest::mouseRelease(d->canvas, Qt::LeftButton, {}, handle + QPoint(6, 4));
+        d->closeButton->click();
+    });
+    runner.run(ClassA, GradeA, 1, true);
+    QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
+    QCOMPARE(driver.pending().size(), 0);
+
+    const ReportObject* edited = runner.form(Report2).object(QStringLiteral("Memo16"));
+    QCOMPARE(edited->fontPx, 20);
+    QCOMPARE(edited->rect.left(), before.left() - 10);
+    QCOMPARE(edited->rect.top(), before.top() + 1);
+    QCOMPARE(edited->rect.width(), before.width() + 6);
+    QCOMPARE(edited->rect.height(), before.height() + 4);
+    QCOMPARE(object >= 0, true);
+    // Another form is untouched.
+    QCOMPARE(runner.form(Report1).object(QStringLiteral("Memo16"))->fontPx, 8);
+
+    int fontOnPage = 0;
+    double leftOnPage = 0;
+    driver.when(QStringLiteral("ReportPreview"), [&](QWidget* w) {
+        auto* p = qobject_cast<ReportPreview*>(w);
+        ++previews;
+        const PlacedObject* o = p->document().pages.first().find(QStringLiteral("Memo16"));
+        fontOnPage = o->style.fontPx;
+        leftOnPage = o->rect.left();
+        p->reject();
+    });
+    runner.run(ClassA, GradeA, 1, false);
+    QVERIFY(driver.finished());
+    QCOMPARE(previews, 1);
+    QCOMPARE(fontOnPage, 20);
+    QCOMPARE(leftOnPage, before.left() - 10 + 5 * PxPerMm);
+    QVERIFY(rec.errors.isEmpty());
+}
+
+void TestReportUi::designerPreviewsOverItself()
+{
+    Recorder rec;
+    ReportRunner runner(m_owner);
+    int pages = -1;
+    QWidget* previewParent = nullptr;
+    QWidget* designer = nullptr;
+    ModalDriver driver;
+    driver.when(QStringLiteral("ReportDesigner"), [&](QWidget* w) {
+        designer = w;
+        qobject_cast<ReportDesigner*>(w)->previewButton->click();
+    });
+    driver.when(QStringLiteral("ReportPreview"), [&](QWidget* w) {
+        pages = qobject_cast<ReportPreview*>(w)->pageCount();
+        previewParent = w->parentWidget();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    driver.when(QStringLiteral("ReportDesigner"), [&](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    runner.run(QString::number(fixture::ClassB), QString::number(fixture::GradeB), 3, true);
+    QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
+    QCOMPARE(pages, 2);
+    QCOMPARE(previewParent, designer);
+    QVERIFY(rec.errors.isEmpty());
+}
+
+void TestReportUi::nothingToRun()
+{
+    Recorder rec;
+    ReportRunner runner(m_owner);
+    bool opened = false;
+    QTimer closer;
+    closer.setInterval(50);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = true;
+            w->close();
+        }
+    });
+    closer.start();
+    runner.run(QString(), QString(), 1, false);         // an empty class list
+    runner.run(ClassA, QStringLiteral("64"), 1, false); // a grade code no form is for
+    runner.run(ClassA, QStringLiteral("12"), 1, true);
+    QTest::qWait(120);
+    QVERIFY(!opened);
+    QVERIFY(rec.errors.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(AppError, runner.run(QStringLiteral("1001;"), GradeA, 1, false));
+}
+
+QTEST_MAIN(TestReportUi)
+#include "test_report_ui.moc"
