@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using extracttest::ScriptedSource;
@@ -133,6 +134,12 @@ private slots:
     {
         Recorder rec;
         bool buttonsOffDuringRun = false;
+        // The sample answers quickly; a pause at the first step lets the window's timers come round.
+        m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {
+            if (s.number == 1)
+                QThread::msleep(100);
+            return nullptr;
+        };
         ModalDriver driver;
         driver
             .when(QStringLiteral("Tcreatedbfrm"),
