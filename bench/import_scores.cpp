@@ -22,8 +22,7 @@ constexpr int CoursesPerPupil = 12;
 constexpr int Turns = 3;
 constexpr int Rounds = 9;
 
-QList<ColumnDesc> scoreColumns()
-{
+QList<ColumnDesc> scoreColumns() {
     QList<ColumnDesc> c;
     for (const char* n : {"TimeYear", "TimeDore"})
         c << ColumnDesc{QString::fromLatin1(n), SourceType::Integer, 0};
@@ -40,8 +39,7 @@ QList<ColumnDesc> scoreColumns()
 }
 
 // The rows as the ODBC driver delivers them: int, qlonglong, uint for bit, QString.
-QList<QVariantList> scoreRows()
-{
+QList<QVariantList> scoreRows() {
     QList<QVariantList> rows;
     rows.reserve(Pupils * CoursesPerPupil * Turns);
     for (int p = 0; p < Pupils; ++p) {
@@ -49,13 +47,13 @@ QList<QVariantList> scoreRows()
         for (int c = 0; c < CoursesPerPupil; ++c)
             for (int t = 1; t <= Turns; ++t)
                 rows.append({96, 1, qlonglong(11223344), grade, 10 + p / 25, (p % 6 + 1) * 100 + c + 1,
-                             qlonglong(960000 + p), t, 0u, 0u, 0u, 0u, QString(), QString(), QString(), QString()});
+                             qlonglong(960000 + p), t, 0u, 0u, 0u, 0u, QString(), QString(), QString(),
+                             QString()});
     }
     return rows;
 }
 
-double viaImport(const QString& dir, const QList<QVariantList>& rows)
-{
+double viaImport(const QString& dir, const QList<QVariantList>& rows) {
     store::setPath(QDir(dir).filePath(QStringLiteral("Kestrova.abs")));
     store::openOrCreate();
     extract::MemoryResult result(scoreColumns(), rows);
@@ -72,32 +70,32 @@ double viaImport(const QString& dir, const QList<QVariantList>& rows)
     return ms;
 }
 
-void check(int rc, sqlite3* db)
-{
+void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
 }
 
-double bare(const QString& dir, const QList<QVariantList>& rows)
-{
+double bare(const QString& dir, const QList<QVariantList>& rows) {
     sqlite3* db = nullptr;
     check(sqlite3_open(QDir(dir).filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
+          db);
     QElapsedTimer timer;
     timer.start();
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
-    check(sqlite3_exec(db,
-                       "create table TosifiScore (TimeYear INTEGER, TimeDore INTEGER, SchoolCode LARGEINT, GradeId "
-                       "INTEGER, ClassCode INTEGER, CourseCode INTEGER, StudentCode LARGEINT, exammodel INTEGER, Val1 "
-                       "LOGICAL, Val2 LOGICAL, Val3 LOGICAL, Val4 LOGICAL, Tosifi1 WIDECHAR(100), Tosifi2 "
-                       "WIDECHAR(100), Tosifi3 WIDECHAR(100), Tosifi4 WIDECHAR(100))",
-                       nullptr, nullptr, nullptr),
+    check(sqlite3_exec(
+              db,
+              "create table TosifiScore (TimeYear INTEGER, TimeDore INTEGER, SchoolCode LARGEINT, GradeId "
+              "INTEGER, ClassCode INTEGER, CourseCode INTEGER, StudentCode LARGEINT, exammodel INTEGER, Val1 "
+              "LOGICAL, Val2 LOGICAL, Val3 LOGICAL, Val4 LOGICAL, Tosifi1 WIDECHAR(100), Tosifi2 "
+              "WIDECHAR(100), Tosifi3 WIDECHAR(100), Tosifi4 WIDECHAR(100))",
+              nullptr, nullptr, nullptr),
           db);
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "insert into TosifiScore values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert,
-                             nullptr),
+    check(sqlite3_prepare_v2(db, "insert into TosifiScore values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1,
+                             &insert, nullptr),
           db);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < 12; ++i)
@@ -116,16 +114,14 @@ double bare(const QString& dir, const QList<QVariantList>& rows)
     return ms;
 }
 
-double median(QList<double> v)
-{
+double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.at(v.size() / 2);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QList<QVariantList> rows = scoreRows();
     QList<double> imports, bares;
@@ -135,7 +131,8 @@ int main(int argc, char** argv)
         bares << bare(b.path(), rows);
     }
     const double imp = median(imports), base = median(bares);
-    std::printf("import of %lld score rows: extraction import %.1f ms, bare SQLite bulk insert %.1f ms (median of %d)\n",
+    std::printf("import of %lld score rows: extraction import %.1f ms, bare SQLite bulk insert %.1f ms "
+                "(median of %d)\n",
                 static_cast<long long>(rows.size()), imp, base, Rounds);
     std::printf("ratio import/bare: %.2f (goal: at most 1.5)\n", imp / base);
     return 0;

@@ -28,8 +28,7 @@ class TestExtractDialog : public QObject {
     std::unique_ptr<TempStore> m_store;
     ScriptedSource* m_source = nullptr;
 
-    ScriptedSource* useSource(const QString& path)
-    {
+    ScriptedSource* useSource(const QString& path) {
         auto s = std::make_unique<ScriptedSource>(path);
         ScriptedSource* raw = s.get();
         createdbfrm->setConnection(std::move(s));
@@ -37,27 +36,23 @@ class TestExtractDialog : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void init()
-    {
+    void init() {
         m_store = std::make_unique<TempStore>();
         createForms();
         m_source = useSource(m_sample);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         destroyForms();
         m_store.reset();
     }
 
-    void layout()
-    {
+    void layout() {
         Tcreatedbfrm* d = createdbfrm;
         QCOMPARE(d->windowTitle(), QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
         QCOMPARE(d->size(), QSize(596, 207));
@@ -77,16 +72,14 @@ private slots:
         QCOMPARE(d->schoolcode->nextInFocusChain(), d->RzBitBtn1);
     }
 
-    void blankCodeDoesNothing_data()
-    {
+    void blankCodeDoesNothing_data() {
         QTest::addColumn<QString>("code");
         QTest::newRow("empty") << QString();
         QTest::newRow("spaces") << QStringLiteral("    ");
         QTest::newRow("controls") << QStringLiteral(" \t\x02 ");
     }
 
-    void blankCodeDoesNothing()
-    {
+    void blankCodeDoesNothing() {
         QFETCH(QString, code);
         Recorder rec;
         createdbfrm->show();
@@ -100,8 +93,7 @@ private slots:
     }
 
     // The test reaches the server in the field, not the one of an earlier run.
-    void testUsesTheTypedServer()
-    {
+    void testUsesTheTypedServer() {
         Recorder rec;
         createdbfrm->show();
         createdbfrm->edtservername->setText(QStringLiteral("school-pc\\sqlexpress"));
@@ -114,8 +106,7 @@ private slots:
         QCOMPARE(rec.errors, QStringList());
     }
 
-    void unreachableSourceShowsTheDriverText()
-    {
+    void unreachableSourceShowsTheDriverText() {
         Recorder rec;
         useSource(QDir(m_dir.path()).filePath(QStringLiteral("missing.db")));
         createdbfrm->show();
@@ -130,8 +121,7 @@ private slots:
 
     // From the main window's command: the run shows its progress with the dialog's buttons off,
     // then the row counts.
-    void runFromTheCommand()
-    {
+    void runFromTheCommand() {
         Recorder rec;
         bool buttonsOffDuringRun = false;
         // The sample answers quickly; a pause at the first step lets the window's timers come round.
@@ -149,7 +139,8 @@ private slots:
                   })
             .when(QStringLiteral("progressfrm"),
                   [&](QWidget*) {
-                      buttonsOffDuringRun = !createdbfrm->RzBitBtn1->isEnabled() && !createdbfrm->RzBitBtn2->isEnabled();
+                      buttonsOffDuringRun =
+                          !createdbfrm->RzBitBtn1->isEnabled() && !createdbfrm->RzBitBtn2->isEnabled();
                   })
             .when(QStringLiteral("Tcreatedbfrm"), [](QWidget* w) { w->close(); });
         mainfrm->RzToolButton5Click();
@@ -159,14 +150,14 @@ private slots:
         QCOMPARE(rec.errors, QStringList());
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY(rec.messages.at(0).startsWith(QStringLiteral("استخراج اطلاعات با موفقیت انجام شد.")));
-        QVERIFY(rec.messages.at(0).contains(QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)));
+        QVERIFY(rec.messages.at(0).contains(
+            QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)));
         QVERIFY(store::tableExists(QStringLiteral("TosifiScore")));
         QVERIFY(createdbfrm->RzBitBtn1->isEnabled() && createdbfrm->RzBitBtn2->isEnabled());
         QVERIFY(!createdbfrm->progressWindow()->isVisible());
     }
 
-    void abortWhileCopying()
-    {
+    void abortWhileCopying() {
         Recorder rec;
         const QString before = extracttest::dumpStore();
         m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {

@@ -22,7 +22,9 @@ namespace {
 const QString Sals = QStringLiteral("96");
 const QString School = QString::number(sample::SchoolCode);
 
-qint64 count(const QString& statement) { return store::scalar(statement).toLongLong(); }
+qint64 count(const QString& statement) {
+    return store::scalar(statement).toLongLong();
+}
 
 // Stops the copy once the given table has had that many rows.
 class StopAt : public extract::Progress {
@@ -44,22 +46,19 @@ class TestExtractRun : public QObject {
     QTemporaryDir m_dir;
     QString m_sample;
 
-    extract::RunReport runSample()
-    {
+    extract::RunReport runSample() {
         extract::SampleSource source(m_sample);
         source.connect();
         return extract::run(source, Sals, School);
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void tablesAndTypesOfTheDataModel()
-    {
+    void tablesAndTypesOfTheDataModel() {
         TempStore ts;
         QCOMPARE(ts.open(), QString());
         const extract::RunReport report = runSample();
@@ -82,15 +81,15 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("اجرای بعدی")));
     }
 
-    void content()
-    {
+    void content() {
         TempStore ts;
         ts.open();
         runSample();
         const int pupils = sample::Classes * sample::PupilsPerClass;
         // Every pupil of the year, of every school, and nobody of an earlier year only.
         QCOMPARE(count(QStringLiteral("select count(*) from Students")), qint64(pupils + 1));
-        QCOMPARE(count(QStringLiteral("select count(*) from Students where StudentCode=%1").arg(sample::OtherSchoolPupil)),
+        QCOMPARE(count(QStringLiteral("select count(*) from Students where StudentCode=%1")
+                           .arg(sample::OtherSchoolPupil)),
                  qint64(1));
         QCOMPARE(count(QStringLiteral("select count(*) from Students where StudentCode=950001")), qint64(0));
         // Period 1 only.
@@ -114,19 +113,24 @@ private slots:
         for (int g = 0; g < 6; ++g)
             pairs += 2 * sample::PupilsPerClass * sample::coursesOf(1 << g).size();
         QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore")), 3 * pairs);
-        QCOMPARE(count(QStringLiteral("select count(*) from (select StudentCode, CourseCode from TosifiScore group by "
-                                      "StudentCode, CourseCode having group_concat(exammodel) in ('1,2,3','1,3,2',"
-                                      "'2,1,3','2,3,1','3,1,2','3,2,1'))")),
+        QCOMPARE(count(QStringLiteral(
+                     "select count(*) from (select StudentCode, CourseCode from TosifiScore group by "
+                     "StudentCode, CourseCode having group_concat(exammodel) in ('1,2,3','1,3,2',"
+                     "'2,1,3','2,3,1','3,1,2','3,2,1'))")),
                  pairs);
-        QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore where TimeDore<>1 or SchoolCode<>%1 or Val1<>0 or "
-                                      "Val2<>0 or Val3<>0 or Val4<>0 or Tosifi1 is not '' or Tosifi2 is not '' or "
-                                      "Tosifi3 is not '' or Tosifi4 is not ''")
-                           .arg(School)),
+        QCOMPARE(
+            count(QStringLiteral(
+                      "select count(*) from TosifiScore where TimeDore<>1 or SchoolCode<>%1 or Val1<>0 or "
+                      "Val2<>0 or Val3<>0 or Val4<>0 or Tosifi1 is not '' or Tosifi2 is not '' or "
+                      "Tosifi3 is not '' or Tosifi4 is not ''")
+                      .arg(School)),
+            qint64(0));
+        QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore where StudentCode=%1")
+                           .arg(sample::OtherSchoolPupil)),
                  qint64(0));
-        QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore where StudentCode=%1").arg(sample::OtherSchoolPupil)),
-                 qint64(0));
-        QCOMPARE(store::scalar(QStringLiteral("select typeof(SchoolCode)||','||typeof(Val1)||','||typeof(Tosifi1) from "
-                                              "TosifiScore limit 1"))
+        QCOMPARE(store::scalar(
+                     QStringLiteral("select typeof(SchoolCode)||','||typeof(Val1)||','||typeof(Tosifi1) from "
+                                    "TosifiScore limit 1"))
                      .toString(),
                  QStringLiteral("integer,integer,text"));
 
@@ -139,14 +143,14 @@ private slots:
 
         // Persian text arrives whole, names with the letters that binary order puts last among them.
         for (const char* first : {"آ", "پ", "چ", "ژ", "ک", "گ", "ی"})
-            QVERIFY2(count(QStringLiteral("select count(*) from Students where FirstName like '%1%' or LastName like "
-                                          "'%1%'")
+            QVERIFY2(count(QStringLiteral(
+                               "select count(*) from Students where FirstName like '%1%' or LastName like "
+                               "'%1%'")
                                .arg(QString::fromUtf8(first))) > 0,
                      first);
     }
 
-    void secondRunResetsScoresAndCatalogue()
-    {
+    void secondRunResetsScoresAndCatalogue() {
         TempStore ts;
         ts.open();
         runSample();
@@ -154,7 +158,8 @@ private slots:
         store::exec(QStringLiteral("insert into TosifiTbl values (1, 101, 'جمله')"));
         store::exec(QStringLiteral("update schoolmanager set modirname='مدیر تازه'"));
         runSample();
-        QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore where Val3<>0 or Tosifi1<>''")), qint64(0));
+        QCOMPARE(count(QStringLiteral("select count(*) from TosifiScore where Val3<>0 or Tosifi1<>''")),
+                 qint64(0));
         QCOMPARE(count(QStringLiteral("select count(*) from TosifiTbl")), qint64(0));
         // Start-up tables are not the run's.
         QCOMPARE(store::scalar(QStringLiteral("select modirname from schoolmanager")).toString(),
@@ -164,17 +169,19 @@ private slots:
 
     // Each way a run can end early, on a store that already holds an extraction with entries
     // and on one that holds none: afterwards the store is exactly as before.
-    void failureLeavesStoreAsItWas_data()
-    {
+    void failureLeavesStoreAsItWas_data() {
         QTest::addColumn<bool>("extractedBefore");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("reason");
         for (bool before : {true, false}) {
             const char* tag = before ? "extracted" : "fresh";
-            QTest::addRow("%s statement at step 1", tag) << before << "statement" << 1 << "Invalid object name";
-            QTest::addRow("%s statement at step 7", tag) << before << "statement" << 7 << "Invalid object name";
-            QTest::addRow("%s statement at step 11", tag) << before << "statement" << 11 << "Invalid object name";
+            QTest::addRow("%s statement at step 1", tag)
+                << before << "statement" << 1 << "Invalid object name";
+            QTest::addRow("%s statement at step 7", tag)
+                << before << "statement" << 7 << "Invalid object name";
+            QTest::addRow("%s statement at step 11", tag)
+                << before << "statement" << 11 << "Invalid object name";
             QTest::addRow("%s long text at step 3", tag) << before << "long" << 3 << "نویسه";
             QTest::addRow("%s not a number at step 5", tag) << before << "number" << 5 << "عدد صحیح";
             QTest::addRow("%s abort in step 11", tag) << before << "abort" << 11 << extract::abortedText();
@@ -182,8 +189,7 @@ private slots:
         }
     }
 
-    void failureLeavesStoreAsItWas()
-    {
+    void failureLeavesStoreAsItWas() {
         QFETCH(bool, extractedBefore);
         QFETCH(QString, kind);
         QFETCH(int, step);
@@ -192,7 +198,8 @@ private slots:
         ts.open();
         if (extractedBefore) {
             runSample();
-            store::exec(QStringLiteral("update TosifiScore set Val2=1, Tosifi2='تلاش بیشتر' where StudentCode=960005"));
+            store::exec(QStringLiteral(
+                "update TosifiScore set Val2=1, Tosifi2='تلاش بیشتر' where StudentCode=960005"));
             store::exec(QStringLiteral("insert into TosifiTbl values (4, 304, 'جمله فهرست')"));
         }
         const QString before = dumpStore();
@@ -208,7 +215,8 @@ private slots:
                 throw AppError(QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'dbo.Histories'."));
             if (kind == QLatin1String("long"))
                 return std::make_unique<extract::MemoryResult>(
-                    QList<ColumnDesc>{{"GradeId", SourceType::Integer, 0}, {"CourseName", SourceType::Text, 5}},
+                    QList<ColumnDesc>{{"GradeId", SourceType::Integer, 0},
+                                      {"CourseName", SourceType::Text, 5}},
                     QList<QVariantList>{{1, QStringLiteral("ریاضی")}, {2, QStringLiteral("علوم تجربی")}});
             if (kind == QLatin1String("number"))
                 return std::make_unique<extract::MemoryResult>(
@@ -228,13 +236,14 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
         if (step > 1) // the log of the tables copied before is shown
-            QVERIFY2(text.contains(QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(
+                    QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)),
+                qPrintable(text));
         QCOMPARE(dumpStore(), before);
     }
 
-    void blankCode_data()
-    {
+    void blankCode_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("blank");
         QTest::newRow("empty") << QString() << true;
@@ -244,8 +253,7 @@ private slots:
         QTest::newRow("persian digits") << QStringLiteral("۱۲۳") << false;
     }
 
-    void blankCode()
-    {
+    void blankCode() {
         QFETCH(QString, code);
         QFETCH(bool, blank);
         QCOMPARE(extract::blankCode(code), blank);

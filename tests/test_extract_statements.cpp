@@ -17,8 +17,7 @@ struct GoldenStep {
     QStringList lines;
 };
 
-QList<GoldenStep> readGolden()
-{
+QList<GoldenStep> readGolden() {
     QFile f(QFINDTESTDATA("fixtures/extraction_statements.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -35,8 +34,7 @@ QList<GoldenStep> readGolden()
 
 // Splits a connection string as the ODBC grammar reads it: attributes split at ';', a value in
 // braces runs to the first '}' that is not doubled.
-QList<QPair<QString, QString>> parseOdbc(const QString& s)
-{
+QList<QPair<QString, QString>> parseOdbc(const QString& s) {
     QList<QPair<QString, QString>> out;
     qsizetype i = 0;
     while (i < s.size()) {
@@ -77,16 +75,14 @@ QList<QPair<QString, QString>> parseOdbc(const QString& s)
 class TestExtractStatements : public QObject {
     Q_OBJECT
 private slots:
-    void golden_data()
-    {
+    void golden_data() {
         QTest::addColumn<QString>("schoolCode");
         QTest::newRow("plain") << QStringLiteral("12345678");
         QTest::newRow("quote") << QStringLiteral("12'34");
         QTest::newRow("persian and two quotes") << QStringLiteral("مدرسه ''x");
     }
 
-    void golden()
-    {
+    void golden() {
         QFETCH(QString, schoolCode);
         const QList<GoldenStep> golden = readGolden();
         QCOMPARE(golden.size(), extract::StepCount);
@@ -98,13 +94,13 @@ private slots:
                 expected << line.replace(QLatin1String("{YEAR}"), QLatin1String("96"))
                                 .replace(QLatin1String("{SCHOOL}"), sql::quote(schoolCode));
             QCOMPARE(extract::statementLines(step, QStringLiteral("96"), schoolCode), expected);
-            QCOMPARE(extract::statement(step, QStringLiteral("96"), schoolCode), expected.join(QLatin1String("\r\n")));
+            QCOMPARE(extract::statement(step, QStringLiteral("96"), schoolCode),
+                     expected.join(QLatin1String("\r\n")));
         }
     }
 
     // The school code reaches only steps 6, 7, 8 and 11, each time as one whole literal.
-    void schoolCodeOnlyAsLiteral()
-    {
+    void schoolCodeOnlyAsLiteral() {
         const QString code = QStringLiteral("1' or '1'='1");
         const QString literal = QStringLiteral("'1'' or ''1''=''1'");
         for (int step = 1; step <= extract::StepCount; ++step) {
@@ -116,21 +112,21 @@ private slots:
         }
     }
 
-    void connectionString_data()
-    {
+    void connectionString_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("schoolCode");
         QTest::newRow("plain") << QStringLiteral(".\\sqlexpress") << QStringLiteral("12345678");
-        QTest::newRow("semicolon") << QStringLiteral(".\\sqlexpress") << QStringLiteral("1;UID=sa;PWD=secret");
-        QTest::newRow("brace") << QStringLiteral(".\\sqlexpress") << QStringLiteral("1};Trusted_Connection=No;{");
+        QTest::newRow("semicolon") << QStringLiteral(".\\sqlexpress")
+                                   << QStringLiteral("1;UID=sa;PWD=secret");
+        QTest::newRow("brace") << QStringLiteral(".\\sqlexpress")
+                               << QStringLiteral("1};Trusted_Connection=No;{");
         QTest::newRow("equals") << QStringLiteral(".\\sqlexpress") << QStringLiteral("a=b");
         QTest::newRow("doubled brace") << QStringLiteral(".\\sqlexpress") << QStringLiteral("}}");
         QTest::newRow("server") << QStringLiteral("host;DATABASE=master") << QStringLiteral("1");
         QTest::newRow("server brace") << QStringLiteral("h}x;DRIVER={x}") << QStringLiteral("1");
     }
 
-    void connectionString()
-    {
+    void connectionString() {
         QFETCH(QString, server);
         QFETCH(QString, schoolCode);
         const QString database = QStringLiteral("Tosifi") + schoolCode;
@@ -144,32 +140,33 @@ private slots:
         QCOMPARE(attributes.at(3).second, QStringLiteral("Yes"));
     }
 
-    void serverName_data()
-    {
+    void serverName_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reached");
 #ifdef Q_OS_WIN
         QTest::newRow("as typed") << QStringLiteral(".\\sqlexpress") << QStringLiteral(".\\sqlexpress");
 #else
-        QTest::newRow("dot instance") << QStringLiteral(".\\sqlexpress") << QStringLiteral("localhost\\sqlexpress");
+        QTest::newRow("dot instance")
+            << QStringLiteral(".\\sqlexpress") << QStringLiteral("localhost\\sqlexpress");
         QTest::newRow("local") << QStringLiteral("(local)") << QStringLiteral("localhost");
-        QTest::newRow("local upper instance") << QStringLiteral("(LOCAL)\\SQL2014") << QStringLiteral("localhost\\SQL2014");
+        QTest::newRow("local upper instance")
+            << QStringLiteral("(LOCAL)\\SQL2014") << QStringLiteral("localhost\\SQL2014");
         QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("localhost");
-        QTest::newRow("named") << QStringLiteral("school-pc\\sqlexpress") << QStringLiteral("school-pc\\sqlexpress");
-        QTest::newRow("blanks") << QStringLiteral("  .\\sqlexpress ") << QStringLiteral("localhost\\sqlexpress");
+        QTest::newRow("named") << QStringLiteral("school-pc\\sqlexpress")
+                               << QStringLiteral("school-pc\\sqlexpress");
+        QTest::newRow("blanks") << QStringLiteral("  .\\sqlexpress ")
+                                << QStringLiteral("localhost\\sqlexpress");
 #endif
     }
 
-    void serverName()
-    {
+    void serverName() {
         QFETCH(QString, typed);
         QFETCH(QString, reached);
         QCOMPARE(odbc::serverName(typed), reached);
     }
 
     // Driver descriptions (ODBC type code, size) as the SQL Server and SQLite drivers give them.
-    void odbcTypes_data()
-    {
+    void odbcTypes_data() {
         QTest::addColumn<int>("sqlType");
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("local");
@@ -191,36 +188,44 @@ private slots:
         QTest::newRow("decimal") << 3 << 18 << "FLOAT";
     }
 
-    void odbcTypes()
-    {
+    void odbcTypes() {
         QFETCH(int, sqlType);
         QFETCH(int, size);
         QFETCH(QString, local);
-        QCOMPARE(extract::localType(extract::odbcColumn(QStringLiteral("c"), sqlType, size, QMetaType::QString)), local);
+        QCOMPARE(
+            extract::localType(extract::odbcColumn(QStringLiteral("c"), sqlType, size, QMetaType::QString)),
+            local);
     }
 
-    void unknownTypeRefused()
-    {
-        QVERIFY_THROWS_EXCEPTION(AppError, extract::odbcColumn(QStringLiteral("picture"), -4, 0, QMetaType::QByteArray));
-        QVERIFY_THROWS_EXCEPTION(AppError, extract::describe(QStringLiteral("picture"), QStringLiteral("varbinary(10)")));
+    void unknownTypeRefused() {
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, extract::odbcColumn(QStringLiteral("picture"), -4, 0, QMetaType::QByteArray));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, extract::describe(QStringLiteral("picture"), QStringLiteral("varbinary(10)")));
     }
 
-    void declaredTypes_data()
-    {
+    void declaredTypes_data() {
         QTest::addColumn<QString>("declared");
         QTest::addColumn<QString>("local");
-        QTest::newRow("int") << "int" << "INTEGER";
-        QTest::newRow("bigint") << "BIGINT" << "LARGEINT";
-        QTest::newRow("nvarchar") << "nvarchar(30)" << "WIDECHAR(30)";
-        QTest::newRow("nvarchar spaced") << "nvarchar ( 100 )" << "WIDECHAR(100)";
-        QTest::newRow("nvarchar max") << "nvarchar(max)" << "WIDETEXT";
-        QTest::newRow("bit") << "bit" << "LOGICAL";
-        QTest::newRow("datetime") << "datetime" << "DATETIME";
-        QTest::newRow("ntext") << "ntext" << "WIDETEXT";
+        QTest::newRow("int") << "int"
+                             << "INTEGER";
+        QTest::newRow("bigint") << "BIGINT"
+                                << "LARGEINT";
+        QTest::newRow("nvarchar") << "nvarchar(30)"
+                                  << "WIDECHAR(30)";
+        QTest::newRow("nvarchar spaced") << "nvarchar ( 100 )"
+                                         << "WIDECHAR(100)";
+        QTest::newRow("nvarchar max") << "nvarchar(max)"
+                                      << "WIDETEXT";
+        QTest::newRow("bit") << "bit"
+                             << "LOGICAL";
+        QTest::newRow("datetime") << "datetime"
+                                  << "DATETIME";
+        QTest::newRow("ntext") << "ntext"
+                               << "WIDETEXT";
     }
 
-    void declaredTypes()
-    {
+    void declaredTypes() {
         QFETCH(QString, declared);
         QFETCH(QString, local);
         QCOMPARE(extract::localType(extract::describe(QStringLiteral("c"), declared)), local);

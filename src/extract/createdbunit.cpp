@@ -18,8 +18,7 @@
 
 namespace {
 
-QFont tahoma(int pixels)
-{
+QFont tahoma(int pixels) {
     QFont f(fonts::tahoma());
     f.setBold(true);
     f.setPixelSize(pixels);
@@ -30,15 +29,13 @@ QFont tahoma(int pixels)
 class RunScope {
 public:
     RunScope(bool& running, QList<QPushButton*> buttons, Tprogressfrm* progress)
-        : m_running(running), m_buttons(std::move(buttons)), m_progress(progress)
-    {
+        : m_running(running), m_buttons(std::move(buttons)), m_progress(progress) {
         m_running = true;
         for (QPushButton* b : m_buttons)
             b->setEnabled(false);
         m_progress->start();
     }
-    ~RunScope()
-    {
+    ~RunScope() {
         m_progress->hide();
         for (QPushButton* b : m_buttons)
             b->setEnabled(true);
@@ -51,15 +48,18 @@ private:
     Tprogressfrm* m_progress;
 };
 
-QString sourceDatabase(const QString& schoolCode) { return QStringLiteral("Tosifi") + schoolCode; }
+QString sourceDatabase(const QString& schoolCode) {
+    return QStringLiteral("Tosifi") + schoolCode;
+}
 
 } // namespace
 
-Tcreatedbfrm::Tcreatedbfrm(QWidget* parent) : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
-{
+Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
+    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>()) {
     setObjectName(QStringLiteral("createdbfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(596, 207);
     setFont(tahoma(11));
@@ -70,8 +70,9 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent) : QDialog(parent), Connection(std::m
     auto* inner = new QFrame(outer);
     inner->setGeometry(2, 2, 592, 203);
     inner->setObjectName(QStringLiteral("gradient"));
-    inner->setStyleSheet(QStringLiteral("QFrame#gradient { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                        "stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
+    inner->setStyleSheet(
+        QStringLiteral("QFrame#gradient { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
 
     // Positions are in the client area; the inner panel starts 2 pixels in.
     auto place = [](QWidget* w, int left, int top, int width, int height) {
@@ -114,10 +115,11 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent) : QDialog(parent), Connection(std::m
 
 Tcreatedbfrm::~Tcreatedbfrm() = default;
 
-void Tcreatedbfrm::setConnection(std::unique_ptr<extract::Source> source) { Connection = std::move(source); }
+void Tcreatedbfrm::setConnection(std::unique_ptr<extract::Source> source) {
+    Connection = std::move(source);
+}
 
-void Tcreatedbfrm::closeEvent(QCloseEvent* event)
-{
+void Tcreatedbfrm::closeEvent(QCloseEvent* event) {
     if (m_running) // the run ends through its own progress window
         event->ignore();
     else
@@ -125,8 +127,7 @@ void Tcreatedbfrm::closeEvent(QCloseEvent* event)
 }
 
 // The test reaches the server typed in the field, the one a run would reach.
-void Tcreatedbfrm::RzBitBtn1Click()
-{
+void Tcreatedbfrm::RzBitBtn1Click() {
     if (m_running || extract::blankCode(schoolcode->text()))
         return;
     Connection->setServer(edtservername->text());
@@ -136,8 +137,7 @@ void Tcreatedbfrm::RzBitBtn1Click()
         ui().message(this, QStringLiteral("اتصال با موفقیت انجام شد."));
 }
 
-void Tcreatedbfrm::RzBitBtn2Click()
-{
+void Tcreatedbfrm::RzBitBtn2Click() {
     if (m_running || extract::blankCode(schoolcode->text()))
         return;
     const QString code = schoolcode->text();
@@ -155,11 +155,11 @@ void Tcreatedbfrm::RzBitBtn2Click()
     ui().message(this, extract::successText(report));
 }
 
-Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
-{
+Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("progressfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(360, 120);
@@ -177,8 +177,7 @@ Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
     connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
 }
 
-void Tprogressfrm::start()
-{
+void Tprogressfrm::start() {
     m_aborted = false;
     tableLabel->clear();
     rowsLabel->clear();
@@ -186,15 +185,13 @@ void Tprogressfrm::start()
     serveEvents();
 }
 
-void Tprogressfrm::beginTable(int step, const QString& table)
-{
+void Tprogressfrm::beginTable(int step, const QString& table) {
     tableLabel->setText(QStringLiteral("مرحله %1 از 11: جدول %2").arg(step).arg(table));
     rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: 0"));
     serveEvents();
 }
 
-bool Tprogressfrm::copied(qint64 rows)
-{
+bool Tprogressfrm::copied(qint64 rows) {
     // Serving events for every row would cost more than the copy; a few times a second is enough.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastServed >= 40) {
@@ -204,12 +201,15 @@ bool Tprogressfrm::copied(qint64 rows)
     return !m_aborted;
 }
 
-void Tprogressfrm::serveEvents()
-{
+void Tprogressfrm::serveEvents() {
     m_lastServed = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::processEvents();
 }
 
-void Tprogressfrm::AbortbtnClick() { m_aborted = true; }
+void Tprogressfrm::AbortbtnClick() {
+    m_aborted = true;
+}
 
-void Tprogressfrm::reject() { m_aborted = true; }
+void Tprogressfrm::reject() {
+    m_aborted = true;
+}

@@ -11,15 +11,13 @@
 
 namespace odbc {
 
-QString attributeValue(const QString& value)
-{
+QString attributeValue(const QString& value) {
     QString v = value;
     v.replace(QLatin1Char('}'), QStringLiteral("}}"));
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString serverName(const QString& typed)
-{
+QString serverName(const QString& typed) {
 #ifdef Q_OS_WIN
     return typed;
 #else
@@ -33,8 +31,7 @@ QString serverName(const QString& typed)
 #endif
 }
 
-QString connectionString(const QString& server, const QString& database)
-{
+QString connectionString(const QString& server, const QString& database) {
 #ifdef Q_OS_WIN
     const QString driver = QStringLiteral("SQL Server");
 #else
@@ -50,59 +47,58 @@ namespace extract {
 
 namespace {
 
-QString driverText(const QSqlError& e)
-{
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("خطای ارتباط با پایگاه داده مبدا") : t;
-}
-
 // ODBC SQL type codes, as the standard numbers them.
 enum : int {
-    SqlChar = 1, SqlNumeric = 2, SqlDecimal = 3, SqlInteger = 4, SqlSmallInt = 5, SqlFloat = 6, SqlReal = 7,
-    SqlDouble = 8, SqlDate = 9, SqlTime = 10, SqlTimestamp = 11, SqlVarChar = 12, SqlTypeDate = 91,
-    SqlTypeTime = 92, SqlTypeTimestamp = 93, SqlLongVarChar = -1, SqlBigInt = -5, SqlTinyInt = -6, SqlBit = -7,
-    SqlWChar = -8, SqlWVarChar = -9, SqlWLongVarChar = -10, SqlSsTime2 = -154, SqlSsTimestampOffset = -155,
+    SqlChar = 1,
+    SqlNumeric = 2,
+    SqlDecimal = 3,
+    SqlInteger = 4,
+    SqlSmallInt = 5,
+    SqlFloat = 6,
+    SqlReal = 7,
+    SqlDouble = 8,
+    SqlDate = 9,
+    SqlTime = 10,
+    SqlTimestamp = 11,
+    SqlVarChar = 12,
+    SqlTypeDate = 91,
+    SqlTypeTime = 92,
+    SqlTypeTimestamp = 93,
+    SqlLongVarChar = -1,
+    SqlBigInt = -5,
+    SqlTinyInt = -6,
+    SqlBit = -7,
+    SqlWChar = -8,
+    SqlWVarChar = -9,
+    SqlWLongVarChar = -10,
+    SqlSsTime2 = -154,
+    SqlSsTimestampOffset = -155,
 };
 
 // The widest nvarchar a server declares with a length; beyond it, or without one, it is long text.
 constexpr int WidestText = 4000;
 
-class OdbcResult : public Result {
-public:
-    explicit OdbcResult(QSqlQuery query) : m_query(std::move(query))
-    {
-        const QSqlRecord r = m_query.record();
-        for (int i = 0; i < r.count(); ++i) {
-            const QSqlField f = r.field(i);
-            m_columns << odbcColumn(f.name(), f.typeID(), f.length(), f.metaType().id());
-        }
+QList<ColumnDesc> describeColumns(const QSqlRecord& r) {
+    QList<ColumnDesc> columns;
+    for (int i = 0; i < r.count(); ++i) {
+        const QSqlField f = r.field(i);
+        columns << odbcColumn(f.name(), f.typeID(), f.length(), f.metaType().id());
     }
-    const QList<ColumnDesc>& columns() const override { return m_columns; }
-    bool next() override
-    {
-        if (m_query.next())
-            return true;
-        if (m_query.lastError().isValid())
-            throw AppError(driverText(m_query.lastError()));
-        return false;
-    }
-    QVariant value(int i) const override { return m_query.isNull(i) ? QVariant() : m_query.value(i); }
-
-private:
-    QSqlQuery m_query;
-    QList<ColumnDesc> m_columns;
-};
+    return columns;
+}
 
 } // namespace
 
-ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
-{
+ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType) {
     switch (sqlType) {
-    case SqlBit: return {name, SourceType::Bit, 0};
+    case SqlBit:
+        return {name, SourceType::Bit, 0};
     case SqlTinyInt:
     case SqlSmallInt:
-    case SqlInteger: return {name, SourceType::Integer, 0};
-    case SqlBigInt: return {name, SourceType::BigInt, 0};
+    case SqlInteger:
+        return {name, SourceType::Integer, 0};
+    case SqlBigInt:
+        return {name, SourceType::BigInt, 0};
     case SqlChar:
     case SqlVarChar:
     case SqlWChar:
@@ -111,7 +107,8 @@ ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
             return {name, SourceType::Text, size};
         return {name, SourceType::LongText, 0};
     case SqlLongVarChar:
-    case SqlWLongVarChar: return {name, SourceType::LongText, 0};
+    case SqlWLongVarChar:
+        return {name, SourceType::LongText, 0};
     case SqlDate:
     case SqlTime:
     case SqlTimestamp:
@@ -119,46 +116,42 @@ ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
     case SqlTypeTime:
     case SqlTypeTimestamp:
     case SqlSsTime2:
-    case SqlSsTimestampOffset: return {name, SourceType::DateTime, 0};
+    case SqlSsTimestampOffset:
+        return {name, SourceType::DateTime, 0};
     case SqlNumeric:
     case SqlDecimal:
     case SqlFloat:
     case SqlReal:
-    case SqlDouble: return {name, SourceType::Float, 0};
+    case SqlDouble:
+        return {name, SourceType::Float, 0};
     }
-    throw AppError(QStringLiteral("ستون %1 از نوعی است که برنامه نمی‌شناسد (کد %2، نوع %3).")
-                       .arg(name)
-                       .arg(sqlType)
-                       .arg(QString::fromLatin1(QMetaType(metaType).name())));
+    throw AppError(
+        QStringLiteral(
+            "ستون %1 از نوعی است که برنامه نمی‌شناسد (کد %2، نوع %3).")
+            .arg(name)
+            .arg(sqlType)
+            .arg(QString::fromLatin1(QMetaType(metaType).name())));
 }
 
-OdbcSource::OdbcSource(Builder builder) : m_builder(std::move(builder))
-{
+OdbcSource::OdbcSource(Builder builder) : m_builder(std::move(builder)) {
     static QAtomicInt counter;
     m_name = QStringLiteral("KestrovaSource%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-OdbcSource::~OdbcSource() { close(); }
+OdbcSource::~OdbcSource() {
+    close();
+}
 
-void OdbcSource::close()
-{
-    if (QSqlDatabase::contains(m_name)) {
-        {
-            QSqlDatabase d = QSqlDatabase::database(m_name, false);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
+void OdbcSource::close() {
+    dropConnection(m_name);
     m_connected.clear();
 }
 
-bool OdbcSource::isOpen() const
-{
+bool OdbcSource::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void OdbcSource::connect()
-{
+void OdbcSource::connect() {
     const QString wanted = m_builder(m_server, m_database);
     if (isOpen() && wanted == m_connected)
         return;
@@ -176,17 +169,19 @@ void OdbcSource::connect()
     m_connected = wanted;
 }
 
-std::unique_ptr<Result> OdbcSource::execute(const QString& statement)
-{
+std::unique_ptr<Result> OdbcSource::execute(const QString& statement) {
     if (!isOpen())
         throw AppError(QStringLiteral("ارتباط با پایگاه داده مبدا برقرار نیست."));
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
     if (!q.exec(statement))
         throw AppError(driverText(q.lastError()));
-    return std::make_unique<OdbcResult>(std::move(q));
+    QList<ColumnDesc> columns = describeColumns(q.record());
+    return std::make_unique<QueryResult>(std::move(q), std::move(columns));
 }
 
-std::unique_ptr<Result> OdbcSource::open(const Step& step) { return execute(step.statement); }
+std::unique_ptr<Result> OdbcSource::open(const Step& step) {
+    return execute(step.statement);
+}
 
 } // namespace extract

@@ -3,11 +3,12 @@
 #include "store/apperror.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 namespace extract {
 
-ColumnDesc describe(const QString& name, const QString& declaredType)
-{
+ColumnDesc describe(const QString& name, const QString& declaredType) {
     static const QRegularExpression sized(QStringLiteral("^n?(?:var)?char\\s*\\(\\s*(\\d+|max)\\s*\\)$"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QString t = declaredType.trimmed().toLower();
@@ -31,6 +32,29 @@ ColumnDesc describe(const QString& name, const QString& declaredType)
         t.startsWith(QLatin1String("numeric")))
         return {name, SourceType::Float, 0};
     throw AppError(QStringLiteral("نوع «%1» ستون %2 شناخته نیست.").arg(declaredType, name));
+}
+
+bool QueryResult::next() {
+    if (m_query.next())
+        return true;
+    if (m_query.lastError().isValid())
+        throw AppError(driverText(m_query.lastError()));
+    return false;
+}
+
+QString driverText(const QSqlError& error) {
+    const QString t = error.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("خطای پایگاه داده مبدا") : t;
+}
+
+void dropConnection(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace extract

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -56,9 +57,7 @@ public:
 class MemoryResult : public Result {
 public:
     MemoryResult(QList<ColumnDesc> columns, QList<QVariantList> rows)
-        : m_columns(std::move(columns)), m_rows(std::move(rows))
-    {
-    }
+        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
     const QList<ColumnDesc>& columns() const override { return m_columns; }
     bool next() override { return ++m_row < m_rows.size(); }
     QVariant value(int i) const override { return m_rows.at(m_row).value(i); }
@@ -68,5 +67,25 @@ private:
     QList<QVariantList> m_rows;
     qsizetype m_row = -1;
 };
+
+// Rows of an executed forward-only query, with the columns its source describes.
+class QueryResult : public Result {
+public:
+    QueryResult(QSqlQuery query, QList<ColumnDesc> columns)
+        : m_query(std::move(query)), m_columns(std::move(columns)) {}
+    const QList<ColumnDesc>& columns() const override { return m_columns; }
+    bool next() override; // a fetch error throws AppError with the driver's text
+    QVariant value(int i) const override { return m_query.isNull(i) ? QVariant() : m_query.value(i); }
+
+private:
+    QSqlQuery m_query;
+    QList<ColumnDesc> m_columns;
+};
+
+// The driver's own text of a failure.
+QString driverText(const QSqlError& error);
+
+// Closes and forgets a named QtSql connection.
+void dropConnection(const QString& name);
 
 } // namespace extract
