@@ -173,7 +173,7 @@ Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
     Abortbtn = new QPushButton(images::menu(15), QStringLiteral("توقف"), this);
     Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
-    Abortbtn->setGeometry(120, 74, 120, 34);
+    Abortbtn->setGeometry(105, 74, 150, 36);
     connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
 }
 
