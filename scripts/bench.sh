@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf (none: all)
+# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -94,4 +94,9 @@ report_pdf() {
 
 if [ -z "$SELECTED" ] || want report_pdf; then
   report_pdf
+fi
+
+if [ -z "$SELECTED" ] || want import; then
+  # Extraction import: 54,000 score rows through the import vs a bare SQLite bulk insert (goal <= 1.5).
+  "$BUILD/bench/bench_import_scores"
 fi

@@ -1,0 +1,139 @@
+// Import of a large school's score sheet (1,500 pupils, 12 courses, 3 turns: 54,000 rows) from an
+// in-memory result through the extraction's import, against a bare SQLite bulk insert of the same
+// rows in one transaction (sqlite3 API, one prepared statement). Prints both times and the ratio.
+#include "extract/import.h"
+#include "store/localdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+using extract::ColumnDesc;
+using extract::SourceType;
+
+constexpr int Pupils = 1500;
+constexpr int CoursesPerPupil = 12;
+constexpr int Turns = 3;
+constexpr int Rounds = 9;
+
+QList<ColumnDesc> scoreColumns() {
+    QList<ColumnDesc> c;
+    for (const char* n : {"TimeYear", "TimeDore"})
+        c << ColumnDesc{QString::fromLatin1(n), SourceType::Integer, 0};
+    c << ColumnDesc{QStringLiteral("SchoolCode"), SourceType::BigInt, 0};
+    for (const char* n : {"GradeId", "ClassCode", "CourseCode"})
+        c << ColumnDesc{QString::fromLatin1(n), SourceType::Integer, 0};
+    c << ColumnDesc{QStringLiteral("StudentCode"), SourceType::BigInt, 0};
+    c << ColumnDesc{QStringLiteral("exammodel"), SourceType::Integer, 0};
+    for (const char* n : {"Val1", "Val2", "Val3", "Val4"})
+        c << ColumnDesc{QString::fromLatin1(n), SourceType::Bit, 0};
+    for (const char* n : {"Tosifi1", "Tosifi2", "Tosifi3", "Tosifi4"})
+        c << ColumnDesc{QString::fromLatin1(n), SourceType::Text, 100};
+    return c;
+}
+
+// The rows as the ODBC driver delivers them: int, qlonglong, uint for bit, QString.
+QList<QVariantList> scoreRows() {
+    QList<QVariantList> rows;
+    rows.reserve(Pupils * CoursesPerPupil * Turns);
+    for (int p = 0; p < Pupils; ++p) {
+        const int grade = 1 << (p % 6);
+        for (int c = 0; c < CoursesPerPupil; ++c)
+            for (int t = 1; t <= Turns; ++t)
+                rows.append({96, 1, qlonglong(11223344), grade, 10 + p / 25, (p % 6 + 1) * 100 + c + 1,
+                             qlonglong(960000 + p), t, 0u, 0u, 0u, 0u, QString(), QString(), QString(),
+                             QString()});
+    }
+    return rows;
+}
+
+double viaImport(const QString& dir, const QList<QVariantList>& rows) {
+    store::setPath(QDir(dir).filePath(QStringLiteral("Kestrova.abs")));
+    store::openOrCreate();
+    extract::MemoryResult result(scoreColumns(), rows);
+    QStringList log;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        store::Transaction t;
+        extract::importTable(QStringLiteral("TosifiScore"), result, nullptr, log);
+        t.commit();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    store::close();
+    return ms;
+}
+
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+double bare(const QString& dir, const QList<QVariantList>& rows) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open(QDir(dir).filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
+          db);
+    QElapsedTimer timer;
+    timer.start();
+    check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(
+              db,
+              "create table TosifiScore (TimeYear INTEGER, TimeDore INTEGER, SchoolCode LARGEINT, GradeId "
+              "INTEGER, ClassCode INTEGER, CourseCode INTEGER, StudentCode LARGEINT, exammodel INTEGER, Val1 "
+              "LOGICAL, Val2 LOGICAL, Val3 LOGICAL, Val4 LOGICAL, Tosifi1 WIDECHAR(100), Tosifi2 "
+              "WIDECHAR(100), Tosifi3 WIDECHAR(100), Tosifi4 WIDECHAR(100))",
+              nullptr, nullptr, nullptr),
+          db);
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "insert into TosifiScore values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1,
+                             &insert, nullptr),
+          db);
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < 12; ++i)
+            sqlite3_bind_int64(insert, i + 1, row.at(i).toLongLong());
+        for (int i = 12; i < 16; ++i) {
+            const QByteArray text = row.at(i).toString().toUtf8();
+            sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QList<QVariantList> rows = scoreRows();
+    QList<double> imports, bares;
+    for (int round = 0; round < Rounds; ++round) {
+        QTemporaryDir a, b;
+        imports << viaImport(a.path(), rows);
+        bares << bare(b.path(), rows);
+    }
+    const double imp = median(imports), base = median(bares);
+    std::printf("import of %lld score rows: extraction import %.1f ms, bare SQLite bulk insert %.1f ms "
+                "(median of %d)\n",
+                static_cast<long long>(rows.size()), imp, base, Rounds);
+    std::printf("ratio import/bare: %.2f (goal: at most 1.5)\n", imp / base);
+    return 0;
+}

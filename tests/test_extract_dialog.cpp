@@ -1,0 +1,187 @@
+// The source connection dialog driven as a user would: layout, the blank-code rule, the
+// connection test, a run from the main window's command, and Abort in the progress window.
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "extract/createdbunit.h"
+#include "extract/import.h"
+#include "extract/samplesource.h"
+#include "store/localdb.h"
+#include "support/modaldriver.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
+#include "test_extract_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using extracttest::ScriptedSource;
+
+class TestExtractDialog : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_sample;
+    std::unique_ptr<TempStore> m_store;
+    ScriptedSource* m_source = nullptr;
+
+    ScriptedSource* useSource(const QString& path) {
+        auto s = std::make_unique<ScriptedSource>(path);
+        ScriptedSource* raw = s.get();
+        createdbfrm->setConnection(std::move(s));
+        return raw;
+    }
+
+private slots:
+    void initTestCase() {
+        m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
+        sample::buildSource(m_sample);
+    }
+
+    void init() {
+        m_store = std::make_unique<TempStore>();
+        createForms();
+        m_source = useSource(m_sample);
+    }
+
+    void cleanup() {
+        destroyForms();
+        m_store.reset();
+    }
+
+    void layout() {
+        Tcreatedbfrm* d = createdbfrm;
+        QCOMPARE(d->windowTitle(), QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
+        QCOMPARE(d->size(), QSize(596, 207));
+        QCOMPARE(d->layoutDirection(), Qt::RightToLeft);
+        auto rect = [d](QWidget* w) { return QRect(w->mapTo(d, QPoint(0, 0)), w->size()); };
+        QCOMPARE(rect(d->edtservername), QRect(336, 33, 146, 21));
+        QCOMPARE(rect(d->schoolcode), QRect(336, 80, 146, 24));
+        QCOMPARE(rect(d->RzBitBtn1), QRect(112, 76, 145, 30));
+        QCOMPARE(rect(d->RzBitBtn2), QRect(208, 144, 161, 41));
+        QCOMPARE(rect(d->RzLabel1), QRect(500, 36, 35, 13));
+        QCOMPARE(d->edtservername->text(), QStringLiteral(".\\sqlexpress"));
+        QVERIFY(d->schoolcode->text().isEmpty());
+        QCOMPARE(d->schoolcode->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(d->RzBitBtn1->text(), QStringLiteral("تست اتصال"));
+        QCOMPARE(d->RzBitBtn2->text(), QStringLiteral("استخراج اطلاعات"));
+        QCOMPARE(d->edtservername->nextInFocusChain(), d->schoolcode);
+        QCOMPARE(d->schoolcode->nextInFocusChain(), d->RzBitBtn1);
+    }
+
+    void blankCodeDoesNothing_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("spaces") << QStringLiteral("    ");
+        QTest::newRow("controls") << QStringLiteral(" \t\x02 ");
+    }
+
+    void blankCodeDoesNothing() {
+        QFETCH(QString, code);
+        Recorder rec;
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(code);
+        createdbfrm->RzBitBtn1->click();
+        createdbfrm->RzBitBtn2->click();
+        QCOMPARE(m_source->connects, 0);
+        QCOMPARE(rec.messages, QStringList());
+        QCOMPARE(rec.errors, QStringList());
+        QVERIFY(!store::tableExists(QStringLiteral("Students")));
+    }
+
+    // The test reaches the server in the field, not the one of an earlier run.
+    void testUsesTheTypedServer() {
+        Recorder rec;
+        createdbfrm->show();
+        createdbfrm->edtservername->setText(QStringLiteral("school-pc\\sqlexpress"));
+        createdbfrm->schoolcode->setText(QStringLiteral("11223344"));
+        createdbfrm->RzBitBtn1->click();
+        QCOMPARE(m_source->server, QStringLiteral("school-pc\\sqlexpress"));
+        QCOMPARE(m_source->database, QStringLiteral("Tosifi11223344"));
+        createdbfrm->RzBitBtn1->click();
+        QCOMPARE(rec.messages, (QStringList{"اتصال با موفقیت انجام شد.", "اتصال با موفقیت انجام شد."}));
+        QCOMPARE(rec.errors, QStringList());
+    }
+
+    void unreachableSourceShowsTheDriverText() {
+        Recorder rec;
+        useSource(QDir(m_dir.path()).filePath(QStringLiteral("missing.db")));
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(QStringLiteral("11223344"));
+        createdbfrm->RzBitBtn1->click();
+        createdbfrm->RzBitBtn2->click();
+        QCOMPARE(rec.messages, QStringList());
+        QCOMPARE(rec.errors.size(), 2);
+        QVERIFY(rec.errors.at(0).startsWith(QStringLiteral("Cannot open database")));
+        QVERIFY(!store::tableExists(QStringLiteral("Students")));
+    }
+
+    // From the main window's command: the run shows its progress with the dialog's buttons off,
+    // then the row counts.
+    void runFromTheCommand() {
+        Recorder rec;
+        bool buttonsOffDuringRun = false;
+        // The sample answers quickly; a pause at the first step lets the window's timers come round.
+        m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {
+            if (s.number == 1)
+                QThread::msleep(100);
+            return nullptr;
+        };
+        ModalDriver driver;
+        driver
+            .when(QStringLiteral("Tcreatedbfrm"),
+                  [](QWidget*) {
+                      createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+                      createdbfrm->RzBitBtn2->click();
+                  })
+            .when(QStringLiteral("progressfrm"),
+                  [&](QWidget*) {
+                      buttonsOffDuringRun =
+                          !createdbfrm->RzBitBtn1->isEnabled() && !createdbfrm->RzBitBtn2->isEnabled();
+                  })
+            .when(QStringLiteral("Tcreatedbfrm"), [](QWidget* w) { w->close(); });
+        mainfrm->RzToolButton5Click();
+        QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
+        QCOMPARE(mainfrm->formselected, 1);
+        QVERIFY(buttonsOffDuringRun);
+        QCOMPARE(rec.errors, QStringList());
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(rec.messages.at(0).startsWith(QStringLiteral("استخراج اطلاعات با موفقیت انجام شد.")));
+        QVERIFY(rec.messages.at(0).contains(
+            QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)));
+        QVERIFY(store::tableExists(QStringLiteral("TosifiScore")));
+        QVERIFY(createdbfrm->RzBitBtn1->isEnabled() && createdbfrm->RzBitBtn2->isEnabled());
+        QVERIFY(!createdbfrm->progressWindow()->isVisible());
+    }
+
+    void abortWhileCopying() {
+        Recorder rec;
+        const QString before = extracttest::dumpStore();
+        m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {
+            return s.number == 1 ? extracttest::slowResult(100000, 50) : nullptr;
+        };
+        QString tableShown;
+        ModalDriver driver;
+        driver.when(QStringLiteral("progressfrm"), [&](QWidget*) {
+            tableShown = createdbfrm->progressWindow()->tableLabel->text();
+            createdbfrm->progressWindow()->Abortbtn->click();
+        });
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+        createdbfrm->RzBitBtn2->click();
+        QVERIFY(driver.finished());
+        QVERIFY2(tableShown.contains(QStringLiteral("Students")), qPrintable(tableShown));
+        QCOMPARE(rec.messages, QStringList());
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors.at(0).contains(extract::abortedText()), qPrintable(rec.errors.at(0)));
+        QCOMPARE(extracttest::dumpStore(), before);
+        QVERIFY(createdbfrm->RzBitBtn2->isEnabled());
+        QVERIFY(!createdbfrm->progressWindow()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestExtractDialog)
+#include "test_extract_dialog.moc"
