@@ -5,6 +5,8 @@
 #include "extract/createdbunit.h"
 #include "extract/import.h"
 #include "extract/samplesource.h"
+#include "store/apperror.h"
+#include "store/backup.h"
 #include "store/localdb.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -155,6 +158,48 @@ private slots:
         QVERIFY(store::tableExists(QStringLiteral("TosifiScore")));
         QVERIFY(createdbfrm->RzBitBtn1->isEnabled() && createdbfrm->RzBitBtn2->isEnabled());
         QVERIFY(!createdbfrm->progressWindow()->isVisible());
+    }
+
+    // A run that would discard entered levels, sentences or catalogue lines copies the store first.
+    void backupBeforeEntriesAreReplaced() {
+        Recorder rec;
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+        createdbfrm->RzBitBtn2->click(); // nothing entered yet: no copy
+        QCOMPARE(rec.errors, QStringList());
+        QCOMPARE(backup::backupsIn(m_store->dir()), QStringList());
+        QVERIFY(!rec.messages.at(0).contains(QStringLiteral("نسخه پشتیبان")));
+
+        store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = 'کار خوب' where rowid = 7"));
+        createdbfrm->RzBitBtn2->click();
+        QStringList copies = backup::backupsIn(m_store->dir());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(rec.messages.at(1).contains(QDir::toNativeSeparators(copies.first())), qPrintable(rec.messages.at(1)));
+        QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore where Val4")).toInt(), 0);
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            d.setDatabaseName(copies.first());
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("select Tosifi1 from TosifiScore where Val4")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("کار خوب"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+
+        // A run that fails keeps its copy and says where it is.
+        store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله')"));
+        m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {
+            if (s.number == 5)
+                throw AppError(QStringLiteral("Invalid object name 'dbo.ClassGroups'."));
+            return nullptr;
+        };
+        createdbfrm->RzBitBtn2->click();
+        copies = backup::backupsIn(m_store->dir());
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY(rec.errors.at(0).contains(QDir::toNativeSeparators(copies.first())));
+        QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
     }
 
     void abortWhileCopying() {

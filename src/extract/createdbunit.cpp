@@ -7,9 +7,11 @@
 #include "app/mainfrm.h"
 #include "extract/odbcsource.h"
 #include "extract/run.h"
+#include "store/backup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
@@ -147,12 +149,19 @@ void Tcreatedbfrm::RzBitBtn2Click() {
     if (!Connection->isOpen())
         return;
     const QString sals = mainfrm ? mainfrm->sals : QStringLiteral("96");
+    // The run replaces the score sheet and the catalogue: what teachers entered is copied first.
+    const QString copy = backup::storeHoldsEntries() ? backup::makeBackup() : QString();
+    const QString copyNote =
+        copy.isEmpty() ? QString()
+                       : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1").arg(QDir::toNativeSeparators(copy));
     extract::RunReport report;
-    {
+    try {
         RunScope scope(m_running, {RzBitBtn1, RzBitBtn2}, m_progress);
         report = extract::run(*Connection, sals, code, m_progress);
+    } catch (const AppError& e) {
+        throw AppError(e.text() + copyNote);
     }
-    ui().message(this, extract::successText(report));
+    ui().message(this, extract::successText(report) + copyNote);
 }
 
 Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent) {
