@@ -409,7 +409,7 @@ void TestReport::longObjectivesGrowTheWholeRow()
     setObjectives(fixture::GradeA, 301, lines(12, u("هدف")));
     store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi3 = %2 where CourseCode = 303")
                     .arg(sql::quote(u("کوتاه")),
-                         sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(10))));
+                         sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(20))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const Page& page = r.doc.pages.first();
     const QStringList cells = {QStringLiteral("Memo25"), QStringLiteral("Memo15"), QStringLiteral("Memo16"),

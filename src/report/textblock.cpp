@@ -104,6 +104,10 @@ const QFont& objectFont(int pixelSize, bool bold)
     f.setBold(bold);
     // Unhinted outlines measure the same on screen, printer and PDF.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // The stand-in faces run wider than B Nazanin, which the boxes were drawn for; condensed a
+    // little, the form's one-line texts (the title above all) stay whole instead of being clipped.
+    if (c.family != QLatin1String("B Nazanin"))
+        f.setStretch(88);
     return *c.fonts.insert(key, f);
 }
 
