@@ -6,7 +6,6 @@
 #include <QObject>
 #include <exception>
 #include <new>
-#include <type_traits>
 #include <utility>
 
 // Runs a handler so that no exception unwinds through Qt's frames: a failure ends the handler
@@ -27,16 +26,24 @@ void guarded(F&& f) noexcept
     }
 }
 
-// connect() with the handler wrapped in guarded().
+namespace guard_detail {
+// A wrapper taking exactly the handler's parameters, so that Qt matches it against the signal as
+// it would match the handler itself.
+template <class F, class R, class C, class... A>
+auto wrap(F f, R (C::*)(A...) const)
+{
+    return [f](A... a) { guarded([&] { f(std::forward<A>(a)...); }); };
+}
+template <class F, class R, class C, class... A>
+auto wrap(F f, R (C::*)(A...))
+{
+    return [f](A... a) mutable { guarded([&] { f(std::forward<A>(a)...); }); };
+}
+} // namespace guard_detail
+
+// connect() with the handler (a lambda) wrapped in guarded().
 template <class Sender, class Signal, class F>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, F f)
 {
-    return QObject::connect(sender, signal, context, [f](auto&&... args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f(); // a handler that takes none of the signal's arguments
-        });
-    });
+    return QObject::connect(sender, signal, context, guard_detail::wrap(f, &F::operator()));
 }
