@@ -3,8 +3,13 @@
 #include "app/modal.h"
 #include "report/designer.h"
 #include "report/layout.h"
+#include "app/uiport.h"
 #include "report/preview.h"
+#include "report/schoolpdf.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -38,6 +43,32 @@ void ReportRunner::run(const QString& classCode, const QString& gradeCode, int e
         this->design(form(name));
     else
         preview(form(name));
+}
+
+void ReportRunner::writeSchool(int exam)
+{
+    const QString folder = ui().directory(m_owner, QStringLiteral("پوشه ای برای فایل های PDF همه کلاس ها"));
+    if (folder.isEmpty())
+        return;
+    QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
+    progress.setObjectName(QStringLiteral("schoolprogress"));
+    progress.setWindowTitle(QStringLiteral("خروجی همه کلاس ها"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const SchoolResult result = writeSchoolPdfs(
+        folder, exam, [this](const QString& name) -> const Template& { return form(name); },
+        [&progress](int done, int total, const QString& klass) {
+            progress.setMaximum(qMax(1, total));
+            progress.setValue(done);
+            if (!klass.isEmpty())
+                progress.setLabelText(QStringLiteral("کلاس %1 (%2 از %3)").arg(klass).arg(done + 1).arg(total));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.close();
+    ui().message(m_owner, result.text() + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
 }
 
 void ReportRunner::preview(const Template& form, QWidget* parent)

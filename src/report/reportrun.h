@@ -20,6 +20,10 @@ public:
     // classCode and gradeCode as read from the class list's current row; exam 1, 2 or 3.
     void run(const QString& classCode, const QString& gradeCode, int exam, bool design);
 
+    // Every class's report for the exam turn as PDF files in a folder the user picks, with a
+    // progress window that can stop between classes.
+    void writeSchool(int exam);
+
     // The form by name (Report2, Report, Report1), made on first use and kept from then on.
     report::Template& form(const QString& name);
 

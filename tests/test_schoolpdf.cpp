@@ -1,0 +1,97 @@
+#include "report/reportrun.h"
+#include "report/schoolpdf.h"
+#include "report/template.h"
+#include "store/localdb.h"
+#include "support/fixture.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+int pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestSchoolPdf : public QObject {
+    Q_OBJECT
+private slots:
+    void everyClassGetsItsFile();
+    void stoppingKeepsWholeFilesOnly();
+    void namesCannotLeaveTheFolder();
+};
+
+void TestSchoolPdf::everyClassGetsItsFile()
+{
+    Recorder rec;
+    TempStore t;
+    t.openWithFixture();
+    // Class B has nothing for the second turn: it is named, not written.
+    store::exec(QStringLiteral("delete from TosifiScore where ClassCode = %1 and exammodel = 2").arg(fixture::ClassB));
+    QTemporaryDir out;
+    QWidget owner;
+    ReportRunner runner(&owner);
+    rec.fileNames << out.path();
+    runner.writeSchool(2);
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(filesIn(out.path()), QStringList({QStringLiteral("پایه سوم - کلاس 1001 سوم الف - نوبت دوم.pdf")}));
+    QCOMPARE(pdfPages(QDir(out.path()).filePath(filesIn(out.path()).first())), 3); // one page a pupil
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY(rec.messages.first().contains(QStringLiteral("ششم ب")));
+
+    rec.fileNames << out.path();
+    runner.writeSchool(1);
+    QCOMPARE(filesIn(out.path()).size(), 3);
+    QCOMPARE(pdfPages(QDir(out.path()).filePath(QStringLiteral("پایه ششم - کلاس 1002 ششم ب - نوبت اول.pdf"))), 2);
+
+    // Cancelling the folder choice writes nothing.
+    runner.writeSchool(3);
+    QCOMPARE(filesIn(out.path()).size(), 3);
+}
+
+void TestSchoolPdf::stoppingKeepsWholeFilesOnly()
+{
+    TempStore t;
+    t.openWithFixture();
+    QTemporaryDir out;
+    const report::Template form = report::makeTemplate(QStringLiteral("Report2"));
+    const report::Template six = report::makeTemplate(QStringLiteral("Report1"));
+    const report::SchoolResult r = report::writeSchoolPdfs(
+        out.path(), 1, [&](const QString& name) -> const report::Template& { return name == "Report1" ? six : form; },
+        [](int done, int, const QString&) { return done < 1; });
+    QVERIFY(r.aborted);
+    QCOMPARE(r.written.size(), 1);
+    QCOMPARE(filesIn(out.path()), QStringList({QFileInfo(r.written.first()).fileName()}));
+    QVERIFY(r.text().contains(QStringLiteral("متوقف")));
+}
+
+void TestSchoolPdf::namesCannotLeaveTheFolder()
+{
+    const report::SchoolClass c{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("چهارم"),
+                                QStringLiteral("../../etc/passwd: \"ب\"\t*")};
+    const QString name = report::classFileName(c, 3);
+    QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')));
+    QVERIFY(!name.contains(QLatin1Char('\t')));
+    QVERIFY(name.startsWith(QStringLiteral("پایه چهارم - کلاس 7 ")));
+    QVERIFY(name.endsWith(QStringLiteral(" - شهریور.pdf")));
+}
+
+QTEST_MAIN(TestSchoolPdf)
+#include "test_schoolpdf.moc"
