@@ -1,0 +1,118 @@
+// Kills a program at random moments while it writes the store, and checks after every kill that
+// the file is sound, opens in the program, and holds either the whole old or the whole new content.
+#include "extract/run.h"
+#include "extract/samplesource.h"
+#include "store/localdb.h"
+#include "support/tempstore.h"
+#include "test_extract_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <random>
+
+#ifndef CRASH_HELPER
+#error CRASH_HELPER must name the helper program
+#endif
+
+namespace {
+
+// A second source whose extraction gives other content in every table it touches.
+void makeVariant(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QVERIFY(QFile::copy(from, to));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("variant"));
+        d.setDatabaseName(to);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const char* s : {"update Students set FirstName = FirstName || ' دوم'",
+                              "update Times set Description = Description || ' (نسخه دوم)'",
+                              "update Schools set SchoolName = SchoolName || ' دوم'",
+                              "update ClassGroups set ClassName = ClassName || ' دوم'",
+                              "update Courses set CourseName = CourseName || ' دوم'"})
+            QVERIFY2(q.exec(QString::fromUtf8(s)), s);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("variant"));
+}
+
+QString integrity(const QString& file)
+{
+    QString result;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        d.setDatabaseName(file);
+        if (d.open()) {
+            QSqlQuery q(d);
+            result = q.exec(QStringLiteral("pragma integrity_check")) && q.next() ? q.value(0).toString()
+                                                                                  : QStringLiteral("no answer");
+        } else {
+            result = QStringLiteral("does not open");
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+QString extractedDump(const QString& source)
+{
+    extract::SampleSource s(source);
+    s.connect();
+    extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    return extracttest::dumpStore();
+}
+
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void extractionKilledAtRandom();
+};
+
+void TestCrash::extractionKilledAtRandom()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.db")), b = dir.filePath(QStringLiteral("b.db"));
+    sample::buildSource(a);
+    makeVariant(a, b);
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    const QString dumpB = extractedDump(b);
+    const QString dumpA = extractedDump(a); // the store now holds A: the helper starts with B
+    QVERIFY(dumpA != dumpB);
+    store::close();
+
+    std::mt19937 random(20261222); // fixed: a failing kill can be replayed
+    std::uniform_int_distribution<int> delay(0, 600);
+    const int kills = 30;
+    int sawA = 0, sawB = 0;
+    for (int k = 0; k < kills; ++k) {
+        QProcess helper;
+        helper.start(QStringLiteral(CRASH_HELPER), {QStringLiteral("extract"), t.file(), a, b});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY2(helper.waitForReadyRead(10000), "helper never reported ready");
+        QTest::qWait(delay(random));
+        helper.kill(); // SIGKILL
+        QVERIFY(helper.waitForFinished());
+
+        QCOMPARE(integrity(t.file()), QStringLiteral("ok"));
+        QCOMPARE(store::openOrCreate(), QString());
+        const QString now = extracttest::dumpStore();
+        store::close();
+        QVERIFY2(now == dumpA || now == dumpB, qPrintable(QStringLiteral("kill %1 left mixed content").arg(k)));
+        (now == dumpA ? sawA : sawB)++;
+    }
+    qInfo("extraction: %d kills survived with nothing lost (old content %d times, new %d times)", kills, sawA,
+          sawB);
+    QVERIFY(sawB > 0); // some kills came after a run had finished
+}
+
+QTEST_MAIN(TestCrash)
+#include "test_crash.moc"
