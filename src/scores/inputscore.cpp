@@ -200,7 +200,7 @@ QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& cl
     const QString last = groupEntry ? QStringLiteral(" and T1.CourseCode=") + sql::code(courseOrPupil) +
                                           QStringLiteral(" order by LastName COLLATE PERSIAN ")
                                     : QStringLiteral(" and T1.StudentCode=") + sql::code(courseOrPupil) +
-                                          QStringLiteral(" order by CourseCode ");
+                                          QStringLiteral(" order by T1.CourseCode ");
     return sql::lines({select, where, last});
 }
 

@@ -70,7 +70,7 @@ QString Tstudentfrm::courseListStatement(const QString& grade, const QString& cl
     return sql::lines({QStringLiteral("  select distinct S2.courseCode, S2.coursename   "),
                        QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Courses S2   "),
                        QStringLiteral("  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   "),
-                       whereLine(grade, classCode, exam) + QStringLiteral(" order by courseCode ")});
+                       whereLine(grade, classCode, exam) + QStringLiteral(" order by S2.courseCode ")});
 }
 
 QString Tstudentfrm::studentListStatement(const QString& grade, const QString& classCode, int exam)

@@ -1,0 +1,105 @@
+#pragma once
+
+// Shared by the selection, score entry and catalogue tests: the real windows on a fixture store,
+// and the small acts a user performs on them.
+#include "app/dbgrid.h"
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "store/localdb.h"
+#include "support/fixture.h"
+#include "support/modaldriver.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QToolButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+// A fixture store with all eight windows created, the main window shown, and message boxes recorded.
+class Windows {
+public:
+    Windows()
+    {
+        store.openWithFixture();
+        createForms();
+        mainfrm->show();
+    }
+    ~Windows() { destroyForms(); }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+    TempStore store;
+    Recorder recorder;
+};
+
+inline QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// The texts of one grid column over the rows shown, in grid order.
+inline QStringList columnTexts(DBGrid* grid, const QString& field)
+{
+    QStringList out;
+    const int col = grid->fieldIndex(field);
+    if (!grid->model() || col < 0)
+        return out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (!grid->isRowHidden(r))
+            out << grid->model()->index(r, col).data(Qt::EditRole).toString();
+    return out;
+}
+
+// Field names of the columns the grid shows, in order.
+inline QStringList shownFields(DBGrid* grid)
+{
+    QStringList out;
+    auto* m = grid->dataSet();
+    if (!m)
+        return out;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            out << m->record().fieldName(c);
+    return out;
+}
+
+inline QStringList shownTitles(DBGrid* grid)
+{
+    QStringList out;
+    auto* m = grid->dataSet();
+    if (!m)
+        return out;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            out << m->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+// A mouse click in the cell of row and field, as the user makes it.
+inline void clickCell(DBGrid* grid, int row, const QString& field)
+{
+    const QModelIndex index = grid->model()->index(row, grid->fieldIndex(field));
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Rows of a query as "a|b|c" lines.
+inline QStringList rows(const QString& statement)
+{
+    QStringList out;
+    QSqlQuery q = store::query(statement);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Types text key by key (QTest::keyClicks refuses Persian letters).
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
