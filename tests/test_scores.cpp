@@ -264,19 +264,21 @@ void TestScores::failedRegisteringWritesNoneAndKeepsTheEdits()
     store::exec(QStringLiteral("create trigger refuse before update on TosifiScore when new.StudentCode = 9003 "
                                "begin select raise(abort, 'disk refused the row'); end"));
     bool stayedOpen = false;
-    QStringList levelsAfterFailure;
+    QStringList levelsAfterFailure, storedAfterFailure;
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         for (int r = 0; r < 3; ++r)
             clickCell(f->DBTable, r, QStringLiteral("Val4"));
         f->t1->setEditText(QStringLiteral("kept")); // row 2, not yet saved
         f->chapbtn->click();
         stayedOpen = f->isVisible();
+        storedAfterFailure = course302();
         levelsAfterFailure = columnTexts(f->DBTable, QStringLiteral("Val4"));
         levelsAfterFailure << f->t1->currentText();
         store::exec(QStringLiteral("drop trigger refuse"));
         f->chapbtn->click();
     }));
     QVERIFY(stayedOpen);
+    QCOMPARE(storedAfterFailure, QStringList({"9001|0|0|0|0||||", "9002|0|0|0|0||||", "9003|0|0|0|0||||"}));
     QCOMPARE(w.recorder.errors.size(), 1);
     QVERIFY(w.recorder.errors.first().contains(QStringLiteral("disk refused the row")));
     QCOMPARE(levelsAfterFailure, QStringList({"1", "1", "1", "kept"}));
