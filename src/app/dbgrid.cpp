@@ -89,6 +89,23 @@ void DBGrid::setDataSet(QSqlQueryModel* dataSet)
     applyRowFilter();
 }
 
+int DBGrid::sizeHintForColumn(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= m_dataSet->columnCount())
+        return -1;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    if (isBooleanColumn(column))
+        return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    const int rows = qMin(m_dataSet->rowCount(), 1000);
+    for (int r = 0; r < rows; ++r)
+        if (!isRowHidden(r))
+            widest = qMax(widest, metrics.horizontalAdvance(
+                                      m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString()));
+    return widest + margin + (showGrid() ? 1 : 0);
+}
+
 void DBGrid::setReadOnlyFields(const QStringList& names)
 {
     m_readOnlyFields.clear();

@@ -49,6 +49,10 @@ public:
     // Moves the cursor by step rows among the rows shown.
     void moveCursor(int step);
 
+    // Widths from the texts' advance alone: the full item layout per cell made filling a grid cost
+    // as much as reading its rows.
+    int sizeHintForColumn(int column) const override;
+
 signals:
     // A check box was toggled by a click or the space bar; the data set already holds the new value.
     void boolClick(int row, int column, const QString& field, bool value);

@@ -10,11 +10,14 @@
 #include "scores/TOSIFIEDIT.h"
 #include "scores/scoretable.h"
 #include "select/kelasunit.h"
+#include "store/apperror.h"
 #include "store/localdb.h"
 #include "store/schema.h"
 #include "store/sqltext.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QDebug>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,6 +184,12 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     setTabOrder(chapbtn, Cancelbtn);
 }
 
+QString Tinputscorefrm::keyIndexStatement()
+{
+    return QStringLiteral("create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, "
+                          "CourseCode, exammodel)");
+}
+
 QString Tinputscorefrm::clearStatement() { return QStringLiteral(" delete from  TosifiScore2 where 1=1 "); }
 
 QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
@@ -288,19 +297,26 @@ void Tinputscorefrm::scorepro()
 {
     const QStringList& cls = mainfrm->selectedstr;
     const QStringList& pick = mainfrm->selectedstr2;
-    // Until the rebuild succeeds the grid shows nothing, so that nothing stale can be registered.
+    // Until the rebuild succeeds nothing can be registered; a grid that could show stale rows is emptied.
     m_ready = false;
-    DBTable->setDataSet(nullptr);
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty())
+    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty()) {
+        DBTable->setDataSet(nullptr);
         return;
+    }
     const bool group = kelasfrm->R1->isChecked();
-    const QString rebuild = rebuildStatement(cls.value(0), cls.value(1), mainfrm->examTurn(), group, pick.value(0));
     if (!ABSTable)
         ABSTable = new ScoreTable(this);
-    ABSTable->clear();
-    store::exec(clearStatement());
-    store::exec(rebuild);
-    ABSTable->open();
+    try {
+        const QString rebuild = rebuildStatement(cls.value(0), cls.value(1), mainfrm->examTurn(), group, pick.value(0));
+        ABSTable->revertAll();
+        store::exec(keyIndexStatement());
+        store::exec(clearStatement());
+        store::exec(rebuild);
+        ABSTable->open();
+    } catch (const AppError&) {
+        DBTable->setDataSet(nullptr);
+        throw;
+    }
     DBTable->setReadOnlyFields(ScoreTable::keyFields() + QStringList{QStringLiteral("CourseName"),
                                                                      QStringLiteral("FirstName"),
                                                                      QStringLiteral("LastName")});

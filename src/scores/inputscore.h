@@ -42,6 +42,9 @@ public:
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
     // The statements, where a test can read them. Codes as handed over by the selection dialogs.
+    // The write-back addresses each score row by its key; without an index every update reads the
+    // whole score table. The extraction re-creates the table, so the window makes sure of it.
+    static QString keyIndexStatement();
     static QString clearStatement();
     static QString rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
                                     const QString& courseOrPupil);

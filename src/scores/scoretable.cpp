@@ -15,12 +15,14 @@ ScoreTable::ScoreTable(QObject* parent) : QSqlTableModel(parent, store::db())
 
 void ScoreTable::open()
 {
-    setTable(QStringLiteral("TosifiScore2"));
-    QSqlIndex key(QStringLiteral("TosifiScore2"), QStringLiteral("key"));
-    const QSqlRecord rec = record();
-    for (const QString& name : keyFields())
-        key.append(rec.field(name));
-    setPrimaryKey(key);
+    if (tableName().isEmpty()) {
+        setTable(QStringLiteral("TosifiScore2"));
+        QSqlIndex key(QStringLiteral("TosifiScore2"), QStringLiteral("key"));
+        const QSqlRecord rec = record();
+        for (const QString& name : keyFields())
+            key.append(rec.field(name));
+        setPrimaryKey(key);
+    }
     if (!select())
         throw AppError(lastError().text());
     while (canFetchMore())

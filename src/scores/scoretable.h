@@ -10,7 +10,7 @@ class ScoreTable : public QSqlTableModel {
 public:
     explicit ScoreTable(QObject* parent = nullptr);
 
-    // Opens the table on the store (again), all rows fetched, in stored order.
+    // Reads the table (again), all rows fetched, in stored order; edits not saved are dropped.
     void open();
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
