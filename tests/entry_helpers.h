@@ -5,6 +5,7 @@
 #include "app/dbgrid.h"
 #include "app/forms.h"
 #include "app/mainfrm.h"
+#include "select/kelasunit.h"
 #include "store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
@@ -13,11 +14,14 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QToolButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <functional>
 
 // A fixture store with all eight windows created, the main window shown, and message boxes recorded.
 class Windows {
@@ -50,29 +54,28 @@ inline QStringList columnTexts(DBGrid* grid, const QString& field)
     return out;
 }
 
-// Field names of the columns the grid shows, in order.
-inline QStringList shownFields(DBGrid* grid)
+// Field names (or titles) of the columns the grid shows, in order.
+inline QStringList shownColumns(DBGrid* grid, bool titles)
 {
     QStringList out;
     auto* m = grid->dataSet();
-    if (!m)
-        return out;
-    for (int c = 0; c < m->columnCount(); ++c)
+    for (int c = 0; m && c < m->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
-            out << m->record().fieldName(c);
+            out << (titles ? m->headerData(c, Qt::Horizontal).toString() : m->record().fieldName(c));
     return out;
 }
+inline QStringList shownFields(DBGrid* grid) { return shownColumns(grid, false); }
+inline QStringList shownTitles(DBGrid* grid) { return shownColumns(grid, true); }
 
-inline QStringList shownTitles(DBGrid* grid)
+// The class dialog's step of a road: entry mode, the class at row, confirm.
+inline std::function<void(QWidget*)> chooseClass(bool group, int row)
 {
-    QStringList out;
-    auto* m = grid->dataSet();
-    if (!m)
-        return out;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (!grid->isColumnHidden(c))
-            out << m->headerData(c, Qt::Horizontal).toString();
-    return out;
+    return [group, row](QWidget* w) {
+        auto* k = static_cast<Tkelasfrm*>(w);
+        (group ? k->R1 : k->R2)->setChecked(true);
+        k->DBTable->setCurrentRow(row);
+        k->Addbtn->click();
+    };
 }
 
 // A mouse click in the cell of row and field, as the user makes it.

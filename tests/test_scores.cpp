@@ -27,13 +27,7 @@ using Act = std::function<void(Tinputscorefrm*)>;
 bool road(bool group, int classRow, int pickRow, const Act& act)
 {
     ModalDriver d;
-    d.when(QStringLiteral("Tkelasfrm"),
-           [group, classRow](QWidget* w) {
-               auto* k = static_cast<Tkelasfrm*>(w);
-               (group ? k->R1 : k->R2)->setChecked(true);
-               k->DBTable->setCurrentRow(classRow);
-               k->Addbtn->click();
-           })
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
         .when(QStringLiteral("Tstudentfrm"),
               [pickRow](QWidget* w) {
                   auto* s = static_cast<Tstudentfrm*>(w);

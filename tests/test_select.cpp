@@ -27,13 +27,7 @@ bool withClassDialog(bool print, const std::function<void(Tkelasfrm*)>& act)
 bool withStudentDialog(bool group, int classRow, const std::function<void(Tstudentfrm*)>& act)
 {
     ModalDriver d;
-    d.when(QStringLiteral("Tkelasfrm"),
-           [group, classRow](QWidget* w) {
-               auto* k = static_cast<Tkelasfrm*>(w);
-               (group ? k->R1 : k->R2)->setChecked(true);
-               k->DBTable->setCurrentRow(classRow);
-               k->Addbtn->click();
-           })
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
         .when(QStringLiteral("Tstudentfrm"), [act](QWidget* w) { act(static_cast<Tstudentfrm*>(w)); })
         .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
     mainfrm->inputscorebtn->click();

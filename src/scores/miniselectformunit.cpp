@@ -29,9 +29,7 @@ Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
     RzGroupBox2->setGeometry(0, 0, 131, 454);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
-    connectGuarded(Addbtn, &QPushButton::clicked, this, [this] { AddbtnClick(); });
-    connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
-    connectGuarded(DBTable, &DBGrid::doubleClicked, this, [this] { Addbtn->click(); });
+    selectlayout::connectButtons(this);
 
     Query = new QSqlQueryModel(this);
 

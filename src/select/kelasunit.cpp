@@ -44,9 +44,7 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
 
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
-    connectGuarded(Addbtn, &QPushButton::clicked, this, [this] { AddbtnClick(); });
-    connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
-    connectGuarded(DBTable, &DBGrid::doubleClicked, this, [this] { Addbtn->click(); });
+    selectlayout::connectButtons(this);
 
     Query = new QSqlQueryModel(this);
     report = new ReportRunner(this);

@@ -52,9 +52,7 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     RzGroupBox2->setGeometry(0, 0, 128, 452);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
-    connectGuarded(Addbtn, &QPushButton::clicked, this, [this] { AddbtnClick(); });
-    connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
-    connectGuarded(DBTable, &DBGrid::doubleClicked, this, [this] { Addbtn->click(); });
+    selectlayout::connectButtons(this);
     connectGuarded(filteredt, &QLineEdit::textChanged, this, [this](const QString& t) { DBTable->setRowFilter(t); });
 
     Query = new QSqlQueryModel(this);
@@ -100,27 +98,22 @@ void Tstudentfrm::FormShow()
 
 void Tstudentfrm::coursepro()
 {
-    const QStringList& cls = mainfrm->selectedstr;
-    Query->clear();
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
-        return;
-    fillList(courseListStatement(cls.at(0), cls.at(1), mainfrm->examTurn()),
-             {QStringLiteral("کد درس"), QStringLiteral("نام درس")});
+    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس")});
 }
 
 void Tstudentfrm::studentpro()
 {
-    const QStringList& cls = mainfrm->selectedstr;
-    Query->clear();
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
-        return;
-    fillList(studentListStatement(cls.at(0), cls.at(1), mainfrm->examTurn()),
-             {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی")});
+    fillList(studentListStatement, {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی")});
 }
 
-void Tstudentfrm::fillList(const QString& statement, const QStringList& titles)
+void Tstudentfrm::fillList(Statement statement, const QStringList& titles)
 {
-    store::openModel(Query, statement);
+    const QStringList& cls = mainfrm->selectedstr;
+    Query->clear();
+    // No class handed over: no list.
+    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
+        return;
+    store::openModel(Query, statement(cls.at(0), cls.at(1), mainfrm->examTurn()));
     mainfrm->filldbgridR(Query, DBTable, titles, {QStringLiteral("gradeid")}, {});
 }
 

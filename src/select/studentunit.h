@@ -43,5 +43,6 @@ protected:
 
 private:
     void FormShow();
-    void fillList(const QString& statement, const QStringList& titles);
+    using Statement = QString (*)(const QString&, const QString&, int);
+    void fillList(Statement statement, const QStringList& titles);
 };
