@@ -304,6 +304,12 @@ void Tinputscorefrm::scorepro()
         return;
     }
     const bool group = kelasfrm->R1->isChecked();
+    // A table opened on a connection that has since been closed (the store reopened) is made anew.
+    if (ABSTable && !ABSTable->database().isOpen()) {
+        DBTable->setDataSet(nullptr);
+        delete ABSTable;
+        ABSTable = nullptr;
+    }
     if (!ABSTable)
         ABSTable = new ScoreTable(this);
     try {
