@@ -84,6 +84,9 @@ private slots:
     void examTurnChoosesTheRows();
     void failedRegisteringWritesNoneAndKeepsTheEdits();
     void courseCodeOfTwoGradesDoesNotDoubleRows();
+    void rowsWithoutPupilAreNeitherShownNorWritten();
+    void levelClickSavesTheRowUnlessItWasBeingEdited();
+    void selectionWithoutScoreRowsOffersNoSentence();
     void codeAndNameCellsAreReadOnly();
     void sentenceListsRefillOnlyWhenTheyShould();
     void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
@@ -293,6 +296,66 @@ void TestScores::courseCodeOfTwoGradesDoesNotDoubleRows()
     }));
     QCOMPARE(rowCount, 4);
     QVERIFY(!names.contains(QStringLiteral("other grade")));
+}
+
+void TestScores::rowsWithoutPupilAreNeitherShownNorWritten()
+{
+    Windows w;
+    store::exec(QStringLiteral("delete from Students where StudentCode = 9002"));
+    QStringList codes;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        codes = columnTexts(f->DBTable, QStringLiteral("StudentCode"));
+        for (int r = 0; r < f->DBTable->model()->rowCount(); ++r)
+            clickCell(f->DBTable, r, QStringLiteral("Val1"));
+        f->chapbtn->click();
+    }));
+    QCOMPARE(codes, QStringList({"9001", "9003"}));
+    QCOMPARE(course302(), QStringList({"9001|1|0|0|0||||", "9002|0|0|0|0||||", "9003|1|0|0|0||||"}));
+}
+
+void TestScores::levelClickSavesTheRowUnlessItWasBeingEdited()
+{
+    Windows w;
+    const QString working = QStringLiteral("select StudentCode, Val1, Val2, Tosifi1 from TosifiScore2 order by rowid");
+    QStringList afterClick, afterEditAndClick, afterSave;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+        afterClick = rows(working);
+        f->DBTable->setCurrentRow(1);
+        f->t1->setEditText(QStringLiteral("typed"));
+        clickCell(f->DBTable, 1, QStringLiteral("Val2")); // the row was being edited: it stays so
+        afterEditAndClick = rows(working);
+        f->RzBitBtn2->click();
+        afterSave = rows(working);
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(afterClick, QStringList({"9001|1|0|", "9002|0|0|", "9003|0|0|"}));
+    QCOMPARE(afterEditAndClick, afterClick);
+    QCOMPARE(afterSave, QStringList({"9001|1|0|", "9002|0|1|typed", "9003|0|0|"}));
+    QCOMPARE(changedScoreRows(), 0);
+}
+
+void TestScores::selectionWithoutScoreRowsOffersNoSentence()
+{
+    Windows w;
+    store::exec(QStringLiteral("insert into Courses values (4, 399, 'none')"));
+    addSentence(4, 399, QStringLiteral("never offered"));
+    mainfrm->selectedstr = {QStringLiteral("4"), QStringLiteral("1001"), u8("سوم"), u8("سوم الف")};
+    mainfrm->selectedstr2 = {QStringLiteral("399"), QStringLiteral("none")};
+    QStringList offered;
+    int shownRows = -1;
+    ModalDriver d;
+    d.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* wdg) {
+        auto* f = static_cast<Tinputscorefrm*>(wdg);
+        shownRows = f->DBTable->model()->rowCount();
+        offered = items(f->t1);
+        f->chapbtn->click();
+    });
+    inputscorefrm->exec();
+    QVERIFY(d.finished());
+    QCOMPARE(shownRows, 0);
+    QVERIFY(offered.isEmpty());
+    QVERIFY(w.recorder.errors.isEmpty());
 }
 
 void TestScores::codeAndNameCellsAreReadOnly()
