@@ -96,13 +96,22 @@ int DBGrid::sizeHintForColumn(int column) const
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     if (isBooleanColumn(column))
         return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin;
-    const QFontMetrics metrics(font());
-    int widest = 0;
+    // Only the longest texts are shaped: a text's width follows its length closely enough for a
+    // column, and shaping every Persian cell is what made sizing slow.
+    QStringList texts;
+    int longest = 0;
     const int rows = qMin(m_dataSet->rowCount(), 1000);
     for (int r = 0; r < rows; ++r)
-        if (!isRowHidden(r))
-            widest = qMax(widest, metrics.horizontalAdvance(
-                                      m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString()));
+        if (!isRowHidden(r)) {
+            texts << m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString();
+            longest = qMax(longest, int(texts.last().size()));
+        }
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    int shaped = 0;
+    for (const QString& t : texts)
+        if (t.size() * 5 >= longest * 4 && shaped++ < 8)
+            widest = qMax(widest, metrics.horizontalAdvance(t));
     return widest + margin + (showGrid() ? 1 : 0);
 }
 
