@@ -137,13 +137,15 @@ void DBGrid::setRowFilter(const QString& text)
 
 void DBGrid::applyRowFilter()
 {
-    if (!m_dataSet)
+    const bool filtering = !m_rowFilter.trimmed().isEmpty();
+    if (!m_dataSet || (!filtering && !m_rowsHidden))
         return;
+    m_rowsHidden = filtering;
     const int rows = m_dataSet->rowCount();
     const int columns = m_dataSet->columnCount();
     for (int r = 0; r < rows; ++r) {
         bool shown = true;
-        if (!m_rowFilter.trimmed().isEmpty()) {
+        if (filtering) {
             QStringList cells;
             for (int c = 0; c < columns; ++c)
                 if (!isColumnHidden(c))

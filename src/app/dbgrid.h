@@ -73,4 +73,5 @@ private:
     QSet<QString> m_readOnlyFields; // case-folded
     QString m_rowFilter;
     bool m_autoSave = false;
+    bool m_rowsHidden = false; // by the filter, since it was last cleared
 };
