@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import (none: all)
+# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -99,4 +99,10 @@ fi
 if [ -z "$SELECTED" ] || want import; then
   # Extraction import: 54,000 score rows through the import vs a bare SQLite bulk insert (goal <= 1.5).
   "$BUILD/bench/bench_import_scores"
+fi
+
+if [ -z "$SELECTED" ] || want scoreentry; then
+  # Opening a class of 40 on 54,000 score rows, and registering it. Goals: opening at most 1.3 times
+  # the bare statements; 40 separate commits at least 10 times slower than the one transaction.
+  (cd "$BUILD" && ./bench/bench_scoreentry)
 fi

@@ -33,16 +33,45 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
+    // After a click toggles a check box of a table model, save the row unless it was already
+    // being edited before the click. Off unless asked for.
+    void setAutoSaveCheckBox(bool on) { m_autoSave = on; }
+
+    // Fields shown but never edited (codes and names), whatever the data set allows.
+    void setReadOnlyFields(const QStringList& names);
+    bool isReadOnlyColumn(int column) const;
+
+    // Hides the rows whose shown cells do not contain every word of text (Persian letter forms
+    // folded); an empty text shows every row. The cursor moves off a row that gets hidden.
+    void setRowFilter(const QString& text);
+    QString rowFilter() const { return m_rowFilter; }
+    void applyRowFilter();
+    // Moves the cursor by step rows among the rows shown.
+    void moveCursor(int step);
+
+    // Widths from the texts' advance alone: the full item layout per cell made filling a grid cost
+    // as much as reading its rows.
+    int sizeHintForColumn(int column) const override;
+
 signals:
     // A check box was toggled by a click or the space bar; the data set already holds the new value.
     void boolClick(int row, int column, const QString& field, bool value);
+    // The cursor came to another row (previous is -1 when there was none).
+    void rowChanged(int current, int previous);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void toggle(const QModelIndex& index);
+    bool rowBeingEdited(int row) const;
+    int firstShownRow() const;
     QSqlQueryModel* m_dataSet = nullptr;
-    QSet<QString> m_booleanFields; // case-folded
+    QSet<QString> m_booleanFields;  // case-folded
+    QSet<QString> m_readOnlyFields; // case-folded
+    QString m_rowFilter;
+    bool m_autoSave = false;
+    bool m_rowsHidden = false; // by the filter, since it was last cleared
 };

@@ -2,8 +2,80 @@
 
 #include <QDialog>
 
+class DBGrid;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSqlRecord;
+class ScoreTable;
+
+// The score entry window: the levels and sentences of one class and exam turn, for one course
+// (group entry) or one pupil (individual entry), edited in the working table TosifiScore2 and
+// written back to TosifiScore on "ثبت نمرات".
 class Tinputscorefrm : public QDialog {
     Q_OBJECT
 public:
     explicit Tinputscorefrm(QWidget* parent = nullptr);
+
+    QFrame* RzPanel1 = nullptr;
+    QGroupBox* gb3 = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* t1 = nullptr;
+    QComboBox* t2 = nullptr;
+    QComboBox* t3 = nullptr;
+    QComboBox* t4 = nullptr;
+    QPushButton* RzBitBtn2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QGroupBox* gb4 = nullptr;
+    QPushButton* chapbtn = nullptr;
+    QPushButton* Cancelbtn = nullptr;
+    QFrame* RzPanel2 = nullptr;
+    QGroupBox* RzGroupBox3 = nullptr;
+    QLabel* toplabel = nullptr;
+    DBGrid* DBTable = nullptr;
+    ScoreTable* ABSTable = nullptr; // opened by the first rebuild
+
+    // The statements, where a test can read them. Codes as handed over by the selection dialogs.
+    // The write-back addresses each score row by its key; without an index every update reads the
+    // whole score table. The extraction re-creates the table, so the window makes sure of it.
+    static QString keyIndexStatement();
+    static QString clearStatement();
+    static QString rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
+                                    const QString& courseOrPupil);
+    static QString sentenceStatement(const QString& grade, const QString& course);
+    // One working row written back to its score row.
+    static QString updateStatement(const QSqlRecord& row);
+    static QStringList gridTitles(bool groupEntry);
+    static QStringList hiddenFields(bool groupEntry);
+
+    void scorepro();
+    void filcombo();
+
+public slots:
+    void DBTableBoolClick(int row, int column, const QString& field, bool value);
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void chapbtnClick();
+    void CancelbtnClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    QList<QComboBox*> boxes() const;
+    void showRowSentences();
+    void boxEdited(int box, const QString& text);
+    void rowChanged(int previous);
+    void postRow();
+    bool m_loading = false;
+    bool m_ready = false; // the grid holds the rows of the current selection
 };

@@ -1,8 +1,120 @@
 #include "select/kelasunit.h"
 
+#include "app/dbgrid.h"
+#include "app/fonts.h"
+#include "app/forms.h"
+#include "app/guard.h"
+#include "app/images.h"
+#include "app/mainfrm.h"
+#include "app/modal.h"
+#include "report/reportrun.h"
+#include "select/selectlayout.h"
+#include "select/studentunit.h"
+#include "store/localdb.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlQueryModel>
+
 Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("kelasfrm"));
     setWindowTitle(QStringLiteral("انتخاب کلاس "));
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(590, 454);
+    selectlayout::setUpDialog(this, 590, 454);
+
+    RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
+    RzGroupBox1 = new QGroupBox(RzPanel1);
+    RzGroupBox1->setGeometry(0, 0, 462, 454);
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 460, 439));
+
+    RzGroupBox2 = new QGroupBox(this);
+    RzGroupBox2->setGeometry(0, 0, 128, 454);
+    ng = new QGroupBox(QStringLiteral("نحوه ورود نمرات"), RzGroupBox2);
+    ng->setGeometry(0, 14, 123, 91);
+    R1 = new QRadioButton(QStringLiteral("به صورت گروهی "), ng);
+    R1->setGeometry(14, 28, 98, 15);
+    R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
+    R2->setGeometry(16, 60, 96, 15);
+    R1->setChecked(true);
+    tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
+    tarahi->setGeometry(70, 335, 52, 15);
+
+    Addbtn = selectlayout::confirmButton(RzGroupBox2);
+    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    selectlayout::connectButtons(this);
+
+    Query = new QSqlQueryModel(this);
+    report = new ReportRunner(this);
+
+    setTabOrder(DBTable, R1);
+    setTabOrder(R1, R2);
+    setTabOrder(R2, tarahi);
+    setTabOrder(tarahi, Addbtn);
+    setTabOrder(Addbtn, RzBitBtn1);
 }
+
+QString Tkelasfrm::classListStatement()
+{
+    return QStringLiteral(
+        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then 'سوم'  "
+        "when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade "
+        ",ClassCode,ClassName from ClassGroups order by gradeid ");
+}
+
+QStringList Tkelasfrm::classListTitles()
+{
+    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"), QStringLiteral("کلاس")};
+}
+
+void Tkelasfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        DBTable->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tkelasfrm::FormShow()
+{
+    if (mainfrm->formselected == 3) {
+        ng->setVisible(true);
+        tarahi->setVisible(false);
+        Addbtn->setText(QStringLiteral("تایید"));
+        Addbtn->setIcon(images::menu(8));
+    } else if (mainfrm->formselected == 4) {
+        ng->setVisible(false);
+        tarahi->setVisible(true);
+        Addbtn->setText(QStringLiteral("چاپ"));
+        Addbtn->setIcon(images::menu(6));
+    }
+    kelasspro();
+}
+
+void Tkelasfrm::kelasspro()
+{
+    Query->clear();
+    store::openModel(Query, classListStatement());
+    mainfrm->filldbgridR(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
+}
+
+void Tkelasfrm::AddbtnClick()
+{
+    // An empty list leaves nothing to confirm.
+    if (DBTable->currentRow() < 0)
+        return;
+    if (mainfrm->formselected == 3) {
+        mainfrm->selectedstr.clear();
+        for (const char* field : {"gradeid", "ClassCode", "Grade", "ClassName"})
+            mainfrm->selectedstr << DBTable->fieldText(QString::fromLatin1(field));
+        showModal(studentfrm);
+    }
+    if (mainfrm->formselected == 4)
+        report->run(DBTable->fieldText(QStringLiteral("ClassCode")), DBTable->fieldText(QStringLiteral("gradeid")),
+                    mainfrm->examTurn(), tarahi->isChecked());
+}
+
+void Tkelasfrm::RzBitBtn1Click() { reject(); }

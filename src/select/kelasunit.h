@@ -2,8 +2,46 @@
 
 #include <QDialog>
 
+class DBGrid;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QSqlQueryModel;
+class ReportRunner;
+
+// The class selection dialog: first step of score entry (formselected 3) and of printing (4).
 class Tkelasfrm : public QDialog {
     Q_OBJECT
 public:
     explicit Tkelasfrm(QWidget* parent = nullptr);
+
+    QFrame* RzPanel1 = nullptr;
+    QGroupBox* RzGroupBox1 = nullptr;
+    DBGrid* DBTable = nullptr;
+    QGroupBox* RzGroupBox2 = nullptr;
+    QGroupBox* ng = nullptr;
+    QRadioButton* R1 = nullptr; // group entry
+    QRadioButton* R2 = nullptr; // individual entry
+    QCheckBox* tarahi = nullptr;
+    QPushButton* Addbtn = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QSqlQueryModel* Query = nullptr;
+    ReportRunner* report = nullptr;
+
+    static QString classListStatement();
+    static QStringList classListTitles();
+
+    void kelasspro();
+
+public slots:
+    void AddbtnClick();
+    void RzBitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
 };

@@ -2,8 +2,47 @@
 
 #include <QDialog>
 
+class DBGrid;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+
+// The pupil and course selection dialog: the courses (group entry) or the pupils (individual
+// entry) that have score rows for the chosen class and exam turn.
 class Tstudentfrm : public QDialog {
     Q_OBJECT
 public:
     explicit Tstudentfrm(QWidget* parent = nullptr);
+
+    QFrame* RzPanel1 = nullptr;
+    QGroupBox* RzGroupBox1 = nullptr;
+    QFrame* RzToolbar1 = nullptr;
+    QLineEdit* filteredt = nullptr;
+    DBGrid* DBTable = nullptr;
+    QGroupBox* RzGroupBox2 = nullptr;
+    QPushButton* Addbtn = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QSqlQueryModel* Query = nullptr;
+
+    // Grade and class codes as handed over; exam 1, 2 or 3.
+    static QString courseListStatement(const QString& grade, const QString& classCode, int exam);
+    static QString studentListStatement(const QString& grade, const QString& classCode, int exam);
+
+    void coursepro();
+    void studentpro();
+
+public slots:
+    void AddbtnClick();
+    void RzBitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    using Statement = QString (*)(const QString&, const QString&, int);
+    void fillList(Statement statement, const QStringList& titles);
 };

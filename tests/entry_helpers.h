@@ -1,0 +1,108 @@
+#pragma once
+
+// Shared by the selection, score entry and catalogue tests: the real windows on a fixture store,
+// and the small acts a user performs on them.
+#include "app/dbgrid.h"
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "select/kelasunit.h"
+#include "store/localdb.h"
+#include "support/fixture.h"
+#include "support/modaldriver.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QToolButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+#include <functional>
+
+// A fixture store with all eight windows created, the main window shown, and message boxes recorded.
+class Windows {
+public:
+    Windows()
+    {
+        store.openWithFixture();
+        createForms();
+        mainfrm->show();
+    }
+    ~Windows() { destroyForms(); }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+    TempStore store;
+    Recorder recorder;
+};
+
+inline QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// The texts of one grid column over the rows shown, in grid order.
+inline QStringList columnTexts(DBGrid* grid, const QString& field)
+{
+    QStringList out;
+    const int col = grid->fieldIndex(field);
+    if (!grid->model() || col < 0)
+        return out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (!grid->isRowHidden(r))
+            out << grid->model()->index(r, col).data(Qt::EditRole).toString();
+    return out;
+}
+
+// Field names (or titles) of the columns the grid shows, in order.
+inline QStringList shownColumns(DBGrid* grid, bool titles)
+{
+    QStringList out;
+    auto* m = grid->dataSet();
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            out << (titles ? m->headerData(c, Qt::Horizontal).toString() : m->record().fieldName(c));
+    return out;
+}
+inline QStringList shownFields(DBGrid* grid) { return shownColumns(grid, false); }
+inline QStringList shownTitles(DBGrid* grid) { return shownColumns(grid, true); }
+
+// The class dialog's step of a road: entry mode, the class at row, confirm.
+inline std::function<void(QWidget*)> chooseClass(bool group, int row)
+{
+    return [group, row](QWidget* w) {
+        auto* k = static_cast<Tkelasfrm*>(w);
+        (group ? k->R1 : k->R2)->setChecked(true);
+        k->DBTable->setCurrentRow(row);
+        k->Addbtn->click();
+    };
+}
+
+// A mouse click in the cell of row and field, as the user makes it.
+inline void clickCell(DBGrid* grid, int row, const QString& field)
+{
+    const QModelIndex index = grid->model()->index(row, grid->fieldIndex(field));
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Rows of a query as "a|b|c" lines.
+inline QStringList rows(const QString& statement)
+{
+    QStringList out;
+    QSqlQuery q = store::query(statement);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Types text key by key (QTest::keyClicks refuses Persian letters).
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}

@@ -1,0 +1,494 @@
+// Score entry: the real windows driven through the teacher's road, and what lands in TosifiScore.
+#include "entry_helpers.h"
+
+#include "scores/TOSIFIEDIT.h"
+#include "scores/inputscore.h"
+#include "scores/scoretable.h"
+#include "select/kelasunit.h"
+#include "select/studentunit.h"
+#include "store/apperror.h"
+#include "store/sqltext.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <functional>
+
+namespace {
+
+using Act = std::function<void(Tinputscorefrm*)>;
+
+// main window → class (row classRow) → course or pupil (row pickRow) → score entry (act), then
+// back out of both selection dialogs.
+bool road(bool group, int classRow, int pickRow, const Act& act)
+{
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
+        .when(QStringLiteral("Tstudentfrm"),
+              [pickRow](QWidget* w) {
+                  auto* s = static_cast<Tstudentfrm*>(w);
+                  s->DBTable->setCurrentRow(pickRow);
+                  s->Addbtn->click();
+              })
+        .when(QStringLiteral("Tinputscorefrm"), [act](QWidget* w) { act(static_cast<Tinputscorefrm*>(w)); })
+        .when(QStringLiteral("Tstudentfrm"), [](QWidget* w) { static_cast<Tstudentfrm*>(w)->RzBitBtn1->click(); })
+        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    const bool done = d.finished();
+    if (!done)
+        qWarning() << "steps never reached:" << d.pending();
+    return done;
+}
+
+QStringList course302(int exam = 1)
+{
+    return rows(QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 "
+                               "from TosifiScore where CourseCode = 302 and exammodel = %1 order by StudentCode")
+                    .arg(exam));
+}
+
+int changedScoreRows()
+{
+    return store::scalar(QStringLiteral("select count(*) from TosifiScore where Val1 or Val2 or Val3 or Val4 or "
+                                        "Tosifi1 <> '' or Tosifi2 <> '' or Tosifi3 <> '' or Tosifi4 <> ''"))
+        .toInt();
+}
+
+QStringList items(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void addSentence(int grade, int course, const QString& text)
+{
+    store::exec(TTOSIFIEDITfrm::insertStatement(QString::number(grade), QString::number(course), text));
+}
+
+} // namespace
+
+class TestScores : public QObject {
+    Q_OBJECT
+private slots:
+    void statements();
+    void statementsRefuseWhatIsNotACode();
+    void groupEntryRegistersExactlyTheEditedRows();
+    void cancelWritesNothingAndReopeningShowsTheStore();
+    void individualEntryByKeyboard();
+    void examTurnChoosesTheRows();
+    void failedRegisteringWritesNoneAndKeepsTheEdits();
+    void courseCodeOfTwoGradesDoesNotDoubleRows();
+    void rowsWithoutPupilAreNeitherShownNorWritten();
+    void levelClickSavesTheRowUnlessItWasBeingEdited();
+    void selectionWithoutScoreRowsOffersNoSentence();
+    void codeAndNameCellsAreReadOnly();
+    void sentenceListsRefillOnlyWhenTheyShould();
+    void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
+    void sentenceBoxesStopAtTheColumnWidth();
+    void blankSelectionShowsAndWritesNothing();
+};
+
+void TestScores::statements()
+{
+    QCOMPARE(Tinputscorefrm::clearStatement(), QStringLiteral(" delete from  TosifiScore2 where 1=1 "));
+    const QString group = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2, true,
+                                                           QStringLiteral("302"));
+    const QStringList lines = group.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith(QStringLiteral(" insert into TosifiScore2  select T1.TimeYear, T1.TimeDore,")));
+    QVERIFY(lines[0].contains(QStringLiteral("on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)")));
+    QCOMPARE(lines[1], QStringLiteral(" where  T1.GradeId=+4 and T1.ClassCode = 1001 and T1.exammodel=2"));
+    QCOMPARE(lines[2], QStringLiteral(" and T1.CourseCode=302 order by LastName COLLATE PERSIAN "));
+    const QString single = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, false,
+                                                            QStringLiteral("9001"));
+    QCOMPARE(single.split(QLatin1Char('\n')).at(2), QStringLiteral(" and T1.StudentCode=9001 order by T1.CourseCode "));
+    QCOMPARE(Tinputscorefrm::sentenceStatement(QStringLiteral("4"), QStringLiteral("301")),
+             QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= 4 and T1.coursecode= 301"));
+
+    QSqlRecord row;
+    const QList<QPair<const char*, QVariant>> values = {
+        {"TimeYear", 96},      {"TimeDore", 1},      {"SchoolCode", 12345678}, {"GradeId", 4},
+        {"ClassCode", 1001},   {"CourseCode", 302},  {"StudentCode", 9001},    {"exammodel", 1},
+        {"Val1", 0},           {"Val2", QVariant()}, {"Val3", 1},              {"Val4", QStringLiteral("False")},
+        {"Tosifi1", u8("it's \"خوب\"")}, {"Tosifi2", QString()}, {"Tosifi3", u8("یک\nدو")}, {"Tosifi4", QVariant()}};
+    for (const auto& v : values) {
+        QSqlField f(QString::fromLatin1(v.first));
+        f.setValue(v.second);
+        row.append(f);
+    }
+    QCOMPARE(Tinputscorefrm::updateStatement(row),
+             QStringLiteral("  update TosifiScore set \n"
+                            "  Val1=False \n"
+                            " ,Val2= False,Val3= True,Val4= False,Tosifi1= 'it''s \"خوب\"',Tosifi2= '',Tosifi3= "
+                            "'یک\nدو',Tosifi4= ''  \n"
+                            "  where TimeYear = 96 and TimeDore = 1 and SchoolCode = 12345678   \n"
+                            "  and  GradeId = 4 and ClassCode = 1001 and CourseCode = 302 and StudentCode = 9001 and "
+                            "exammodel = 1   "));
+}
+
+void TestScores::statementsRefuseWhatIsNotACode()
+{
+    for (const QString& bad : {QStringLiteral(""), QStringLiteral("302 or 1=1"), QStringLiteral("302; drop table x")}) {
+        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"),
+                                                                            1, true, bad));
+        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::sentenceStatement(bad, QStringLiteral("301")));
+    }
+}
+
+void TestScores::groupEntryRegistersExactlyTheEditedRows()
+{
+    Windows w;
+    QStringList shown, titles, codes;
+    QString title;
+    const QString sentence = u8("it's \"good\" خوب");
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        title = f->toplabel->text();
+        shown = shownFields(f->DBTable);
+        titles = shownTitles(f->DBTable);
+        codes = columnTexts(f->DBTable, QStringLiteral("StudentCode"));
+        clickCell(f->DBTable, 0, QStringLiteral("Val3"));
+        clickCell(f->DBTable, 1, QStringLiteral("Val2"));
+        clickCell(f->DBTable, 1, QStringLiteral("Val4"));
+        clickCell(f->DBTable, 1, QStringLiteral("Val4")); // the ticked level stays ticked
+        f->t1->lineEdit()->setFocus();
+        typeText(f->t1->lineEdit(), sentence);
+        f->chapbtn->click();
+    }));
+    QCOMPARE(title, u8("سوم الف - ریاضی"));
+    QCOMPARE(shown, QStringList({"StudentCode", "FirstName", "LastName", "Val1", "Val2", "Val3", "Val4"}));
+    QCOMPARE(titles, QStringList({u8("کددانش_آموز"), u8("نام"), u8("نام_خانوادگی"), u8("نیاز_به_تلاش"),
+                                  u8("قابل_فبول"), u8("خوب"), u8("خیلی_خوب")}));
+    QStringList persianOrder;
+    for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA))
+        persianOrder << QString::number(p.code);
+    QCOMPARE(codes, persianOrder);
+    // Row 0 is احمدی (9001), row 1 گودرزی (9002); لطفی (9003) is untouched.
+    QCOMPARE(course302(), QStringList({"9001|0|0|1|0||||", u8("9002|0|0|0|1|") + sentence + u8("|||"),
+                                       "9003|0|0|0|0||||"}));
+    QCOMPARE(changedScoreRows(), 2);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestScores::cancelWritesNothingAndReopeningShowsTheStore()
+{
+    Windows w;
+    QVERIFY(road(true, 0, 1, [](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+        f->chapbtn->click();
+    }));
+    const QStringList stored = course302();
+    QStringList seen;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val4"));
+        f->t2->setEditText(QStringLiteral("cancelled"));
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(course302(), stored);
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        for (const char* v : {"Val1", "Val4"})
+            seen << columnTexts(f->DBTable, QString::fromLatin1(v)).join(QLatin1Char(','));
+        seen << f->t2->currentText();
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({"1,0,0", "0,0,0", ""}));
+}
+
+void TestScores::individualEntryByKeyboard()
+{
+    Windows w;
+    QStringList shown, courses, ticked;
+    int rowAfterEnter = -1;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        shown = shownFields(f->DBTable);
+        courses = columnTexts(f->DBTable, QStringLiteral("CourseCode"));
+        DBGrid* g = f->DBTable;
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, g->fieldIndex(QStringLiteral("Val2"))));
+        QTest::keyClick(g, Qt::Key_Space);                 // course 301: acceptable
+        QTest::keyClick(g, Qt::Key_Down);                  // course 302
+        QTest::keyClick(g, Qt::Key_Right, Qt::NoModifier); // right to left: towards Val1
+        QTest::keyClick(g, Qt::Key_Space);
+        f->t4->lineEdit()->setFocus();
+        QTest::keyClicks(f->t4->lineEdit(), QStringLiteral("fine"));
+        QTest::keyClick(f->t4->lineEdit(), Qt::Key_Return); // saves and goes on to 303
+        rowAfterEnter = g->currentRow();
+        ticked = rows(QStringLiteral("select CourseCode, Val1, Val2, Val3, Val4, Tosifi4 from TosifiScore2"));
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Escape);
+    }));
+    QCOMPARE(shown, QStringList({"CourseCode", "CourseName", "Val1", "Val2", "Val3", "Val4"}));
+    QCOMPARE(courses, QStringList({"301", "302", "303", "309"}));
+    QCOMPARE(rowAfterEnter, 2);
+    QCOMPARE(ticked, QStringList({"301|0|1|0|0|", "302|1|0|0|0|fine", "303|0|0|0|0|", "309|0|0|0|0|"}));
+    // Escape cancels: nothing registered.
+    QCOMPARE(changedScoreRows(), 0);
+
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        DBGrid* g = f->DBTable;
+        g->setCurrentIndex(g->model()->index(0, g->fieldIndex(QStringLiteral("Val2"))));
+        QTest::keyClick(g, Qt::Key_Space);
+        QTest::keyClick(g, Qt::Key_Down);
+        f->t4->setEditText(QStringLiteral("fine"));
+        f->chapbtn->setFocus();
+        QTest::keyClick(f->chapbtn, Qt::Key_Space);
+    }));
+    QCOMPARE(rows(QStringLiteral("select CourseCode, Val1, Val2, Val3, Val4, Tosifi4 from TosifiScore "
+                                 "where StudentCode = 9001 and exammodel = 1 order by CourseCode")),
+             QStringList({"301|0|1|0|0|", "302|0|0|0|0|fine", "303|0|0|0|0|", "309|0|0|0|0|"}));
+}
+
+void TestScores::examTurnChoosesTheRows()
+{
+    Windows w;
+    mainfrm->R3->setChecked(true);
+    QVERIFY(road(true, 0, 1, [](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 2, QStringLiteral("Val1"));
+        f->chapbtn->click();
+    }));
+    QCOMPARE(course302(1).filter(QStringLiteral("|1|")).size(), 0);
+    QCOMPARE(course302(3), QStringList({"9001|0|0|0|0||||", "9002|0|0|0|0||||", "9003|1|0|0|0||||"}));
+}
+
+void TestScores::failedRegisteringWritesNoneAndKeepsTheEdits()
+{
+    Windows w;
+    store::exec(QStringLiteral("create trigger refuse before update on TosifiScore when new.StudentCode = 9003 "
+                               "begin select raise(abort, 'disk refused the row'); end"));
+    bool stayedOpen = false;
+    QStringList levelsAfterFailure, storedAfterFailure;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        for (int r = 0; r < 3; ++r)
+            clickCell(f->DBTable, r, QStringLiteral("Val4"));
+        f->t1->setEditText(QStringLiteral("kept")); // row 2, not yet saved
+        f->chapbtn->click();
+        stayedOpen = f->isVisible();
+        storedAfterFailure = course302();
+        levelsAfterFailure = columnTexts(f->DBTable, QStringLiteral("Val4"));
+        levelsAfterFailure << f->t1->currentText();
+        store::exec(QStringLiteral("drop trigger refuse"));
+        f->chapbtn->click();
+    }));
+    QVERIFY(stayedOpen);
+    QCOMPARE(storedAfterFailure, QStringList({"9001|0|0|0|0||||", "9002|0|0|0|0||||", "9003|0|0|0|0||||"}));
+    QCOMPARE(w.recorder.errors.size(), 1);
+    QVERIFY(w.recorder.errors.first().contains(QStringLiteral("disk refused the row")));
+    QCOMPARE(levelsAfterFailure, QStringList({"1", "1", "1", "kept"}));
+    QCOMPARE(course302(), QStringList({"9001|0|0|0|1||||", "9002|0|0|0|1||||", "9003|0|0|0|1|kept|||"}));
+}
+
+
+void TestScores::courseCodeOfTwoGradesDoesNotDoubleRows()
+{
+    Windows w;
+    store::exec(QStringLiteral("insert into Courses values (8, 302, 'other grade')"));
+    int rowCount = 0;
+    QStringList names;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        rowCount = f->DBTable->model()->rowCount();
+        names = columnTexts(f->DBTable, QStringLiteral("CourseName"));
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(rowCount, 4);
+    QVERIFY(!names.contains(QStringLiteral("other grade")));
+}
+
+void TestScores::rowsWithoutPupilAreNeitherShownNorWritten()
+{
+    Windows w;
+    store::exec(QStringLiteral("delete from Students where StudentCode = 9002"));
+    QStringList codes;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        codes = columnTexts(f->DBTable, QStringLiteral("StudentCode"));
+        for (int r = 0; r < f->DBTable->model()->rowCount(); ++r)
+            clickCell(f->DBTable, r, QStringLiteral("Val1"));
+        f->chapbtn->click();
+    }));
+    QCOMPARE(codes, QStringList({"9001", "9003"}));
+    QCOMPARE(course302(), QStringList({"9001|1|0|0|0||||", "9002|0|0|0|0||||", "9003|1|0|0|0||||"}));
+}
+
+void TestScores::levelClickSavesTheRowUnlessItWasBeingEdited()
+{
+    Windows w;
+    const QString working = QStringLiteral("select StudentCode, Val1, Val2, Tosifi1 from TosifiScore2 order by rowid");
+    QStringList afterClick, afterEditAndClick, afterSave;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+        afterClick = rows(working);
+        f->DBTable->setCurrentRow(1);
+        f->t1->setEditText(QStringLiteral("typed"));
+        clickCell(f->DBTable, 1, QStringLiteral("Val2")); // the row was being edited: it stays so
+        afterEditAndClick = rows(working);
+        f->RzBitBtn2->click();
+        afterSave = rows(working);
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(afterClick, QStringList({"9001|1|0|", "9002|0|0|", "9003|0|0|"}));
+    QCOMPARE(afterEditAndClick, afterClick);
+    QCOMPARE(afterSave, QStringList({"9001|1|0|", "9002|0|1|typed", "9003|0|0|"}));
+    QCOMPARE(changedScoreRows(), 0);
+}
+
+void TestScores::selectionWithoutScoreRowsOffersNoSentence()
+{
+    Windows w;
+    store::exec(QStringLiteral("insert into Courses values (4, 399, 'none')"));
+    addSentence(4, 399, QStringLiteral("never offered"));
+    mainfrm->selectedstr = {QStringLiteral("4"), QStringLiteral("1001"), u8("سوم"), u8("سوم الف")};
+    mainfrm->selectedstr2 = {QStringLiteral("399"), QStringLiteral("none")};
+    QStringList offered;
+    int shownRows = -1;
+    ModalDriver d;
+    d.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* wdg) {
+        auto* f = static_cast<Tinputscorefrm*>(wdg);
+        shownRows = f->DBTable->model()->rowCount();
+        offered = items(f->t1);
+        f->chapbtn->click();
+    });
+    inputscorefrm->exec();
+    QVERIFY(d.finished());
+    QCOMPARE(shownRows, 0);
+    QVERIFY(offered.isEmpty());
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestScores::codeAndNameCellsAreReadOnly()
+{
+    Windows w;
+    QStringList editable;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        auto* m = f->DBTable->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->flags(m->index(0, c)) & Qt::ItemIsEditable)
+                editable << f->ABSTable->record().fieldName(c);
+        // Typing on a code cell starts no editor.
+        f->DBTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        const QModelIndex code = m->index(0, f->DBTable->fieldIndex(QStringLiteral("StudentCode")));
+        f->DBTable->setCurrentIndex(code);
+        QTest::keyClicks(f->DBTable, QStringLiteral("77"));
+        QTest::keyClick(f->DBTable, Qt::Key_Return);
+        f->chapbtn->click();
+    }));
+    QCOMPARE(editable, ScoreTable::levelFields() + ScoreTable::sentenceFields());
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore where StudentCode = 77")).toInt(), 0);
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), 3 * (3 * 4 + 2 * 3));
+}
+
+void TestScores::sentenceListsRefillOnlyWhenTheyShould()
+{
+    Windows w;
+    addSentence(4, 301, QStringLiteral("reads well"));
+    addSentence(4, 302, QStringLiteral("counts well"));
+    addSentence(4, 302, QStringLiteral("counts well"));
+    addSentence(32, 302, QStringLiteral("another grade"));
+    QStringList atOpening, afterMove, afterClick, shownAfterClick;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        atOpening = items(f->t3);
+        f->DBTable->setCurrentRow(1); // course 302: the lists stay those of 301
+        afterMove = items(f->t1) + items(f->t4);
+        f->t2->setCurrentIndex(0); // picks "reads well" into the row of 302
+        clickCell(f->DBTable, 1, QStringLiteral("Val3"));
+        afterClick = items(f->t1) + items(f->t2) + items(f->t3) + items(f->t4);
+        shownAfterClick << f->t2->currentText();
+        f->chapbtn->click();
+    }));
+    QCOMPARE(atOpening, QStringList({"reads well"}));
+    QCOMPARE(afterMove, QStringList({"reads well", "reads well"}));
+    QCOMPARE(afterClick, QStringList(4, QStringLiteral("counts well")));
+    QCOMPARE(shownAfterClick, QStringList({"reads well"}));
+    QCOMPARE(rows(QStringLiteral("select Val3, Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 302 "
+                                 "and exammodel = 1")),
+             QStringList({"1|reads well"}));
+}
+
+void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
+{
+    Windows w;
+    // Left over from an earlier use: a course of another grade.
+    TOSIFIEDITfrm->coursecode->setText(QStringLiteral("601"));
+    TOSIFIEDITfrm->coursename->setText(u8("قرآن"));
+    QString grade, course;
+    QStringList before, after;
+    const QString sentence = u8("می‌خواند 'روان'\nو درست");
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        before = items(f->t1);
+        ModalDriver editor;
+        editor.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* e) {
+            auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
+            grade = ed->gradeid->currentText();
+            course = ed->coursecode->text();
+            ed->tosifimemo->setPlainText(QStringLiteral("for 601"));
+            ed->form1btn->click(); // stored for grade 4 and course 601, as shown
+        });
+        f->RzBitBtn1->click();
+        QVERIFY(editor.finished());
+        QCOMPARE(items(f->t1), before);
+        ModalDriver again;
+        again.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* e) {
+            auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
+            ed->coursecode->setText(QStringLiteral("301"));
+            ed->tosifimemo->setPlainText(sentence);
+            ed->form1btn->click();
+        });
+        f->RzBitBtn1->click();
+        QVERIFY(again.finished());
+        after = items(f->t1) + items(f->t2) + items(f->t3) + items(f->t4);
+        f->t4->setCurrentIndex(0);
+        f->chapbtn->click();
+    }));
+    QCOMPARE(grade, u8("سوم"));
+    QCOMPARE(course, QStringLiteral("601"));
+    QVERIFY(before.isEmpty());
+    QCOMPARE(after, QStringList(4, sentence));
+    QCOMPARE(rows(QStringLiteral("select Gradeid, CourseCode, Tosifi from TosifiTbl order by CourseCode")),
+             QStringList({u8("4|301|") + sentence, QStringLiteral("4|601|for 601")}));
+    QCOMPARE(rows(QStringLiteral("select Tosifi4 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
+                                 "exammodel = 1")),
+             QStringList({sentence}));
+}
+
+void TestScores::sentenceBoxesStopAtTheColumnWidth()
+{
+    Windows w;
+    QVERIFY(road(true, 0, 0, [](Tinputscorefrm* f) {
+        f->t1->lineEdit()->setFocus();
+        QTest::keyClicks(f->t1->lineEdit(), QString(130, QLatin1Char('x')));
+        f->chapbtn->click();
+    }));
+    QCOMPARE(store::scalar(QStringLiteral("select length(Tosifi1) from TosifiScore where StudentCode = 9001 and "
+                                          "CourseCode = 301 and exammodel = 1"))
+                 .toInt(),
+             100);
+}
+
+void TestScores::blankSelectionShowsAndWritesNothing()
+{
+    Windows w;
+    // A working table left from an earlier selection must not be registered again.
+    store::exec(QStringLiteral("insert into TosifiScore2 select T.TimeYear, T.TimeDore, T.SchoolCode, T.GradeId, "
+                               "T.ClassCode, T.CourseCode, 'x', T.StudentCode, 'a', 'b', T.exammodel, 1, 0, 0, 0, "
+                               "'stale', '', '', '' from TosifiScore T where T.CourseCode = 301"));
+    mainfrm->selectedstr = {QString(), QString(), QString(), QString()};
+    mainfrm->selectedstr2 = {QString(), QString()};
+    int shownRows = -1;
+    ModalDriver d;
+    d.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* wdg) {
+        auto* f = static_cast<Tinputscorefrm*>(wdg);
+        shownRows = f->DBTable->model() ? f->DBTable->model()->rowCount() : 0;
+        f->chapbtn->click();
+    });
+    inputscorefrm->exec();
+    QVERIFY(d.finished());
+    QCOMPARE(shownRows, 0);
+    QCOMPARE(changedScoreRows(), 0);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+QTEST_MAIN(TestScores)
+#include "test_scores.moc"

@@ -1,0 +1,344 @@
+// Class and pupil/course selection: lists, modes, hand-offs, the filter box, the keyboard.
+#include "entry_helpers.h"
+
+#include "scores/inputscore.h"
+#include "select/kelasunit.h"
+#include "select/studentunit.h"
+#include "store/apperror.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Opens the class dialog from the given command and runs act on it; act must close it.
+bool withClassDialog(bool print, const std::function<void(Tkelasfrm*)>& act)
+{
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"), [act](QWidget* w) { act(static_cast<Tkelasfrm*>(w)); });
+    (print ? mainfrm->exportbtn : mainfrm->inputscorebtn)->click();
+    return d.finished();
+}
+
+// Class row classRow in the given mode, then act on the pupil/course dialog (act must close it).
+bool withStudentDialog(bool group, int classRow, const std::function<void(Tstudentfrm*)>& act)
+{
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
+        .when(QStringLiteral("Tstudentfrm"), [act](QWidget* w) { act(static_cast<Tstudentfrm*>(w)); })
+        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    return d.finished();
+}
+
+} // namespace
+
+class TestSelect : public QObject {
+    Q_OBJECT
+private slots:
+    void statements();
+    void classListShowsGradeNames();
+    void modesAndStateKeptBetweenOpenings();
+    void confirmTakesTheCurrentRow();
+    void courseListByClassAndExamTurn();
+    void pupilListInPersianOrder();
+    void blankClassHandOffBuildsNoList();
+    void handOffEntriesAndCursorAfterScoreWindow();
+    void filterBoxFiltersAsTheUserTypes();
+    void keyboardAlone();
+};
+
+void TestSelect::statements()
+{
+    QCOMPARE(Tkelasfrm::classListStatement(),
+             u8("  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
+                "'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as "
+                "Grade ,ClassCode,ClassName from ClassGroups order by gradeid "));
+    QCOMPARE(Tstudentfrm::courseListStatement(QStringLiteral("4"), QStringLiteral("1001"), 3),
+             QStringLiteral("  select distinct S2.courseCode, S2.coursename   \n"
+                            "  from TosifiScore T1    \n"
+                            " inner join Courses S2   \n"
+                            "  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   \n"
+                            " where  T1.GradeId=+4 and T1.ClassCode = 1001 and exammodel=3 order by S2.courseCode "));
+    QCOMPARE(Tstudentfrm::studentListStatement(QStringLiteral("32"), QStringLiteral("1002"), 1).split('\n').last(),
+             QStringLiteral(" where  T1.GradeId=+32 and T1.ClassCode = 1002 and exammodel=1 order by LastName "
+                            "COLLATE PERSIAN "));
+    QVERIFY_THROWS_EXCEPTION(AppError, Tstudentfrm::courseListStatement(QStringLiteral("4 or 1=1"),
+                                                                        QStringLiteral("1001"), 1));
+}
+
+void TestSelect::classListShowsGradeNames()
+{
+    Windows w;
+    store::exec(QStringLiteral("delete from ClassGroups"));
+    for (int grade : {32, 1, 16, 2, 8, 4, 7})
+        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, %1, 'c%1', 1, %2)").arg(grade * 10).arg(grade));
+    QStringList names, codes, fields, titles, chosen;
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"),
+           [&](QWidget* wdg) {
+               auto* k = static_cast<Tkelasfrm*>(wdg);
+               names = columnTexts(k->DBTable, QStringLiteral("Grade"));
+               codes = columnTexts(k->DBTable, QStringLiteral("gradeid"));
+               fields = shownFields(k->DBTable);
+               titles = shownTitles(k->DBTable);
+               k->DBTable->setCurrentRow(3); // grade code 7: no name, still chosen
+               k->Addbtn->click();
+           })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  chosen = mainfrm->selectedstr;
+                  static_cast<Tstudentfrm*>(wdg)->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"), [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(d.finished());
+    QCOMPARE(chosen, QStringList({QStringLiteral("7"), QStringLiteral("70"), QString(), QStringLiteral("c70")}));
+    QCOMPARE(codes, QStringList({"1", "2", "4", "7", "8", "16", "32"}));
+    QCOMPARE(names, QStringList({u8("اول"), u8("دوم"), u8("سوم"), QString(), u8("چهارم"), u8("پنجم"), u8("ششم")}));
+    QCOMPARE(fields, QStringList({"Grade", "ClassCode", "ClassName"}));
+    QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس")}));
+}
+
+void TestSelect::modesAndStateKeptBetweenOpenings()
+{
+    Windows w;
+    struct Seen {
+        bool ng, tarahi, r2, ticked;
+        QString caption;
+    };
+    QList<Seen> seen;
+    const auto look = [&seen](Tkelasfrm* k) {
+        seen << Seen{k->ng->isVisible(), k->tarahi->isVisible(), k->R2->isChecked(), k->tarahi->isChecked(),
+                     k->Addbtn->text()};
+    };
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        look(k);
+        k->R2->setChecked(true);
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        look(k);
+        k->tarahi->setChecked(true);
+        k->close(); // the title bar's close does what cancel does
+    }));
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        look(k);
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        look(k);
+        k->Addbtn->click(); // print: the dialog stays open
+        look(k);
+        k->RzBitBtn1->click();
+    }));
+    QCOMPARE(seen.size(), 5);
+    QVERIFY(seen[0].ng && !seen[0].tarahi && !seen[0].r2 && seen[0].caption == u8("تایید"));
+    QVERIFY(!seen[1].ng && seen[1].tarahi && seen[1].r2 && seen[1].caption == u8("چاپ"));
+    QVERIFY(seen[2].ng && !seen[2].tarahi && seen[2].r2 && seen[2].ticked);
+    QVERIFY(seen[3].tarahi && seen[3].ticked && seen[4].tarahi);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestSelect::confirmTakesTheCurrentRow()
+{
+    Windows w;
+    store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, 1003, 'ششم ج', 1, 32)"));
+    QStringList first, second, heldAfterReturn;
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"),
+           [](QWidget* wdg) {
+               auto* k = static_cast<Tkelasfrm*>(wdg);
+               k->DBTable->setCurrentRow(2);
+               k->Addbtn->click();
+           })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  first = mainfrm->selectedstr;
+                  static_cast<Tstudentfrm*>(wdg)->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"),
+              [&](QWidget* wdg) {
+                  auto* k = static_cast<Tkelasfrm*>(wdg);
+                  heldAfterReturn = mainfrm->selectedstr;
+                  k->DBTable->setCurrentRow(0);
+                  k->Addbtn->click();
+              })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  second = mainfrm->selectedstr;
+                  static_cast<Tstudentfrm*>(wdg)->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"), [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(d.finished());
+    const QStringList third = {QStringLiteral("32"), QStringLiteral("1003"), u8("ششم"), u8("ششم ج")};
+    QCOMPARE(first, third);
+    QCOMPARE(heldAfterReturn, third);
+    QCOMPARE(second, QStringList({QStringLiteral("4"), QStringLiteral("1001"), u8("سوم"), u8("سوم الف")}));
+}
+
+void TestSelect::courseListByClassAndExamTurn()
+{
+    Windows w;
+    // Course 303 has no row of the second turn; 309 no row at all in class 1001 but rows in another class.
+    store::exec(QStringLiteral("delete from TosifiScore where CourseCode = 303 and exammodel = 2"));
+    store::exec(QStringLiteral("update TosifiScore set ClassCode = 1009 where CourseCode = 309"));
+    store::exec(QStringLiteral("insert into Courses values (8, 302, 'another grade')"));
+    QStringList first, second, names;
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        first = columnTexts(s->DBTable, QStringLiteral("courseCode"));
+        names = shownTitles(s->DBTable);
+        s->RzBitBtn1->click();
+    }));
+    mainfrm->R2->setChecked(true);
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        second = columnTexts(s->DBTable, QStringLiteral("courseCode"));
+        s->RzBitBtn1->click();
+    }));
+    QCOMPARE(first, QStringList({"301", "302", "303"}));
+    QCOMPARE(second, QStringList({"301", "302"}));
+    QCOMPARE(names, QStringList({u8("کد_درس"), u8("نام_درس")}));
+}
+
+void TestSelect::pupilListInPersianOrder()
+{
+    Windows w;
+    QStringList codes, titles;
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        codes = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        titles = shownTitles(s->DBTable);
+        s->RzBitBtn1->click();
+    }));
+    QStringList expected;
+    for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA))
+        expected << QString::number(p.code);
+    QCOMPARE(codes, expected); // each pupil once although each has twelve score rows
+    QCOMPARE(titles, QStringList({u8("کد_دانش_آموز"), u8("نام"), u8("نام_خانوادگی")}));
+}
+
+void TestSelect::blankClassHandOffBuildsNoList()
+{
+    Windows w;
+    mainfrm->selectedstr = {QString(), QString(), QString(), QString()};
+    int rowsShown = -1;
+    bool scoreWindowOpened = false;
+    ModalDriver d;
+    d.when(QStringLiteral("Tstudentfrm"), [&](QWidget* wdg) {
+        auto* s = static_cast<Tstudentfrm*>(wdg);
+        rowsShown = s->DBTable->model() ? s->DBTable->model()->rowCount() : 0;
+        s->Addbtn->click(); // nothing to confirm
+        scoreWindowOpened = inputscorefrm->isVisible();
+        s->RzBitBtn1->click();
+    });
+    studentfrm->exec();
+    QVERIFY(d.finished());
+    QCOMPARE(rowsShown, 0);
+    QVERIFY(!scoreWindowOpened);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestSelect::handOffEntriesAndCursorAfterScoreWindow()
+{
+    Windows w;
+    mainfrm->selectedstr2 = {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")};
+    QStringList group, single;
+    int rowAfterReturn = -1;
+    const auto pick = [&](Tstudentfrm* s, int row, QStringList* into) {
+        ModalDriver score;
+        score.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* f) {
+            *into = mainfrm->selectedstr2;
+            static_cast<Tinputscorefrm*>(f)->Cancelbtn->click();
+        });
+        s->DBTable->setCurrentRow(row);
+        s->Addbtn->click();
+        rowAfterReturn = s->DBTable->currentRow();
+        s->RzBitBtn1->click();
+    };
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) { pick(s, 2, &group); }));
+    QCOMPARE(group, QStringList({QStringLiteral("303"), u8("علوم تجربی")}));
+    QCOMPARE(rowAfterReturn, 2);
+    QVERIFY(withStudentDialog(false, 1, [&](Tstudentfrm* s) { pick(s, 1, &single); }));
+    QCOMPARE(single, QStringList({QStringLiteral("9004"), u8("آرش"), u8("یزدانی")}));
+    QCOMPARE(rowAfterReturn, 1);
+}
+
+void TestSelect::filterBoxFiltersAsTheUserTypes()
+{
+    Windows w;
+    QStringList byArabicLetters, byCode, byTwoWords, none, confirmed;
+    bool openedWithNothingShown = false;
+    QVERIFY(withStudentDialog(false, 1, [&](Tstudentfrm* s) {
+        s->filteredt->setFocus();
+        typeText(s->filteredt, u8("كيان")); // Arabic kaf and yeh
+        byArabicLetters = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->clear();
+        typeText(s->filteredt, QStringLiteral("9004"));
+        byCode = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->setText(u8("چمران کیان"));
+        byTwoWords = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->setText(QStringLiteral("nobody"));
+        none = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->Addbtn->click();
+        openedWithNothingShown = inputscorefrm->isVisible();
+        ModalDriver score;
+        score.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* f) {
+            confirmed = mainfrm->selectedstr2;
+            static_cast<Tinputscorefrm*>(f)->Cancelbtn->click();
+        });
+        s->filteredt->setText(u8("یزدان"));
+        QTest::keyClick(s->filteredt, Qt::Key_Return);
+        s->filteredt->clear();
+        s->RzBitBtn1->click();
+    }));
+    QCOMPARE(byArabicLetters, QStringList({"9005"}));
+    QCOMPARE(byCode, QStringList({"9004"}));
+    QCOMPARE(byTwoWords, QStringList({"9005"}));
+    QVERIFY(none.isEmpty());
+    QVERIFY(!openedWithNothingShown);
+    QCOMPARE(confirmed, QStringList({QStringLiteral("9004"), u8("آرش"), u8("یزدانی")}));
+}
+
+void TestSelect::keyboardAlone()
+{
+    Windows w;
+    QStringList cls, pick;
+    bool scoreOpened = false;
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"),
+           [](QWidget* wdg) {
+               auto* k = static_cast<Tkelasfrm*>(wdg);
+               k->R1->setChecked(true);
+               QTest::keyClick(k->DBTable, Qt::Key_Down); // the second class
+               QTest::keyClick(k->DBTable, Qt::Key_Return);
+           })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  auto* s = static_cast<Tstudentfrm*>(wdg);
+                  cls = mainfrm->selectedstr;
+                  QTest::keyClick(s->DBTable, Qt::Key_Down);
+                  QTest::keyClick(s->DBTable, Qt::Key_Enter);
+              })
+        .when(QStringLiteral("Tinputscorefrm"),
+              [&](QWidget* wdg) {
+                  scoreOpened = true;
+                  pick = mainfrm->selectedstr2;
+                  QTest::keyClick(static_cast<Tinputscorefrm*>(wdg)->DBTable, Qt::Key_Escape);
+              })
+        .when(QStringLiteral("Tstudentfrm"),
+              [](QWidget* wdg) { QTest::keyClick(static_cast<Tstudentfrm*>(wdg)->DBTable, Qt::Key_Escape); })
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* wdg) { QTest::keyClick(static_cast<Tkelasfrm*>(wdg)->DBTable, Qt::Key_Escape); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY2(d.finished(), qPrintable(d.pending().join(QLatin1Char(','))));
+    QVERIFY(scoreOpened);
+    QCOMPARE(cls.value(1), QStringLiteral("1002"));
+    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه های آسمان")}));
+    QVERIFY(!kelasfrm->isVisible());
+}
+
+QTEST_MAIN(TestSelect)
+#include "test_select.moc"
