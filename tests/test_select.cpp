@@ -2,6 +2,8 @@
 #include "entry_helpers.h"
 
 #include "scores/inputscore.h"
+#include "report/preview.h"
+#include "report/reportrun.h"
 #include "select/kelasunit.h"
 #include "select/studentunit.h"
 #include "store/apperror.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void handOffEntriesAndCursorAfterScoreWindow();
     void filterBoxFiltersAsTheUserTypes();
     void keyboardAlone();
+    void printPreviewsTheClassOfTheCurrentRow();
 };
 
 void TestSelect::statements()
@@ -131,7 +135,10 @@ void TestSelect::modesAndStateKeptBetweenOpenings()
     }));
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
         look(k);
+        ModalDriver designer; // the design switch is still ticked: the designer opens
+        designer.when(QStringLiteral("ReportDesigner"), [](QWidget* w) { w->close(); });
         k->Addbtn->click(); // print: the dialog stays open
+        QVERIFY(designer.finished());
         look(k);
         k->RzBitBtn1->click();
     }));
@@ -338,6 +345,32 @@ void TestSelect::keyboardAlone()
     QCOMPARE(cls.value(1), QStringLiteral("1002"));
     QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه های آسمان")}));
     QVERIFY(!kelasfrm->isVisible());
+}
+
+// Print mode: the current row's class, the main window's exam turn, the preview over the dialog.
+void TestSelect::printPreviewsTheClassOfTheCurrentRow()
+{
+    Windows w;
+    mainfrm->R2->setChecked(true);
+    QString title;
+    int pages = 0;
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        k->tarahi->setChecked(false);
+        k->DBTable->setCurrentRow(1); // the second class: grade code 32, two pupils
+        ModalDriver preview;
+        preview.when(QStringLiteral("ReportPreview"), [&](QWidget* w) {
+            title = w->windowTitle();
+            pages = static_cast<ReportPreview*>(w)->pageBox->maximum();
+            w->close();
+        });
+        k->Addbtn->click();
+        QVERIFY(preview.finished());
+        k->RzBitBtn1->click();
+    }));
+    QCOMPARE(pages, 2);
+    QVERIFY(kelasfrm->report->data().rows.size() > 0);
+    for (const QVariantList& row : kelasfrm->report->data().rows)
+        QCOMPARE(row.at(kelasfrm->report->data().fieldIndex(QStringLiteral("exammodel"))).toInt(), 2);
 }
 
 QTEST_MAIN(TestSelect)
