@@ -10,11 +10,12 @@ namespace extracttest {
 
 QString dumpStore() {
     QStringList out;
-    QSqlQuery tables = store::query(QStringLiteral("select name, sql from sqlite_master order by name"));
+    QSqlQuery tables = store::query(QStringLiteral("select name, sql, type from sqlite_master order by name"));
     QList<QString> names;
     while (tables.next()) {
         out << tables.value(1).toString();
-        names << tables.value(0).toString();
+        if (tables.value(2).toString() == QLatin1String("table"))
+            names << tables.value(0).toString();
     }
     for (const QString& name : names) {
         out << QStringLiteral("-- ") + name;

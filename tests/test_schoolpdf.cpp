@@ -1,13 +1,20 @@
+#include "app/forms.h"
+#include "app/mainfrm.h"
 #include "report/reportrun.h"
 #include "report/schoolpdf.h"
 #include "report/template.h"
+#include "select/kelasunit.h"
 #include "store/localdb.h"
 #include "support/fixture.h"
+#include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest>
 
@@ -36,6 +43,7 @@ private slots:
     void everyClassGetsItsFile();
     void stoppingKeepsWholeFilesOnly();
     void namesCannotLeaveTheFolder();
+    void fromTheClassDialogInPrintMode();
 };
 
 void TestSchoolPdf::everyClassGetsItsFile()
@@ -91,6 +99,41 @@ void TestSchoolPdf::namesCannotLeaveTheFolder()
     QVERIFY(!name.contains(QLatin1Char('\t')));
     QVERIFY(name.startsWith(QStringLiteral("پایه چهارم - کلاس 7 ")));
     QVERIFY(name.endsWith(QStringLiteral(" - شهریور.pdf")));
+}
+
+void TestSchoolPdf::fromTheClassDialogInPrintMode()
+{
+    Recorder rec;
+    TempStore t;
+    t.openWithFixture();
+    createForms();
+    mainfrm->show();
+    mainfrm->R3->setChecked(true);
+    QTemporaryDir out;
+    rec.fileNames << out.path();
+    bool shownInScoreMode = true;
+    ModalDriver drive;
+    drive.when(QStringLiteral("Tkelasfrm"), [](QWidget* w) {
+        auto* k = static_cast<Tkelasfrm*>(w);
+        QVERIFY(k->allbtn->isVisible());
+        k->allbtn->click();
+        k->RzBitBtn1->click();
+    });
+    mainfrm->exportbtn->click();
+    QVERIFY(drive.waitFinished());
+    ModalDriver entry;
+    entry.when(QStringLiteral("Tkelasfrm"), [&shownInScoreMode](QWidget* w) {
+        auto* k = static_cast<Tkelasfrm*>(w);
+        shownInScoreMode = k->allbtn->isVisible();
+        k->RzBitBtn1->click();
+    });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(entry.waitFinished());
+    QVERIFY(!shownInScoreMode);
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(filesIn(out.path()), QStringList({QStringLiteral("پایه سوم - کلاس 1001 سوم الف - شهریور.pdf"),
+                                               QStringLiteral("پایه ششم - کلاس 1002 ششم ب - شهریور.pdf")}));
+    destroyForms();
 }
 
 QTEST_MAIN(TestSchoolPdf)

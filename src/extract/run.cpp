@@ -3,6 +3,7 @@
 #include "extract/statements.h"
 #include "store/apperror.h"
 #include "store/localdb.h"
+#include "store/schema.h"
 
 namespace extract {
 
@@ -42,6 +43,7 @@ RunReport run(Source& source, const QString& sals, const QString& schoolCode, Pr
             throw AppError(failureText(step, table, e.text(), report.log));
         }
     }
+    store::exec(schema::scoreKeyIndexStatement());
     transaction.commit();
     return report;
 }

@@ -184,11 +184,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     setTabOrder(chapbtn, Cancelbtn);
 }
 
-QString Tinputscorefrm::keyIndexStatement()
-{
-    return QStringLiteral("create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, "
-                          "CourseCode, exammodel)");
-}
+QString Tinputscorefrm::keyIndexStatement() { return schema::scoreKeyIndexStatement(); }
 
 QString Tinputscorefrm::clearStatement() { return QStringLiteral(" delete from  TosifiScore2 where 1=1 "); }
 

@@ -45,6 +45,11 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
     selectlayout::connectButtons(this);
+    allbtn = new QPushButton(images::menu(6), QStringLiteral("PDF همه کلاس ها"), RzGroupBox2);
+    allbtn->setGeometry(10, 290, 112, 37);
+    allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
+    allbtn->setVisible(false);
+    connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(mainfrm->examTurn()); });
 
     Query = new QSqlQueryModel(this);
     report = new ReportRunner(this);
@@ -52,7 +57,8 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     setTabOrder(DBTable, R1);
     setTabOrder(R1, R2);
     setTabOrder(R2, tarahi);
-    setTabOrder(tarahi, Addbtn);
+    setTabOrder(tarahi, allbtn);
+    setTabOrder(allbtn, Addbtn);
     setTabOrder(Addbtn, RzBitBtn1);
 }
 
@@ -83,11 +89,13 @@ void Tkelasfrm::FormShow()
     if (mainfrm->formselected == 3) {
         ng->setVisible(true);
         tarahi->setVisible(false);
+        allbtn->setVisible(false);
         Addbtn->setText(QStringLiteral("تایید"));
         Addbtn->setIcon(images::menu(8));
     } else if (mainfrm->formselected == 4) {
         ng->setVisible(false);
         tarahi->setVisible(true);
+        allbtn->setVisible(true);
         Addbtn->setText(QStringLiteral("چاپ"));
         Addbtn->setIcon(images::menu(6));
     }

@@ -27,6 +27,7 @@ public:
     QCheckBox* tarahi = nullptr;
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files
     QSqlQueryModel* Query = nullptr;
     ReportRunner* report = nullptr;
 

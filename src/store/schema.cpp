@@ -147,6 +147,12 @@ QStringList courseradifSeed()
     return out;
 }
 
+QString scoreKeyIndexStatement()
+{
+    return QStringLiteral("create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, "
+                          "CourseCode, exammodel)");
+}
+
 void checkLength(const QString& tableName, const QString& columnName, const QString& value)
 {
     const Table* t = table(tableName);

@@ -45,6 +45,10 @@ QString createStatement(const QString& startupTable);
 QString schoolmanagerSeed();
 QStringList courseradifSeed(); // 53 inserts in Radif order
 
+// The one index beyond the data model: the score window's write-back addresses rows by their keys,
+// and without it every update reads the whole score table.
+QString scoreKeyIndexStatement();
+
 // Refuses a text longer than its column (SQLite does not enforce declared widths).
 void checkLength(const QString& table, const QString& column, const QString& value);
 
