@@ -71,6 +71,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setDefaultSectionSize(22);
+    // The style's minimum follows the tall line box of the Persian face and made every column as
+    // wide as the widest title; columns size to their own title and data instead.
+    horizontalHeader()->setMinimumSectionSize(24);
     setTabKeyNavigation(false);
 }
 

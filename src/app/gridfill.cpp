@@ -37,8 +37,10 @@ void fillGrid(QSqlQueryModel* dataSet, DBGrid* grid, const QStringList& rptmp, Q
         title.replace(QLatin1Char(' '), QLatin1Char('_'));
         dataSet->setHeaderData(i, Qt::Horizontal, title);
         grid->setColumnHidden(i, hidden(rec.fieldName(i)));
-        if (!grid->isColumnHidden(i))
+        if (!grid->isColumnHidden(i)) {
             grid->resizeColumnToContents(i);
+            grid->setColumnWidth(i, grid->columnWidth(i) + 10); // room to breathe beside the title
+        }
     }
     if (!grid->updatesEnabled())
         grid->setUpdatesEnabled(true);
