@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/images.h"
+#include "store/examturn.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -11,20 +12,6 @@
 
 namespace {
 const int ChoiceColumn = 5;
-
-QString examName(int exam)
-{
-    switch (exam) {
-    case 1:
-        return QStringLiteral("نوبت اول");
-    case 2:
-        return QStringLiteral("نوبت دوم");
-    case 3:
-        return QStringLiteral("نوبت تابستان");
-    default:
-        return QString::number(exam);
-    }
-}
 } // namespace
 
 Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent), m_plan(plan)
@@ -48,7 +35,7 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     grid->setWordWrap(true);
     for (int r = 0; r < plan.conflicts.size(); ++r) {
         const merge::Conflict& c = plan.conflicts.at(r);
-        const QStringList cells = {c.pupil, c.course, examName(c.exam), c.here.describe(), c.there.describe()};
+        const QStringList cells = {c.pupil, c.course, examturn::name(c.exam), c.here.describe(), c.there.describe()};
         for (int col = 0; col < cells.size(); ++col)
             grid->setItem(r, col, new QTableWidgetItem(cells.at(col)));
         auto* choice = new QTableWidgetItem();

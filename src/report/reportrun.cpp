@@ -6,6 +6,7 @@
 #include "app/uiport.h"
 #include "report/preview.h"
 #include "report/schoolpdf.h"
+#include "store/examturn.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,9 +91,7 @@ void ReportRunner::design(Template& form)
 
 QString ReportRunner::suggestedFileName(const QString& className, const QString& classCode, int exam)
 {
-    static const QStringList turns = {QStringLiteral("نوبت اول"), QStringLiteral("نوبت دوم"),
-                                      QStringLiteral("شهریور")};
-    const QString turn = exam >= 1 && exam <= 3 ? turns[exam - 1] : QString::number(exam);
+    const QString turn = examturn::reportName(exam);
     QString klass =
         className.trimmed().isEmpty() ? classCode : classCode + QLatin1Char(' ') + className.trimmed();
     // Characters no file system takes in a name.

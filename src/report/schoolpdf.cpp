@@ -4,6 +4,7 @@
 #include "report/paint.h"
 #include "report/reportdata.h"
 #include "store/apperror.h"
+#include "store/examturn.h"
 #include "store/localdb.h"
 
 #include <QDir>
@@ -13,21 +14,6 @@
 
 namespace report {
 
-namespace {
-QString turnName(int exam)
-{
-    switch (exam) {
-    case 1:
-        return QStringLiteral("نوبت اول");
-    case 2:
-        return QStringLiteral("نوبت دوم");
-    case 3:
-        return QStringLiteral("شهریور");
-    default:
-        return QString::number(exam);
-    }
-}
-} // namespace
 
 QList<SchoolClass> schoolClasses()
 {
@@ -45,7 +31,7 @@ QString classFileName(const SchoolClass& c, int exam)
 {
     QString name = QStringLiteral("پایه %1 - کلاس %2 %3 - %4")
                        .arg(c.gradeName.isEmpty() ? c.gradeCode : c.gradeName, c.classCode, c.className.trimmed(),
-                            turnName(exam));
+                            examturn::reportName(exam));
     static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     name.replace(refused, QStringLiteral("-"));
     return name.simplified() + QStringLiteral(".pdf");
