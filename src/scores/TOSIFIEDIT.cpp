@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,6 +128,7 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     tosifilist->setGeometry(12, 14, 280, 108);
     tosifilist->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tosifilist->setWordWrap(false);
+    tosifilist->horizontalHeader()->setStretchLastSection(true);
     tosifiQuery = new QSqlQueryModel(this);
     editmemo = new QPlainTextEdit(RzGroupBox3);
     editmemo->setObjectName(QStringLiteral("editmemo"));
