@@ -52,7 +52,8 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(375, 219);
+    // The editor as it was takes the upper 219 pixels; the stored sentences fill the rest.
+    setFixedSize(375, 444);
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
@@ -113,8 +114,7 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
 
-    // Below the editor as it was: the stored sentences of its grade and course.
-    setFixedSize(375, 444);
+    // The stored sentences of the grade and course shown.
     RzGroupBox3 = new QGroupBox(this);
     RzGroupBox3->setGeometry(0, 219, 375, 225);
     RzLabel5 = new QLabel(QStringLiteral("ثبت شده :"), RzGroupBox3);

@@ -161,14 +161,14 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
     Label4->setStyleSheet(QStringLiteral("color: red;"));
 
+    QFont bold(fonts::tahoma());
+    bold.setPixelSize(13);
+    bold.setBold(true);
     countlabel = new QLabel(RzPanel1);
     countlabel->setObjectName(QStringLiteral("countlabel"));
     countlabel->setGeometry(4, 360, 321, 40);
     countlabel->setAlignment(Qt::AlignCenter);
-    QFont countFont(fonts::tahoma());
-    countFont.setPixelSize(13);
-    countFont.setBold(true);
-    countlabel->setFont(countFont);
+    countlabel->setFont(bold);
 
     gb4 = new QGroupBox(RzPanel1);
     gb4->setGeometry(2, 418, 325, 60);
@@ -191,9 +191,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     toplabel->setObjectName(QStringLiteral("toplabel"));
     toplabel->setGeometry(4, 8, 557, 41);
     toplabel->setAlignment(Qt::AlignCenter);
-    QFont bold(fonts::tahoma());
-    bold.setPixelSize(13);
-    bold.setBold(true);
     toplabel->setFont(bold);
     toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
     DBTable = new DBGrid(RzGroupBox3);
