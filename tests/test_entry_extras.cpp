@@ -246,7 +246,7 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
     const QString practice = u8("به تمرین بیشتر نیاز دارد");
     for (const QString& s : {reads, writes, practice})
         addSentence(4, 301, s);
-    QStringList byArabicKaf, byArabicYehKaf, byTwoWords, none, list, chosen;
+    QStringList byArabicKaf, byArabicYehKaf, byTwoWords, none, list, kept, chosen;
     QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
         QLineEdit* edit = f->t2->lineEdit();
         edit->setFocus();
@@ -259,14 +259,17 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
         typeText(edit, u8("روان كتاب"));
         byTwoWords = offered(f->t2);
         list = items(f->t2);
+        QAbstractItemView* popup = f->t2->completer()->popup();
+        // No sentence holds the whole text: none is marked, and Enter keeps what was typed.
+        kept << QString::number(popup->isVisible()) << QString::number(popup->currentIndex().isValid());
+        QTest::keyClick(popup, Qt::Key_Return);
+        kept << f->t2->currentText();
         edit->clear();
         typeText(edit, u8("ريا"));
         none = offered(f->t2);
         edit->clear();
-        typeText(edit, u8("تمرين"));
-        QAbstractItemView* popup = f->t2->completer()->popup();
-        chosen << QString::number(popup->isVisible());
-        QTest::keyClick(popup, Qt::Key_Down);
+        typeText(edit, u8("تمرين")); // Arabic yeh: the sentence that holds it is marked, Enter takes it
+        chosen << QString::number(popup->isVisible()) << QString::number(popup->currentIndex().isValid());
         QTest::keyClick(popup, Qt::Key_Return);
         chosen << f->t2->currentText();
         f->chapbtn->click();
@@ -276,7 +279,8 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
     QCOMPARE(byTwoWords, QStringList({reads}));
     QVERIFY(none.isEmpty());
     QCOMPARE(list, QStringList({reads, writes, practice})); // the list itself stays whole
-    QCOMPARE(chosen, QStringList({"1", practice}));
+    QCOMPARE(kept, QStringList({"1", "0", u8("روان كتاب")}));
+    QCOMPARE(chosen, QStringList({"1", "1", practice}));
     QCOMPARE(rows(QStringLiteral("select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
                                  "exammodel = 1")),
              QStringList({practice}));

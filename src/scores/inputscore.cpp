@@ -18,7 +18,6 @@
 #include "store/sqltext.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QGroupBox>
@@ -130,11 +129,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
-        auto* completer = new QCompleter(matches, box);
-        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        completer->setFilterMode(Qt::MatchContains);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        box->setCompleter(completer);
+        box->setCompleter(new SentenceCompleter(matches, box));
         connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
         labels << label;
         combos << box;
