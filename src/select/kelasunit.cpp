@@ -108,13 +108,15 @@ void Tkelasfrm::kelasspro()
     Query->clear();
     store::openModel(Query, classListStatement());
     Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
-    countpro();
     mainfrm->filldbgridR(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
+    // The classes are listed even when the score rows cannot be counted.
+    countpro();
 }
 
 void Tkelasfrm::countpro()
 {
     Query->setCounts(completion::counts(completion::classStatement(mainfrm->examTurn())));
+    DBTable->resizeColumnToContents(Query->countColumn());
 }
 
 void Tkelasfrm::AddbtnClick()
