@@ -5,7 +5,10 @@
 #include "app/dbgrid.h"
 #include "app/forms.h"
 #include "app/mainfrm.h"
+#include "scores/TOSIFIEDIT.h"
+#include "scores/inputscore.h"
 #include "select/kelasunit.h"
+#include "select/studentunit.h"
 #include "store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
@@ -13,6 +16,7 @@
 #include "support/tempstore.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +82,28 @@ inline std::function<void(QWidget*)> chooseClass(bool group, int row)
     };
 }
 
+// main window → class (row classRow) → course or pupil (row pickRow) → score entry (act), then
+// back out of both selection dialogs.
+inline bool road(bool group, int classRow, int pickRow, const std::function<void(Tinputscorefrm*)>& act)
+{
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
+        .when(QStringLiteral("Tstudentfrm"),
+              [pickRow](QWidget* w) {
+                  auto* s = static_cast<Tstudentfrm*>(w);
+                  s->DBTable->setCurrentRow(pickRow);
+                  s->Addbtn->click();
+              })
+        .when(QStringLiteral("Tinputscorefrm"), [act](QWidget* w) { act(static_cast<Tinputscorefrm*>(w)); })
+        .when(QStringLiteral("Tstudentfrm"), [](QWidget* w) { static_cast<Tstudentfrm*>(w)->RzBitBtn1->click(); })
+        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    const bool done = d.finished();
+    if (!done)
+        qWarning() << "steps never reached:" << d.pending();
+    return done;
+}
+
 // A mouse click in the cell of row and field, as the user makes it.
 inline void clickCell(DBGrid* grid, int row, const QString& field)
 {
@@ -105,4 +131,19 @@ inline void typeText(QWidget* w, const QString& text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The entries of a box's list, in order.
+inline QStringList items(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// A catalogue sentence, stored as the editor stores it.
+inline void addSentence(int grade, int course, const QString& text)
+{
+    store::exec(TTOSIFIEDITfrm::insertStatement(QString::number(grade), QString::number(course), text));
 }

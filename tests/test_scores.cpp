@@ -20,30 +20,6 @@
 
 namespace {
 
-using Act = std::function<void(Tinputscorefrm*)>;
-
-// main window → class (row classRow) → course or pupil (row pickRow) → score entry (act), then
-// back out of both selection dialogs.
-bool road(bool group, int classRow, int pickRow, const Act& act)
-{
-    ModalDriver d;
-    d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
-        .when(QStringLiteral("Tstudentfrm"),
-              [pickRow](QWidget* w) {
-                  auto* s = static_cast<Tstudentfrm*>(w);
-                  s->DBTable->setCurrentRow(pickRow);
-                  s->Addbtn->click();
-              })
-        .when(QStringLiteral("Tinputscorefrm"), [act](QWidget* w) { act(static_cast<Tinputscorefrm*>(w)); })
-        .when(QStringLiteral("Tstudentfrm"), [](QWidget* w) { static_cast<Tstudentfrm*>(w)->RzBitBtn1->click(); })
-        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
-    mainfrm->inputscorebtn->click();
-    const bool done = d.finished();
-    if (!done)
-        qWarning() << "steps never reached:" << d.pending();
-    return done;
-}
-
 QStringList course302(int exam = 1)
 {
     return rows(QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 "
@@ -56,19 +32,6 @@ int changedScoreRows()
     return store::scalar(QStringLiteral("select count(*) from TosifiScore where Val1 or Val2 or Val3 or Val4 or "
                                         "Tosifi1 <> '' or Tosifi2 <> '' or Tosifi3 <> '' or Tosifi4 <> ''"))
         .toInt();
-}
-
-QStringList items(QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-void addSentence(int grade, int course, const QString& text)
-{
-    store::exec(TTOSIFIEDITfrm::insertStatement(QString::number(grade), QString::number(course), text));
 }
 
 } // namespace

@@ -103,8 +103,9 @@ void TestSelect::classListShowsGradeNames()
     QCOMPARE(chosen, QStringList({QStringLiteral("7"), QStringLiteral("70"), QString(), QStringLiteral("c70")}));
     QCOMPARE(codes, QStringList({"1", "2", "4", "7", "8", "16", "32"}));
     QCOMPARE(names, QStringList({u8("اول"), u8("دوم"), u8("سوم"), QString(), u8("چهارم"), u8("پنجم"), u8("ششم")}));
-    QCOMPARE(fields, QStringList({"Grade", "ClassCode", "ClassName"}));
-    QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس")}));
+    // The completion column at the end is no field of the class list's statement.
+    QCOMPARE(fields, QStringList({"Grade", "ClassCode", "ClassName", ""}));
+    QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس"), u8("سطح_داده_شده")}));
 }
 
 void TestSelect::modesAndStateKeptBetweenOpenings()
@@ -208,7 +209,7 @@ void TestSelect::courseListByClassAndExamTurn()
     }));
     QCOMPARE(first, QStringList({"301", "302", "303"}));
     QCOMPARE(second, QStringList({"301", "302"}));
-    QCOMPARE(names, QStringList({u8("کد_درس"), u8("نام_درس")}));
+    QCOMPARE(names, QStringList({u8("کد_درس"), u8("نام_درس"), u8("مانده")}));
 }
 
 void TestSelect::pupilListInPersianOrder()
@@ -224,7 +225,7 @@ void TestSelect::pupilListInPersianOrder()
     for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA))
         expected << QString::number(p.code);
     QCOMPARE(codes, expected); // each pupil once although each has twelve score rows
-    QCOMPARE(titles, QStringList({u8("کد_دانش_آموز"), u8("نام"), u8("نام_خانوادگی")}));
+    QCOMPARE(titles, QStringList({u8("کد_دانش_آموز"), u8("نام"), u8("نام_خانوادگی"), u8("مانده")}));
 }
 
 void TestSelect::blankClassHandOffBuildsNoList()

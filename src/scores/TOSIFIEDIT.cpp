@@ -1,10 +1,13 @@
 #include "scores/TOSIFIEDIT.h"
 
+#include "app/dbgrid.h"
 #include "app/fonts.h"
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/images.h"
+#include "app/mainfrm.h"
 #include "app/modal.h"
+#include "app/uiport.h"
 #include "scores/inputscore.h"
 #include "scores/miniselectformunit.h"
 #include "store/localdb.h"
@@ -13,14 +16,34 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQueryModel>
 
 namespace {
+
 constexpr int SentenceWidth = 100;
+
+// The catalogue column holds 100 characters; a sentence box takes no more.
+void limitSentence(QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    if (text.size() <= SentenceWidth)
+        return;
+    QTextCursor cursor = memo->textCursor();
+    const int position = qMin(cursor.position(), SentenceWidth);
+    const QSignalBlocker block(memo);
+    memo->setPlainText(text.left(SentenceWidth));
+    cursor = memo->textCursor();
+    cursor.setPosition(position);
+    memo->setTextCursor(cursor);
 }
+
+} // namespace
 
 TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
 {
@@ -29,7 +52,8 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(375, 219);
+    // The editor as it was takes the upper 219 pixels; the stored sentences fill the rest.
+    setFixedSize(375, 444);
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
@@ -77,7 +101,7 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     tosifimemo->setStyleSheet(tooltipBase);
     tosifimemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tosifimemo->setTabChangesFocus(true);
-    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(); });
+    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
 
     form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), RzGroupBox2);
     form1btn->setGeometry(196, 14, 123, 37);
@@ -90,10 +114,49 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
 
+    // The stored sentences of the grade and course shown.
+    RzGroupBox3 = new QGroupBox(this);
+    RzGroupBox3->setGeometry(0, 219, 375, 225);
+    RzLabel5 = new QLabel(QStringLiteral("ثبت شده :"), RzGroupBox3);
+    RzLabel5->setGeometry(300, 14, 60, 21);
+    RzLabel6 = new QLabel(QStringLiteral("اصلاح :"), RzGroupBox3);
+    RzLabel6->setGeometry(300, 128, 60, 21);
+    for (QLabel* l : {RzLabel5, RzLabel6})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    tosifilist = new DBGrid(RzGroupBox3);
+    tosifilist->setObjectName(QStringLiteral("tosifilist"));
+    tosifilist->setGeometry(12, 14, 280, 108);
+    tosifilist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tosifilist->setWordWrap(false);
+    tosifilist->horizontalHeader()->setStretchLastSection(true);
+    tosifiQuery = new QSqlQueryModel(this);
+    editmemo = new QPlainTextEdit(RzGroupBox3);
+    editmemo->setObjectName(QStringLiteral("editmemo"));
+    editmemo->setGeometry(12, 128, 280, 44);
+    editmemo->setStyleSheet(tooltipBase);
+    editmemo->setTabChangesFocus(true);
+    connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
+    editbtn = new QPushButton(QStringLiteral("ذخیره اصلاح"), RzGroupBox3);
+    editbtn->setGeometry(196, 180, 123, 33);
+    editbtn->setToolTip(QStringLiteral("متن اصلاح شده به جای مورد انتخاب شده ثبت می شود"));
+    deletebtn = new QPushButton(images::menu(13), QStringLiteral("حذف"), RzGroupBox3);
+    deletebtn->setGeometry(56, 180, 123, 33);
+    for (QPushButton* b : {editbtn, deletebtn})
+        b->setAutoDefault(false);
+    connectGuarded(editbtn, &QPushButton::clicked, this, [this] { editbtnClick(); });
+    connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
+    connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
+    connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listpro(); });
+    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listpro(); });
+
     setTabOrder(gradeid, coursebtn);
     setTabOrder(coursebtn, tosifimemo);
     setTabOrder(tosifimemo, form1btn);
     setTabOrder(form1btn, Cancelbtn);
+    setTabOrder(Cancelbtn, tosifilist);
+    setTabOrder(tosifilist, editmemo);
+    setTabOrder(editmemo, editbtn);
+    setTabOrder(editbtn, deletebtn);
 }
 
 QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& course, const QString& sentence)
@@ -101,6 +164,23 @@ QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& cou
     return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") + sql::quote(grade) +
            QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") + sql::quote(sentence) +
            QStringLiteral(") ");
+}
+
+QString TTOSIFIEDITfrm::listStatement(const QString& grade, const QString& course)
+{
+    return QStringLiteral(" select rowid, Tosifi from TosifiTbl where Gradeid= ") + sql::code(grade) +
+           QStringLiteral(" and CourseCode= ") + sql::code(course) + QStringLiteral(" order by rowid ");
+}
+
+QString TTOSIFIEDITfrm::updateStatement(const QString& rowid, const QString& sentence)
+{
+    return QStringLiteral(" update TosifiTbl set Tosifi= ") + sql::quote(sentence) +
+           QStringLiteral(" where rowid= ") + sql::code(rowid);
+}
+
+QString TTOSIFIEDITfrm::deleteStatement(const QString& rowid)
+{
+    return QStringLiteral(" delete from TosifiTbl where rowid= ") + sql::code(rowid);
 }
 
 QString TTOSIFIEDITfrm::gradeValue() const
@@ -119,6 +199,7 @@ void TTOSIFIEDITfrm::form1btnClick()
     const QString sentence = tosifimemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
     store::exec(insertStatement(gradeValue(), coursecode->text(), sentence));
+    listpro();
     accept();
     if (inputscorefrm && inputscorefrm->isVisible())
         inputscorefrm->filcombo();
@@ -126,17 +207,65 @@ void TTOSIFIEDITfrm::form1btnClick()
 
 void TTOSIFIEDITfrm::CancelbtnClick() { reject(); }
 
-// The catalogue column holds 100 characters; the box takes no more.
-void TTOSIFIEDITfrm::limitSentence()
+void TTOSIFIEDITfrm::showEvent(QShowEvent* event)
 {
-    const QString text = tosifimemo->toPlainText();
-    if (text.size() <= SentenceWidth)
+    QDialog::showEvent(event);
+    // The catalogue may have changed since the last showing (a merge, the score window).
+    if (!event->spontaneous())
+        guarded([this] { listpro(); });
+}
+
+void TTOSIFIEDITfrm::listpro()
+{
+    const int row = tosifilist->currentRow();
+    tosifiQuery->clear();
+    const QString course = coursecode->text().trimmed();
+    if (gradeid->currentIndex() < 0 || course.isEmpty()) {
+        tosifilist->setDataSet(nullptr);
+        showChosen();
         return;
-    QTextCursor cursor = tosifimemo->textCursor();
-    const int position = qMin(cursor.position(), SentenceWidth);
-    const QSignalBlocker block(tosifimemo);
-    tosifimemo->setPlainText(text.left(SentenceWidth));
-    cursor = tosifimemo->textCursor();
-    cursor.setPosition(position);
-    tosifimemo->setTextCursor(cursor);
+    }
+    store::openModel(tosifiQuery, listStatement(gradeValue(), course));
+    mainfrm->filldbgridR(tosifiQuery, tosifilist, {QStringLiteral("rowid"), QStringLiteral("توصیف")},
+                         {QStringLiteral("rowid")}, {});
+    // After a correction the cursor stays where it was, or on the last row left.
+    if (row > 0)
+        tosifilist->setCurrentRow(qMin(row, tosifiQuery->rowCount() - 1));
+    showChosen();
+}
+
+void TTOSIFIEDITfrm::showChosen()
+{
+    editmemo->setPlainText(tosifilist->fieldText(QStringLiteral("Tosifi")));
+}
+
+void TTOSIFIEDITfrm::editbtnClick()
+{
+    const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
+    if (rowid.isEmpty())
+        return;
+    const QString sentence = editmemo->toPlainText();
+    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
+    store::exec(updateStatement(rowid, sentence));
+    afterCatalogueChange();
+}
+
+void TTOSIFIEDITfrm::deletebtnClick()
+{
+    const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
+    if (rowid.isEmpty())
+        return;
+    if (!ui().question(this, QStringLiteral("مورد توصیفی «%1» حذف شود؟")
+                                 .arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
+        return;
+    store::exec(deleteStatement(rowid));
+    afterCatalogueChange();
+}
+
+// Score rows keep the text they were given; only what is offered from now on changes.
+void TTOSIFIEDITfrm::afterCatalogueChange()
+{
+    listpro();
+    if (inputscorefrm && inputscorefrm->isVisible())
+        inputscorefrm->filcombo();
 }

@@ -2,12 +2,14 @@
 
 #include <QDialog>
 
+class DBGrid;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSqlQueryModel;
 
 // The descriptive item editor: stores one catalogue sentence for one grade and course. Its
 // fields keep their content from one use to the next.
@@ -28,8 +30,21 @@ public:
     QGroupBox* RzGroupBox2 = nullptr;
     QPushButton* form1btn = nullptr;
     QPushButton* Cancelbtn = nullptr;
+    // The sentences already stored for the grade and course shown, to correct or remove.
+    QGroupBox* RzGroupBox3 = nullptr;
+    QLabel* RzLabel5 = nullptr;
+    DBGrid* tosifilist = nullptr;
+    QLabel* RzLabel6 = nullptr;
+    QPlainTextEdit* editmemo = nullptr; // the chosen stored sentence, as it will be saved
+    QPushButton* editbtn = nullptr;
+    QPushButton* deletebtn = nullptr;
+    QSqlQueryModel* tosifiQuery = nullptr;
 
     static QString insertStatement(const QString& grade, const QString& course, const QString& sentence);
+    // Catalogue rows are addressed by their rowid: the table has no key and may hold a sentence twice.
+    static QString listStatement(const QString& grade, const QString& course);
+    static QString updateStatement(const QString& rowid, const QString& sentence);
+    static QString deleteStatement(const QString& rowid);
 
     // The code of the selected grade ("1" … "32"), empty when none is selected.
     QString gradeValue() const;
@@ -40,7 +55,15 @@ public slots:
     void coursebtnClick();
     void form1btnClick();
     void CancelbtnClick();
+    void editbtnClick();
+    void deletebtnClick();
+    // Lists the stored sentences of the grade and course shown.
+    void listpro();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void limitSentence();
+    void showChosen();
+    void afterCatalogueChange();
 };

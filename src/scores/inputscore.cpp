@@ -9,6 +9,8 @@
 #include "app/modal.h"
 #include "scores/TOSIFIEDIT.h"
 #include "scores/scoretable.h"
+#include "scores/sentencefilter.h"
+#include "select/completion.h"
 #include "select/kelasunit.h"
 #include "store/apperror.h"
 #include "store/localdb.h"
@@ -40,6 +42,24 @@ bool level(const QVariant& v)
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     return s.toLongLong() != 0;
+}
+
+// The level (0 to 3) a key press in the grid picks: 1 to 4 on either keyboard, or none (-1).
+int levelOfKey(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return -1;
+    if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_4)
+        return event->key() - Qt::Key_1;
+    const QString text = event->text();
+    if (text.size() == 1) {
+        const char16_t c = text.at(0).unicode();
+        if (c >= 0x06F1 && c <= 0x06F4) // Persian digits
+            return c - 0x06F1;
+        if (c >= 0x0661 && c <= 0x0664) // Arabic-Indic digits
+            return c - 0x0661;
+    }
+    return -1;
 }
 
 QString key(const QSqlRecord& row, const char* field) { return sql::code(row.value(QLatin1String(field)).toString()); }
@@ -106,6 +126,11 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->lineEdit()->setMaxLength(SentenceWidth); // the sentence columns' width
         box->lineEdit()->installEventFilter(this);
         connectGuarded(box, &QComboBox::editTextChanged, this, [this, i](const QString& t) { boxEdited(i, t); });
+        // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
+        auto* matches = new SentenceMatches(box);
+        matches->setSourceModel(box->model());
+        box->setCompleter(new SentenceCompleter(matches, box));
+        connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
         labels << label;
         combos << box;
     }
@@ -131,6 +156,15 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
     Label4->setStyleSheet(QStringLiteral("color: red;"));
 
+    QFont bold(fonts::tahoma());
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    countlabel = new QLabel(RzPanel1);
+    countlabel->setObjectName(QStringLiteral("countlabel"));
+    countlabel->setGeometry(4, 360, 321, 40);
+    countlabel->setAlignment(Qt::AlignCenter);
+    countlabel->setFont(bold);
+
     gb4 = new QGroupBox(RzPanel1);
     gb4->setGeometry(2, 418, 325, 60);
     chapbtn = new QPushButton(images::menu(8), QStringLiteral("ثبت نمرات"), gb4);
@@ -152,9 +186,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     toplabel->setObjectName(QStringLiteral("toplabel"));
     toplabel->setGeometry(4, 8, 557, 41);
     toplabel->setAlignment(Qt::AlignCenter);
-    QFont bold(fonts::tahoma());
-    bold.setPixelSize(13);
-    bold.setBold(true);
     toplabel->setFont(bold);
     toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
     DBTable = new DBGrid(RzGroupBox3);
@@ -163,6 +194,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     DBTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBTable->setAutoSaveCheckBox(true);
     DBTable->setBooleanFields(ScoreTable::levelFields());
+    DBTable->installEventFilter(this);
 
     connectGuarded(DBTable, &DBGrid::boolClick, this,
                    [this](int row, int column, const QString& field, bool value) {
@@ -295,6 +327,7 @@ void Tinputscorefrm::scorepro()
     const QStringList& pick = mainfrm->selectedstr2;
     // Until the rebuild succeeds nothing can be registered; a grid that could show stale rows is emptied.
     m_ready = false;
+    showCount();
     if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty()) {
         DBTable->setDataSet(nullptr);
         return;
@@ -306,8 +339,11 @@ void Tinputscorefrm::scorepro()
         delete ABSTable;
         ABSTable = nullptr;
     }
-    if (!ABSTable)
+    if (!ABSTable) {
         ABSTable = new ScoreTable(this);
+        connect(ABSTable, &QAbstractItemModel::dataChanged, this, [this] { showCount(); });
+        connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
+    }
     try {
         const QString rebuild = rebuildStatement(cls.value(0), cls.value(1), mainfrm->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
@@ -325,6 +361,7 @@ void Tinputscorefrm::scorepro()
     mainfrm->filldbgridR2(ABSTable, DBTable, gridTitles(group), hiddenFields(group), {});
     m_ready = true;
     showRowSentences();
+    showCount();
 }
 
 QList<QComboBox*> Tinputscorefrm::boxes() const { return {t1, t2, t3, t4}; }
@@ -402,6 +439,41 @@ void Tinputscorefrm::DBTableBoolClick(int row, int column, const QString& /*fiel
     filcombo();
 }
 
+void Tinputscorefrm::levelKey(int level)
+{
+    const int row = DBTable->currentRow();
+    if (!m_ready || row < 0)
+        return;
+    const QString field = ScoreTable::levelFields().at(level);
+    const int column = ABSTable->fieldIndex(field);
+    // What a click on an unticked level does, then what the save button does.
+    ABSTable->setData(ABSTable->index(row, column), 1);
+    DBTableBoolClick(row, column, field, true);
+    RzBitBtn2Click();
+}
+
+QString Tinputscorefrm::countText(int done, int rows)
+{
+    return completion::persianDigits(QStringLiteral("%1 از %2 ردیف سطح دارد").arg(done).arg(rows));
+}
+
+void Tinputscorefrm::showCount()
+{
+    if (!m_ready || !ABSTable) {
+        countlabel->clear();
+        return;
+    }
+    int done = 0;
+    const int rows = ABSTable->rowCount();
+    for (int row = 0; row < rows; ++row)
+        for (const QString& f : ScoreTable::levelFields())
+            if (level(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
+                ++done;
+                break;
+            }
+    countlabel->setText(countText(done, rows));
+}
+
 void Tinputscorefrm::RzBitBtn1Click()
 {
     TOSIFIEDITfrm->selectGrade(mainfrm->selectedstr.value(0));
@@ -448,6 +520,13 @@ void Tinputscorefrm::reject()
 
 bool Tinputscorefrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DBTable && event->type() == QEvent::KeyPress) {
+        const int chosen = levelOfKey(static_cast<QKeyEvent*>(event));
+        if (chosen >= 0) {
+            guarded([this, chosen] { levelKey(chosen); });
+            return true;
+        }
+    }
     // In a sentence box Enter saves the row and goes on, and Escape leaves the window, as they do
     // everywhere else in it.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {

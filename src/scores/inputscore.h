@@ -38,6 +38,7 @@ public:
     QFrame* RzPanel2 = nullptr;
     QGroupBox* RzGroupBox3 = nullptr;
     QLabel* toplabel = nullptr;
+    QLabel* countlabel = nullptr; // how many of the rows have a level, kept up to date
     DBGrid* DBTable = nullptr;
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
@@ -56,6 +57,9 @@ public:
 
     void scorepro();
     void filcombo();
+    // Keys 1 to 4 in the grid: that level for the current row, as its click would, then the next row.
+    void levelKey(int level);
+    static QString countText(int done, int rows);
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -76,6 +80,7 @@ private:
     void boxEdited(int box, const QString& text);
     void rowChanged(int previous);
     void postRow();
+    void showCount();
     bool m_loading = false;
     bool m_ready = false; // the grid holds the rows of the current selection
 };

@@ -8,6 +8,7 @@
 #include "app/mainfrm.h"
 #include "app/modal.h"
 #include "report/reportrun.h"
+#include "select/completion.h"
 #include "select/selectlayout.h"
 #include "select/studentunit.h"
 #include "store/localdb.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QSqlQueryModel>
 
 Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
 {
@@ -51,7 +51,7 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     allbtn->setVisible(false);
     connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(mainfrm->examTurn()); });
 
-    Query = new QSqlQueryModel(this);
+    Query = new CountedList(this);
     report = new ReportRunner(this);
 
     setTabOrder(DBTable, R1);
@@ -72,7 +72,8 @@ QString Tkelasfrm::classListStatement()
 
 QStringList Tkelasfrm::classListTitles()
 {
-    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"), QStringLiteral("کلاس")};
+    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"), QStringLiteral("کلاس"),
+            QStringLiteral("سطح داده شده")};
 }
 
 void Tkelasfrm::showEvent(QShowEvent* event)
@@ -106,7 +107,16 @@ void Tkelasfrm::kelasspro()
 {
     Query->clear();
     store::openModel(Query, classListStatement());
+    Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
     mainfrm->filldbgridR(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
+    // The classes are listed even when the score rows cannot be counted.
+    countpro();
+}
+
+void Tkelasfrm::countpro()
+{
+    Query->setCounts(completion::counts(completion::classStatement(mainfrm->examTurn())));
+    DBTable->resizeColumnToContents(Query->countColumn());
 }
 
 void Tkelasfrm::AddbtnClick()
@@ -119,6 +129,7 @@ void Tkelasfrm::AddbtnClick()
         for (const char* field : {"gradeid", "ClassCode", "Grade", "ClassName"})
             mainfrm->selectedstr << DBTable->fieldText(QString::fromLatin1(field));
         showModal(studentfrm);
+        countpro();
     }
     if (mainfrm->formselected == 4)
         report->run(DBTable->fieldText(QStringLiteral("ClassCode")), DBTable->fieldText(QStringLiteral("gradeid")),

@@ -8,7 +8,7 @@ class QFrame;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class QSqlQueryModel;
+class CountedList;
 class ReportRunner;
 
 // The class selection dialog: first step of score entry (formselected 3) and of printing (4).
@@ -28,13 +28,15 @@ public:
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
     QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files
-    QSqlQueryModel* Query = nullptr;
+    CountedList* Query = nullptr; // the class list, with the completion of the turn at its end
     ReportRunner* report = nullptr;
 
     static QString classListStatement();
     static QStringList classListTitles();
 
     void kelasspro();
+    // The completion column anew, the list and its cursor kept (after scores were registered).
+    void countpro();
 
 public slots:
     void AddbtnClick();

@@ -7,6 +7,7 @@
 #include "app/modal.h"
 #include "scores/inputscore.h"
 #include "select/kelasunit.h"
+#include "select/completion.h"
 #include "select/selectlayout.h"
 #include "store/localdb.h"
 #include "store/sqltext.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QSqlQueryModel>
 
 namespace {
 
@@ -26,6 +26,9 @@ QString whereLine(const QString& grade, const QString& classCode, int exam)
     return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) + QStringLiteral(" and T1.ClassCode = ") +
            sql::code(classCode) + QStringLiteral(" and exammodel=") + sql::code(exam);
 }
+
+// The rows of a course or pupil that still have no level.
+QString missingTitle() { return QStringLiteral("مانده"); }
 
 } // namespace
 
@@ -55,7 +58,7 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     selectlayout::connectButtons(this);
     connectGuarded(filteredt, &QLineEdit::textChanged, this, [this](const QString& t) { DBTable->setRowFilter(t); });
 
-    Query = new QSqlQueryModel(this);
+    Query = new CountedList(this);
 
     setTabOrder(filteredt, DBTable);
     setTabOrder(DBTable, Addbtn);
@@ -98,15 +101,20 @@ void Tstudentfrm::FormShow()
 
 void Tstudentfrm::coursepro()
 {
-    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس")});
+    m_counts = completion::courseStatement;
+    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
+             QStringLiteral("courseCode"));
 }
 
 void Tstudentfrm::studentpro()
 {
-    fillList(studentListStatement, {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی")});
+    m_counts = completion::pupilStatement;
+    fillList(studentListStatement,
+             {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"), missingTitle()},
+             QStringLiteral("StudentCode"));
 }
 
-void Tstudentfrm::fillList(Statement statement, const QStringList& titles)
+void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const QString& keyField)
 {
     const QStringList& cls = mainfrm->selectedstr;
     Query->clear();
@@ -114,7 +122,17 @@ void Tstudentfrm::fillList(Statement statement, const QStringList& titles)
     if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
         return;
     store::openModel(Query, statement(cls.at(0), cls.at(1), mainfrm->examTurn()));
+    Query->addCountColumn({keyField}, CountedList::Show::Missing);
+    countpro();
     mainfrm->filldbgridR(Query, DBTable, titles, {QStringLiteral("gradeid")}, {});
+}
+
+void Tstudentfrm::countpro()
+{
+    const QStringList& cls = mainfrm->selectedstr;
+    if (!m_counts || Query->countColumn() < 0 || cls.size() < 2)
+        return;
+    Query->setCounts(completion::counts(m_counts(cls.at(0), cls.at(1), mainfrm->examTurn())));
 }
 
 void Tstudentfrm::AddbtnClick()
@@ -131,6 +149,7 @@ void Tstudentfrm::AddbtnClick()
                               << DBTable->fieldText(QStringLiteral("FirstName"))
                               << DBTable->fieldText(QStringLiteral("LastName"));
     showModal(inputscorefrm);
+    countpro();
 }
 
 void Tstudentfrm::RzBitBtn1Click() { reject(); }

@@ -7,7 +7,7 @@ class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
+class CountedList;
 
 // The pupil and course selection dialog: the courses (group entry) or the pupils (individual
 // entry) that have score rows for the chosen class and exam turn.
@@ -24,7 +24,7 @@ public:
     QGroupBox* RzGroupBox2 = nullptr;
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
-    QSqlQueryModel* Query = nullptr;
+    CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
 
     // Grade and class codes as handed over; exam 1, 2 or 3.
     static QString courseListStatement(const QString& grade, const QString& classCode, int exam);
@@ -32,6 +32,8 @@ public:
 
     void coursepro();
     void studentpro();
+    // The missing counts anew, the list and its cursor kept (after scores were registered).
+    void countpro();
 
 public slots:
     void AddbtnClick();
@@ -44,5 +46,6 @@ protected:
 private:
     void FormShow();
     using Statement = QString (*)(const QString&, const QString&, int);
-    void fillList(Statement statement, const QStringList& titles);
+    void fillList(Statement statement, const QStringList& titles, const QString& keyField);
+    Statement m_counts = nullptr; // of the list shown
 };

@@ -1,0 +1,379 @@
+// Around the entry road: completion counts, levels by keys 1 to 4, sentence boxes that offer the
+// matching catalogue sentences, and correcting the catalogue in its editor.
+#include "entry_helpers.h"
+
+#include "scores/miniselectformunit.h"
+#include "select/completion.h"
+#include "store/apperror.h"
+#include "store/sqltext.h"
+
+#include <QCompleter>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAbstractItemView>
+
+namespace {
+
+// The completion (or missing) column of a list dialog, over its rows.
+QStringList counts(DBGrid* grid, CountedList* list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (!grid->isRowHidden(r))
+            out << list->index(r, list->countColumn()).data().toString();
+    return out;
+}
+
+QString levels(int exam = 1)
+{
+    return rows(QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4 from TosifiScore where CourseCode = 302 "
+                               "and exammodel = %1 order by StudentCode")
+                    .arg(exam))
+        .join(QLatin1Char(','));
+}
+
+QString working() { return rows(QStringLiteral("select Val1, Val2, Val3, Val4 from TosifiScore2 order by rowid")).join(QLatin1Char(',')); }
+
+void press(QWidget* w, const QString& text)
+{
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+QStringList offered(QComboBox* box)
+{
+    QStringList out;
+    QAbstractItemModel* m = box->completer()->completionModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+    return out;
+}
+
+QStringList catalogue() { return rows(QStringLiteral("select rowid, Gradeid, CourseCode, Tosifi from TosifiTbl order by rowid")); }
+
+} // namespace
+
+class TestEntryExtras : public QObject {
+    Q_OBJECT
+private slots:
+    void countStatementsTakeOnlyCodes();
+    void listsCountByTurnAndFollowRegistering();
+    void scoreWindowCountsItsRowsLive();
+    void levelKeysTickAndGoOn();
+    void sentenceBoxOffersMatchingSentences();
+    void catalogueCorrectedInTheEditor();
+};
+
+void TestEntryExtras::countStatementsTakeOnlyCodes()
+{
+    QVERIFY_THROWS_EXCEPTION(AppError, completion::courseStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
+    QVERIFY_THROWS_EXCEPTION(AppError, completion::pupilStatement(QStringLiteral("4"), QStringLiteral("1001)"), 1));
+    QVERIFY_THROWS_EXCEPTION(AppError, TTOSIFIEDITfrm::updateStatement(QStringLiteral("1 or 1=1"), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(AppError, TTOSIFIEDITfrm::deleteStatement(QString()));
+    QCOMPARE(TTOSIFIEDITfrm::updateStatement(QStringLiteral("7"), u8("it's خوب")),
+             u8(" update TosifiTbl set Tosifi= 'it''s خوب' where rowid= 7"));
+    QCOMPARE(completion::persianDigits(QStringLiteral("28 از 30")), u8("۲۸ از ۳۰"));
+}
+
+// The class list counts rows with a level per class and turn; the pupil/course list counts what is
+// missing; both follow what was just registered without losing their cursor.
+void TestEntryExtras::listsCountByTurnAndFollowRegistering()
+{
+    Windows w;
+    store::exec(QStringLiteral("update TosifiScore set Val2 = 1 where ClassCode = 1001 and CourseCode = 301 and "
+                               "exammodel = 1"));
+    store::exec(QStringLiteral("update TosifiScore set Tosifi1 = 'a sentence is no level' where ClassCode = 1001 and "
+                               "CourseCode = 302 and exammodel = 1"));
+    store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9004 and exammodel = 2"));
+    // A pupil the entry window cannot show is not counted: 9005 leaves class 1002 with 3 rows a turn.
+    store::exec(QStringLiteral("delete from Students where StudentCode = 9005"));
+
+    QStringList turn1, turn2, courses, pupils, coursesAfter, classesAfter;
+    int classRowAfter = -1, courseRowAfter = -1;
+    const auto classList = [](QWidget* wdg) {
+        auto* k = static_cast<Tkelasfrm*>(wdg);
+        return counts(k->DBTable, k->Query);
+    };
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"),
+           [&](QWidget* wdg) {
+               turn1 = classList(wdg);
+               static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click();
+           });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(d.finished());
+    mainfrm->R2->setChecked(true);
+    ModalDriver print;
+    print.when(QStringLiteral("Tkelasfrm"), [&](QWidget* wdg) {
+        turn2 = classList(wdg); // print mode too
+        static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click();
+    });
+    mainfrm->exportbtn->click();
+    QVERIFY(print.finished());
+    QCOMPARE(turn1, QStringList({u8("3 از 12"), u8("0 از 3")}));
+    QCOMPARE(turn2, QStringList({u8("0 از 12"), u8("3 از 3")}));
+
+    mainfrm->R1->setChecked(true);
+    ModalDriver road;
+    road.when(QStringLiteral("Tkelasfrm"), chooseClass(false, 0))
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  auto* s = static_cast<Tstudentfrm*>(wdg);
+                  pupils = counts(s->DBTable, s->Query);
+                  s->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"), chooseClass(true, 0))
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  auto* s = static_cast<Tstudentfrm*>(wdg);
+                  courses = counts(s->DBTable, s->Query);
+                  s->DBTable->setCurrentRow(1); // course 302
+                  s->Addbtn->click();
+              })
+        .when(QStringLiteral("Tinputscorefrm"),
+              [](QWidget* wdg) {
+                  auto* f = static_cast<Tinputscorefrm*>(wdg);
+                  clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+                  clickCell(f->DBTable, 2, QStringLiteral("Val3"));
+                  f->chapbtn->click();
+              })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* wdg) {
+                  auto* s = static_cast<Tstudentfrm*>(wdg);
+                  coursesAfter = counts(s->DBTable, s->Query);
+                  courseRowAfter = s->DBTable->currentRow();
+                  s->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"), [&](QWidget* wdg) {
+            auto* k = static_cast<Tkelasfrm*>(wdg);
+            classesAfter = counts(k->DBTable, k->Query);
+            classRowAfter = k->DBTable->currentRow();
+            k->RzBitBtn1->click();
+        });
+    mainfrm->inputscorebtn->click();
+    QVERIFY2(road.finished(), qPrintable(road.pending().join(QLatin1Char(','))));
+    // Pupils in Persian last-name order, each missing courses 302, 303, 309.
+    QCOMPARE(pupils, QStringList({"3", "3", "3"}));
+    QCOMPARE(courses, QStringList({"0", "3", "3", "3"}));
+    QCOMPARE(coursesAfter, QStringList({"0", "1", "3", "3"}));
+    QCOMPARE(courseRowAfter, 1);
+    QCOMPARE(classesAfter, QStringList({u8("5 از 12"), u8("0 از 3")}));
+    QCOMPARE(classRowAfter, 0);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestEntryExtras::scoreWindowCountsItsRowsLive()
+{
+    Windows w;
+    store::exec(QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode = 9001 and CourseCode = 301"));
+    QStringList seen;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        seen << f->countlabel->text();
+        clickCell(f->DBTable, 1, QStringLiteral("Val1"));
+        seen << f->countlabel->text();
+        clickCell(f->DBTable, 0, QStringLiteral("Val4")); // a row that had a level already
+        seen << f->countlabel->text();
+        f->DBTable->setFocus();
+        f->DBTable->setCurrentRow(2);
+        QTest::keyClick(f->DBTable, Qt::Key_3);
+        seen << f->countlabel->text();
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        seen << f->countlabel->text(); // the cancelled ticks are gone
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({u8("۱ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"),
+                                u8("۳ از ۳ ردیف سطح دارد"), u8("۱ از ۳ ردیف سطح دارد")}));
+}
+
+// 1 to 4 (either keyboard's digits) tick that level alone, save the row and go to the next; on the
+// last row the cursor stays. The level handler runs as for a click, lists refilled included.
+void TestEntryExtras::levelKeysTickAndGoOn()
+{
+    Windows w;
+    store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9002 and CourseCode = 302"));
+    QStringList afterFirst, at, untouched;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        DBGrid* g = f->DBTable;
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_3);
+        afterFirst << working() << QString::number(g->currentRow());
+        press(g, u8("۱")); // Persian keyboard: 9002's "very good" becomes "needs effort"
+        at << QString::number(g->currentRow());
+        QTest::keyClick(g, Qt::Key_4);
+        at << QString::number(g->currentRow());
+        press(g, u8("٢")); // Arabic-Indic two, on the last row again
+        at << QString::number(g->currentRow());
+        QTest::keyClick(g, Qt::Key_5);
+        QTest::keyClick(g, Qt::Key_1, Qt::ControlModifier);
+        untouched << working();
+        // In a sentence box a digit is text.
+        f->t1->lineEdit()->setFocus();
+        typeText(f->t1->lineEdit(), QStringLiteral("12"));
+        untouched << working() << f->t1->currentText();
+        f->chapbtn->click();
+    }));
+    QCOMPARE(afterFirst, QStringList({"0|0|1|0,0|0|0|1,0|0|0|0", "1"}));
+    QCOMPARE(at, QStringList({"2", "2", "2"}));
+    QCOMPARE(untouched, QStringList({"0|0|1|0,1|0|0|0,0|1|0|0", "0|0|1|0,1|0|0|0,0|1|0|0", "12"}));
+    QCOMPARE(levels(), QStringLiteral("9001|0|0|1|0,9002|1|0|0|0,9003|0|1|0|0"));
+    QCOMPARE(rows(QStringLiteral("select Tosifi1 from TosifiScore where StudentCode = 9003 and CourseCode = 302 and "
+                                 "exammodel = 1")),
+             QStringList({"12"}));
+
+    // Individual entry: the key refills the sentence lists for the row's course, as a click does.
+    addSentence(4, 301, QStringLiteral("for 301"));
+    addSentence(4, 302, QStringLiteral("for 302"));
+    QStringList lists;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        lists << items(f->t1).join(QLatin1Char('/'));
+        f->DBTable->setCurrentRow(1);
+        lists << items(f->t1).join(QLatin1Char('/'));
+        f->DBTable->setFocus();
+        QTest::keyClick(f->DBTable, Qt::Key_2);
+        lists << items(f->t4).join(QLatin1Char('/')) << QString::number(f->DBTable->currentRow());
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(lists, QStringList({"for 301", "for 301", "for 302", "2"}));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestEntryExtras::sentenceBoxOffersMatchingSentences()
+{
+    Windows w;
+    const QString reads = u8("کتاب را روان می‌خواند");
+    const QString writes = u8("یک داستان کوتاه می‌نویسد");
+    const QString practice = u8("به تمرین بیشتر نیاز دارد");
+    for (const QString& s : {reads, writes, practice})
+        addSentence(4, 301, s);
+    QStringList byArabicKaf, byArabicYehKaf, byTwoWords, none, list, kept, chosen;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        QLineEdit* edit = f->t2->lineEdit();
+        edit->setFocus();
+        typeText(edit, u8("كتاب")); // Arabic kaf
+        byArabicKaf = offered(f->t2);
+        edit->clear();
+        typeText(edit, u8("يك")); // Arabic yeh and kaf
+        byArabicYehKaf = offered(f->t2);
+        edit->clear();
+        typeText(edit, u8("روان كتاب"));
+        byTwoWords = offered(f->t2);
+        list = items(f->t2);
+        QAbstractItemView* popup = f->t2->completer()->popup();
+        // No sentence holds the whole text: none is marked, and Enter keeps what was typed.
+        kept << QString::number(popup->isVisible()) << QString::number(popup->currentIndex().isValid());
+        QTest::keyClick(popup, Qt::Key_Return);
+        kept << f->t2->currentText();
+        edit->clear();
+        typeText(edit, u8("ريا"));
+        none = offered(f->t2);
+        edit->clear();
+        typeText(edit, u8("تمرين")); // Arabic yeh: the sentence that holds it is marked, Enter takes it
+        chosen << QString::number(popup->isVisible()) << QString::number(popup->currentIndex().isValid());
+        QTest::keyClick(popup, Qt::Key_Return);
+        chosen << f->t2->currentText();
+        f->chapbtn->click();
+    }));
+    QCOMPARE(byArabicKaf, QStringList({reads}));
+    QCOMPARE(byArabicYehKaf, QStringList({writes}));
+    QCOMPARE(byTwoWords, QStringList({reads}));
+    QVERIFY(none.isEmpty());
+    QCOMPARE(list, QStringList({reads, writes, practice})); // the list itself stays whole
+    QCOMPARE(kept, QStringList({"1", "0", u8("روان كتاب")}));
+    QCOMPARE(chosen, QStringList({"1", "1", practice}));
+    QCOMPARE(rows(QStringLiteral("select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
+                                 "exammodel = 1")),
+             QStringList({practice}));
+}
+
+// The editor lists its grade and course's sentences; correcting or deleting one changes that
+// catalogue row alone, and score rows keep the text they were given.
+void TestEntryExtras::catalogueCorrectedInTheEditor()
+{
+    Windows w;
+    const QString messy = u8("بد خط می‌نویسد");
+    addSentence(4, 302, messy);                      // rowid 1
+    addSentence(4, 301, QStringLiteral("other course")); // 2
+    addSentence(4, 302, u8("خوب"));                  // 3
+    addSentence(32, 302, QStringLiteral("other grade")); // 4
+    store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1 where StudentCode = 9001 and CourseCode = 302")
+                    .arg(sql::quote(messy)));
+    store::exec(QStringLiteral("update TosifiScore set Tosifi3 = %1 where StudentCode = 9002 and CourseCode = 302")
+                    .arg(sql::quote(u8("خوب"))));
+    const QString scoreTexts = QStringLiteral("select StudentCode, Tosifi1, Tosifi3 from TosifiScore where CourseCode "
+                                              "= 302 and (Tosifi1 <> '' or Tosifi3 <> '') order by StudentCode, exammodel");
+    const QStringList scoresBefore = rows(scoreTexts);
+    const QString fixed = u8("it's خوش خط می‌نویسد");
+    w.recorder.answers = {false, true};
+    QStringList seen;
+    ModalDriver d;
+    d.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
+        auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
+        const auto listed = [e] { return columnTexts(e->tosifilist, QStringLiteral("Tosifi")).join(QLatin1Char('/')); };
+        seen << listed();
+        e->gradeid->setCurrentIndex(2); // سوم, still no course
+        seen << listed();
+        ModalDriver p;
+        p.when(QStringLiteral("Tminiselectformfrm"), [](QWidget* pw) {
+            auto* picker = static_cast<Tminiselectformfrm*>(pw);
+            picker->DBTable->setCurrentRow(1); // 302
+            picker->Addbtn->click();
+        });
+        e->coursebtn->click();
+        QVERIFY(p.finished());
+        seen << listed() << e->editmemo->toPlainText();
+        e->editmemo->setPlainText(fixed);
+        e->editbtn->click();
+        seen << listed() << QString::number(e->tosifilist->currentRow());
+        e->tosifilist->setCurrentRow(1);
+        seen << e->editmemo->toPlainText();
+        e->deletebtn->click(); // answered no
+        seen << listed();
+        e->deletebtn->click(); // yes
+        seen << listed();
+        e->editmemo->setFocus();
+        e->editmemo->selectAll();
+        typeText(e->editmemo, QString(120, QChar(0x0628)));
+        e->editbtn->click();
+        seen << QString::number(e->editmemo->toPlainText().size());
+        e->gradeid->setCurrentIndex(5); // ششم keeps the course: its 302 sentences
+        seen << listed();
+        e->tosifimemo->setPlainText(QStringLiteral("stored"));
+        e->form1btn->click(); // the editor still stores and closes
+    });
+    mainfrm->tosifimbtn->click();
+    QVERIFY(d.finished());
+    const QString hundred(100, QChar(0x0628));
+    QCOMPARE(seen, QStringList({QString(), QString(), messy + u8("/خوب"), messy, fixed + u8("/خوب"), "0", u8("خوب"),
+                                fixed + u8("/خوب"), fixed, "100", QStringLiteral("other grade")}));
+    QCOMPARE(w.recorder.questions.size(), 2);
+    QCOMPARE(catalogue(), QStringList({u8("1|4|302|") + hundred, QStringLiteral("2|4|301|other course"),
+                                       QStringLiteral("4|32|302|other grade"), QStringLiteral("5|32|302|stored")}));
+    QCOMPARE(rows(scoreTexts), scoresBefore);
+
+    // Opened again, and from the score window: its lists follow a correction at once.
+    QStringList before, after;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        before = items(f->t1);
+        ModalDriver editor;
+        editor.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
+            auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
+            seen = columnTexts(e->tosifilist, QStringLiteral("Tosifi")); // grade سوم preselected, course 302 kept
+            e->editmemo->setPlainText(QStringLiteral("neat"));
+            e->editbtn->click();
+            e->Cancelbtn->click();
+        });
+        f->RzBitBtn1->click();
+        QVERIFY(editor.finished());
+        after = items(f->t1);
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({hundred}));
+    QCOMPARE(before, QStringList({hundred}));
+    QCOMPARE(after, QStringList({QStringLiteral("neat")}));
+    QCOMPARE(rows(scoreTexts), scoresBefore);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+QTEST_MAIN(TestEntryExtras)
+#include "test_entry_extras.moc"
