@@ -28,10 +28,12 @@ QString withNul() { return QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"
 
 QString tenThousand()
 {
-    // Starts one unit off so that a cut at an even width would fall inside an emoji.
+    // Starts one unit off so that a cut at any even width up to 120 falls inside an emoji.
     QString s = QStringLiteral("x");
+    for (int i = 0; i < 60; ++i)
+        s += u8("😀");
     while (s.size() < 9990)
-        s += u8("😀کلاس ");
+        s += u8("کلاس ");
     return s.left(9999) + QLatin1Char('z');
 }
 
@@ -75,7 +77,7 @@ bool persianMessage(const QStringList& errors)
 }
 
 // Every table but the working table, row by row; of `table` only the rows `keep` selects.
-QString dumpExcept(const QString& table, const QString& keep)
+QString dumpExcept(const QString& table, const QStringList& keep)
 {
     QStringList out;
     QSqlQuery tables = store::query(QStringLiteral(
@@ -83,7 +85,8 @@ QString dumpExcept(const QString& table, const QString& keep)
     while (tables.next()) {
         const QString name = tables.value(0).toString();
         out << QStringLiteral("-- ") + name;
-        out << rows(name == table ? keep : QStringLiteral("select * from \"%1\"").arg(name));
+        for (const QString& statement : name == table ? keep : QStringList{QStringLiteral("select * from \"%1\"").arg(name)})
+            out << rows(statement);
     }
     return out.join(QLatin1Char('\n'));
 }
@@ -97,8 +100,9 @@ struct Outcome {
 struct Field {
     QString name;
     int width; // 0: no stop
+    bool plainText = false; // a multi-line box: a pasted CR LF or CR becomes its line feed
     QString table;
-    QString rest; // the rows of `table` that must not change
+    QStringList rest; // the rows of `table` that must not change
     std::function<void()> setUp;
     std::function<Outcome(const QString&)> enter;
 };
@@ -123,7 +127,7 @@ Field staffField(const char* column)
 {
     const QString col = QString::fromLatin1(column);
     const QString other = col == QLatin1String("modirname") ? QStringLiteral("mejraee") : QStringLiteral("modirname");
-    return {col, 50, QStringLiteral("schoolmanager"), QStringLiteral("select %1 from schoolmanager").arg(other), {},
+    return {col, 50, false, QStringLiteral("schoolmanager"), {QStringLiteral("select %1 from schoolmanager").arg(other)}, {},
             [col](const QString& text) {
                 QLineEdit* edit = col == QLatin1String("modirname") ? kadredarifrm->modirname : kadredarifrm->mejraee;
                 kadredarifrm->show();
@@ -144,16 +148,16 @@ Field sentenceField(int box)
     const QString col = ScoreTable::sentenceFields().at(box);
     QStringList others = ScoreTable::levelFields() + ScoreTable::sentenceFields();
     others.removeAll(col);
-    return {QStringLiteral("t%1").arg(box + 1), 100, QStringLiteral("TosifiScore"),
-            QStringLiteral("select * from TosifiScore where not (%1) union all select %2 from TosifiScore where %1")
-                .arg(scoreRow, others.join(QLatin1Char(','))),
+    return {QStringLiteral("t%1").arg(box + 1), 100, false, QStringLiteral("TosifiScore"),
+            {QStringLiteral("select * from TosifiScore where not (%1)").arg(scoreRow),
+             QStringLiteral("select %1 from TosifiScore where %2").arg(others.join(QLatin1Char(',')), scoreRow)},
             {},
             [box, col](const QString& text) {
                 Outcome o;
                 openScoreWindow([&](Tinputscorefrm* f) {
                     QComboBox* b = QList<QComboBox*>{f->t1, f->t2, f->t3, f->t4}.at(box);
                     b->setEditText(text);
-                    f->chapbtnClick();
+                    f->chapbtn->click();
                 });
                 o.stored = store::scalar(QStringLiteral("select %1 from TosifiScore where %2").arg(col, scoreRow))
                                .toString();
@@ -166,8 +170,8 @@ Field sentenceField(int box)
 
 Field catalogueField()
 {
-    return {QStringLiteral("tosifimemo"), 100, QStringLiteral("TosifiTbl"),
-            QStringLiteral("select * from TosifiTbl where rowid <= 2"),
+    return {QStringLiteral("tosifimemo"), 100, true, QStringLiteral("TosifiTbl"),
+            {QStringLiteral("select * from TosifiTbl where rowid <= 2")},
             [] {
                 store::exec(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
                 store::exec(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("301"), u8("دوم")));
@@ -196,7 +200,7 @@ Field catalogueField()
 
 Field serverField()
 {
-    return {QStringLiteral("edtservername"), 0, QString(), QString(), {}, [](const QString& text) {
+    return {QStringLiteral("edtservername"), 0, false, QString(), {}, {}, [](const QString& text) {
                 createdbfrm->show();
                 createdbfrm->edtservername->setText(text);
                 createdbfrm->schoolcode->setText(QString::number(fixture::SchoolCode));
@@ -208,7 +212,7 @@ Field serverField()
 
 Field schoolCodeField()
 {
-    return {QStringLiteral("schoolcode"), 0, QString(), QString(), {}, [](const QString& text) {
+    return {QStringLiteral("schoolcode"), 0, false, QString(), {}, {}, [](const QString& text) {
                 const int connects = g_source->connects;
                 g_source->database.clear();
                 createdbfrm->show();
@@ -226,7 +230,7 @@ Field schoolCodeField()
 // The filter keeps what was typed and shows the pupils it names, whichever form of ی and ک is typed.
 Field filterField()
 {
-    return {QStringLiteral("filteredt"), 0, QString(), QString(), {}, [](const QString& text) {
+    return {QStringLiteral("filteredt"), 0, false, QString(), {}, {}, [](const QString& text) {
                 mainfrm->selectedstr = {QString::number(fixture::GradeB), QString::number(fixture::ClassB), u8("x"),
                                         u8("x")};
                 kelasfrm->R2->setChecked(true);
@@ -296,8 +300,11 @@ void TestBadInput::everyFieldTakesOrRefusesEveryInput()
                 QVERIFY2(o.stored == filterExpected(in.text), qPrintable(where + QStringLiteral(": shows ") + o.stored));
                 continue;
             }
-            const QString kept = keptOf(in.text, field.width);
-            QVERIFY2(o.stored == kept, qPrintable(where + QStringLiteral(": stored «%1»").arg(o.stored.left(200))));
+            QString text = in.text;
+            if (field.plainText)
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const QString kept = keptOf(text, field.width);
+            QVERIFY2(o.stored == kept, qPrintable(where + QStringLiteral(": stored «%1»").arg(QString::fromLatin1(o.stored.left(200).toUtf8().toPercentEncoding()))));
             QVERIFY2(o.shown == kept, qPrintable(where + QStringLiteral(": shown «%1»").arg(o.shown.left(200))));
         }
         qInfo("%s: %d inputs tried, %d refused with a message", qPrintable(field.name), tried, refused);

@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/images.h"
+#include "app/textlimit.h"
 #include "app/modal.h"
 #include "scores/inputscore.h"
 #include "scores/miniselectformunit.h"
@@ -135,7 +136,7 @@ void TTOSIFIEDITfrm::limitSentence()
     QTextCursor cursor = tosifimemo->textCursor();
     const int position = qMin(cursor.position(), SentenceWidth);
     const QSignalBlocker block(tosifimemo);
-    tosifimemo->setPlainText(text.left(SentenceWidth));
+    tosifimemo->setPlainText(textlimit::leftWhole(text, SentenceWidth));
     cursor = tosifimemo->textCursor();
     cursor.setPosition(position);
     tosifimemo->setTextCursor(cursor);

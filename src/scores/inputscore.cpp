@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/images.h"
+#include "app/textlimit.h"
 #include "app/mainfrm.h"
 #include "app/modal.h"
 #include "scores/TOSIFIEDIT.h"
@@ -103,7 +104,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->lineEdit()->setMaxLength(SentenceWidth); // the sentence columns' width
+        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
         box->lineEdit()->installEventFilter(this);
         connectGuarded(box, &QComboBox::editTextChanged, this, [this, i](const QString& t) { boxEdited(i, t); });
         labels << label;
