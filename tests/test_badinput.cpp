@@ -54,6 +54,7 @@ const QList<Input>& inputs()
         {"Persian yeh", u8("یزدانی")},
         {"Arabic kaf and yeh", u8("كيان")},
         {"Arabic yeh", u8("يزداني")},
+        {"noncharacter U+FFFF", QStringLiteral("a") + QChar(0xFFFF) + QStringLiteral("b")},
         {"10,000 characters", tenThousand()},
     };
     return all;
@@ -101,6 +102,7 @@ struct Field {
     QString name;
     int width; // 0: no stop
     bool plainText = false; // a multi-line box: a pasted CR LF or CR becomes its line feed
+    bool dropsNoncharacters = false; // a line that stops at a width keeps no U+FFFE or U+FFFF
     QString table;
     QStringList rest; // the rows of `table` that must not change
     std::function<void()> setUp;
@@ -127,7 +129,7 @@ Field staffField(const char* column)
 {
     const QString col = QString::fromLatin1(column);
     const QString other = col == QLatin1String("modirname") ? QStringLiteral("mejraee") : QStringLiteral("modirname");
-    return {col, 50, false, QStringLiteral("schoolmanager"), {QStringLiteral("select %1 from schoolmanager").arg(other)}, {},
+    return {col, 50, false, true, QStringLiteral("schoolmanager"), {QStringLiteral("select %1 from schoolmanager").arg(other)}, {},
             [col](const QString& text) {
                 QLineEdit* edit = col == QLatin1String("modirname") ? kadredarifrm->modirname : kadredarifrm->mejraee;
                 kadredarifrm->show();
@@ -148,7 +150,7 @@ Field sentenceField(int box)
     const QString col = ScoreTable::sentenceFields().at(box);
     QStringList others = ScoreTable::levelFields() + ScoreTable::sentenceFields();
     others.removeAll(col);
-    return {QStringLiteral("t%1").arg(box + 1), 100, false, QStringLiteral("TosifiScore"),
+    return {QStringLiteral("t%1").arg(box + 1), 100, false, true, QStringLiteral("TosifiScore"),
             {QStringLiteral("select * from TosifiScore where not (%1)").arg(scoreRow),
              QStringLiteral("select %1 from TosifiScore where %2").arg(others.join(QLatin1Char(',')), scoreRow)},
             {},
@@ -170,7 +172,7 @@ Field sentenceField(int box)
 
 Field catalogueField()
 {
-    return {QStringLiteral("tosifimemo"), 100, true, QStringLiteral("TosifiTbl"),
+    return {QStringLiteral("tosifimemo"), 100, true, false, QStringLiteral("TosifiTbl"),
             {QStringLiteral("select * from TosifiTbl where rowid <= 2")},
             [] {
                 store::exec(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
@@ -200,7 +202,7 @@ Field catalogueField()
 
 Field serverField()
 {
-    return {QStringLiteral("edtservername"), 0, false, QString(), {}, {}, [](const QString& text) {
+    return {QStringLiteral("edtservername"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 createdbfrm->show();
                 createdbfrm->edtservername->setText(text);
                 createdbfrm->schoolcode->setText(QString::number(fixture::SchoolCode));
@@ -212,7 +214,7 @@ Field serverField()
 
 Field schoolCodeField()
 {
-    return {QStringLiteral("schoolcode"), 0, false, QString(), {}, {}, [](const QString& text) {
+    return {QStringLiteral("schoolcode"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 const int connects = g_source->connects;
                 g_source->database.clear();
                 createdbfrm->show();
@@ -230,7 +232,7 @@ Field schoolCodeField()
 // The filter keeps what was typed and shows the pupils it names, whichever form of ی and ک is typed.
 Field filterField()
 {
-    return {QStringLiteral("filteredt"), 0, false, QString(), {}, {}, [](const QString& text) {
+    return {QStringLiteral("filteredt"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 mainfrm->selectedstr = {QString::number(fixture::GradeB), QString::number(fixture::ClassB), u8("x"),
                                         u8("x")};
                 kelasfrm->R2->setChecked(true);
@@ -303,6 +305,8 @@ void TestBadInput::everyFieldTakesOrRefusesEveryInput()
             QString text = in.text;
             if (field.plainText)
                 text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            if (field.dropsNoncharacters)
+                text.remove(QChar(0xFFFE)).remove(QChar(0xFFFF));
             const QString kept = keptOf(text, field.width);
             QVERIFY2(o.stored == kept, qPrintable(where + QStringLiteral(": stored «%1»").arg(QString::fromLatin1(o.stored.left(200).toUtf8().toPercentEncoding()))));
             QVERIFY2(o.shown == kept, qPrintable(where + QStringLiteral(": shown «%1»").arg(o.shown.left(200))));

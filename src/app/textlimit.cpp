@@ -16,7 +16,8 @@ public:
             const bool paired = input.at(i).isHighSurrogate() ? i + 1 < input.size() && input.at(i + 1).isLowSurrogate()
                                 : input.at(i).isLowSurrogate() ? i > 0 && input.at(i - 1).isHighSurrogate()
                                                                : true;
-            if (!paired) {
+            const bool noncharacter = input.at(i).unicode() == 0xFFFE || input.at(i).unicode() == 0xFFFF;
+            if (!paired || noncharacter) {
                 input.remove(i, 1);
                 if (pos > i)
                     --pos;

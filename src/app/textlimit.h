@@ -12,7 +12,8 @@ namespace textlimit {
 // At most width code units of text, without a trailing half character.
 QString leftWhole(const QString& text, int width);
 
-// Sets the edit's maximum length and makes it drop half characters that a cut leaves.
+// Sets the edit's maximum length and makes it drop half characters that a cut leaves, and U+FFFE and
+// U+FFFF, which are no characters and which SQLite would read back as U+FFFD.
 void limit(QLineEdit* edit, int width);
 
 } // namespace textlimit
