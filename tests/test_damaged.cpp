@@ -71,6 +71,21 @@ struct Forms {
     Forms& operator=(const Forms&) = delete;
 };
 
+// The staff command: a new head's name saved (the dialog is closed if saving failed).
+bool saveHeadThroughStaffDialog()
+{
+    ModalDriver staff;
+    staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* w) {
+        auto* k = static_cast<Tkadredarifrm*>(w);
+        k->modirname->setText(u8("مدیر تازه"));
+        k->form1btn->click();
+        if (k->isVisible())
+            k->reject();
+    });
+    mainfrm->edaribtn->click();
+    return staff.finished();
+}
+
 struct Case {
     const char* name;
     std::function<void(const QString&)> make; // builds the file
@@ -165,16 +180,7 @@ void TestDamaged::programOnDamagedStore()
             opened = closer.opened;
         }
         if (mainfrm->edaribtn->isEnabled()) {
-            ModalDriver staff;
-            staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* w) {
-                auto* k = static_cast<Tkadredarifrm*>(w);
-                k->modirname->setText(u8("مدیر تازه"));
-                k->form1btn->click();
-                if (k->isVisible())
-                    k->reject();
-            });
-            mainfrm->edaribtn->click();
-            QVERIFY(staff.finished());
+            QVERIFY(saveHeadThroughStaffDialog());
             opened << QStringLiteral("Tkadredarifrm");
             if (c.staffWorks)
                 savedName = store::scalar(QStringLiteral("select modirname from schoolmanager")).toString();
@@ -256,16 +262,7 @@ void TestDamaged::readOnlyFileAndFolder()
         }
         Recorder rec;
         Forms forms;
-        ModalDriver staff;
-        staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* w) {
-            auto* k = static_cast<Tkadredarifrm*>(w);
-            k->modirname->setText(u8("مدیر تازه"));
-            k->form1btn->click();
-            if (k->isVisible())
-                k->reject();
-        });
-        mainfrm->edaribtn->click();
-        QVERIFY(staff.finished());
+        QVERIFY(saveHeadThroughStaffDialog());
         QVERIFY(!rec.errors.isEmpty());
         for (const QString& text : rec.errors)
             QVERIFY2(clear(text), qPrintable(text));
