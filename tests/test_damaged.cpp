@@ -104,6 +104,7 @@ bool clear(const QString& text)
 class TestDamaged : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { qInfo("damaged and unusual store files: %d tried", m_tried); }
     void programOnDamagedStore_data();
     void programOnDamagedStore();
     void fileHeldByAnotherProcess();
@@ -111,6 +112,7 @@ private slots:
 
 private:
     const QList<Case>* m_cases = nullptr;
+    int m_tried = 0;
 };
 
 void TestDamaged::programOnDamagedStore_data()
@@ -196,6 +198,7 @@ void TestDamaged::programOnDamagedStore()
     }
     if (c.staffWorks)
         QCOMPARE(savedName, u8("مدیر تازه"));
+    ++m_tried;
     qInfo("%s: %lld messages, dialogs opened: %s", c.name, qlonglong(rec.errors.size() + rec.messages.size()),
           qPrintable(opened.join(QLatin1Char(','))));
 }
@@ -239,6 +242,7 @@ void TestDamaged::fileHeldByAnotherProcess()
         QVERIFY(mainfrm->edaribtn->isEnabled());
     }
     QCOMPARE(after.errors, QStringList());
+    ++m_tried;
     qInfo("held by another process: %lld messages, dialogs opened: %s", qlonglong(rec.errors.size()),
           qPrintable(opened.join(QLatin1Char(','))));
 }
@@ -268,6 +272,7 @@ void TestDamaged::readOnlyFileAndFolder()
             QVERIFY2(clear(text), qPrintable(text));
         QFile::setPermissions(t.dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(readAll(t.file()) == before);
+        ++m_tried;
     }
 }
 
