@@ -4,10 +4,10 @@
 #include "entry_helpers.h"
 
 #include "extract/createdbunit.h"
+#include "extract/run.h"
 #include "scores/TOSIFIEDIT.h"
 #include "scores/inputscore.h"
 #include "scores/scoretable.h"
-#include "extract/run.h"
 #include "select/studentunit.h"
 #include "store/kadredari.h"
 #include "test_extract_support.h"
@@ -24,10 +24,11 @@ struct Input {
     QString text;
 };
 
-QString withNul() { return QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"); }
+QString withNul() {
+    return QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+}
 
-QString tenThousand()
-{
+QString tenThousand() {
     // Starts one unit off so that a cut at any even width up to 120 falls inside an emoji.
     QString s = QStringLiteral("x");
     for (int i = 0; i < 60; ++i)
@@ -37,15 +38,16 @@ QString tenThousand()
     return s.left(9999) + QLatin1Char('z');
 }
 
-const QList<Input>& inputs()
-{
+const QList<Input>& inputs() {
     static const QList<Input> all = {
         {"quote", u8("it's")},
         {"doubled quotes", QStringLiteral("'' and \"\"hi\"\"")},
         {"injection", QStringLiteral("'; drop table Students; --")},
         {"backslashes", QStringLiteral("C:\\path\\ \\' \\\\")},
         {"NUL", withNul()},
-        {"control characters", QStringLiteral("a\tb\x01" "c\x1b" "d\x7f")},
+        {"control characters", QStringLiteral("a\tb\x01"
+                                              "c\x1b"
+                                              "d\x7f")},
         {"line breaks", QStringLiteral("a\nb\r\nc")},
         {"bidi marks", u8("\u200Fعلی\u200E 12 \u202Bx\u202C")},
         {"ZWNJ", u8("می‌خواند")},
@@ -61,8 +63,7 @@ const QList<Input>& inputs()
 }
 
 // What a field that stops at width keeps of a text: never half of a surrogate pair.
-QString keptOf(const QString& text, int width)
-{
+QString keptOf(const QString& text, int width) {
     if (width <= 0 || text.size() <= width)
         return text;
     QString kept = text.left(width);
@@ -71,22 +72,21 @@ QString keptOf(const QString& text, int width)
     return kept;
 }
 
-bool persianMessage(const QStringList& errors)
-{
+bool persianMessage(const QStringList& errors) {
     static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     return errors.size() == 1 && errors.first().contains(persian);
 }
 
 // Every table but the working table, row by row; of `table` only the rows `keep` selects.
-QString dumpExcept(const QString& table, const QStringList& keep)
-{
+QString dumpExcept(const QString& table, const QStringList& keep) {
     QStringList out;
     QSqlQuery tables = store::query(QStringLiteral(
         "select name from sqlite_master where type = 'table' and name <> 'TosifiScore2' order by name"));
     while (tables.next()) {
         const QString name = tables.value(0).toString();
         out << QStringLiteral("-- ") + name;
-        for (const QString& statement : name == table ? keep : QStringList{QStringLiteral("select * from \"%1\"").arg(name)})
+        for (const QString& statement :
+             name == table ? keep : QStringList{QStringLiteral("select * from \"%1\"").arg(name)})
             out << rows(statement);
     }
     return out.join(QLatin1Char('\n'));
@@ -100,8 +100,8 @@ struct Outcome {
 };
 struct Field {
     QString name;
-    int width; // 0: no stop
-    bool plainText = false; // a multi-line box: a pasted CR LF or CR becomes its line feed
+    int width;                       // 0: no stop
+    bool plainText = false;          // a multi-line box: a pasted CR LF or CR becomes its line feed
     bool dropsNoncharacters = false; // a line that stops at a width keeps no U+FFFE or U+FFFF
     QString table;
     QStringList rest; // the rows of `table` that must not change
@@ -111,8 +111,7 @@ struct Field {
 
 extracttest::ScriptedSource* g_source = nullptr;
 
-void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act)
-{
+void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act) {
     mainfrm->selectedstr = {QStringLiteral("4"), QStringLiteral("1001"), u8("سوم"), u8("سوم الف")};
     mainfrm->selectedstr2 = {QStringLiteral("302"), u8("ریاضی")};
     kelasfrm->R1->setChecked(true);
@@ -125,13 +124,20 @@ void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act)
 
 const QString scoreRow = QStringLiteral("StudentCode = 9001 and CourseCode = 302 and exammodel = 1");
 
-Field staffField(const char* column)
-{
+Field staffField(const char* column) {
     const QString col = QString::fromLatin1(column);
-    const QString other = col == QLatin1String("modirname") ? QStringLiteral("mejraee") : QStringLiteral("modirname");
-    return {col, 50, false, true, QStringLiteral("schoolmanager"), {QStringLiteral("select %1 from schoolmanager").arg(other)}, {},
+    const QString other =
+        col == QLatin1String("modirname") ? QStringLiteral("mejraee") : QStringLiteral("modirname");
+    return {col,
+            50,
+            false,
+            true,
+            QStringLiteral("schoolmanager"),
+            {QStringLiteral("select %1 from schoolmanager").arg(other)},
+            {},
             [col](const QString& text) {
-                QLineEdit* edit = col == QLatin1String("modirname") ? kadredarifrm->modirname : kadredarifrm->mejraee;
+                QLineEdit* edit =
+                    col == QLatin1String("modirname") ? kadredarifrm->modirname : kadredarifrm->mejraee;
                 kadredarifrm->show();
                 edit->setText(text);
                 kadredarifrm->form1btn->click();
@@ -145,38 +151,47 @@ Field staffField(const char* column)
             }};
 }
 
-Field sentenceField(int box)
-{
+Field sentenceField(int box) {
     const QString col = ScoreTable::sentenceFields().at(box);
     QStringList others = ScoreTable::levelFields() + ScoreTable::sentenceFields();
     others.removeAll(col);
-    return {QStringLiteral("t%1").arg(box + 1), 100, false, true, QStringLiteral("TosifiScore"),
-            {QStringLiteral("select * from TosifiScore where not (%1)").arg(scoreRow),
-             QStringLiteral("select %1 from TosifiScore where %2").arg(others.join(QLatin1Char(',')), scoreRow)},
-            {},
-            [box, col](const QString& text) {
-                Outcome o;
-                openScoreWindow([&](Tinputscorefrm* f) {
-                    QComboBox* b = QList<QComboBox*>{f->t1, f->t2, f->t3, f->t4}.at(box);
-                    b->setEditText(text);
-                    f->chapbtn->click();
-                });
-                o.stored = store::scalar(QStringLiteral("select %1 from TosifiScore where %2").arg(col, scoreRow))
-                               .toString();
-                openScoreWindow([&](Tinputscorefrm* f) {
-                    o.shown = QList<QComboBox*>{f->t1, f->t2, f->t3, f->t4}.at(box)->currentText();
-                });
-                return o;
-            }};
+    return {
+        QStringLiteral("t%1").arg(box + 1),
+        100,
+        false,
+        true,
+        QStringLiteral("TosifiScore"),
+        {QStringLiteral("select * from TosifiScore where not (%1)").arg(scoreRow),
+         QStringLiteral("select %1 from TosifiScore where %2").arg(others.join(QLatin1Char(',')), scoreRow)},
+        {},
+        [box, col](const QString& text) {
+            Outcome o;
+            openScoreWindow([&](Tinputscorefrm* f) {
+                QComboBox* b = QList<QComboBox*>{f->t1, f->t2, f->t3, f->t4}.at(box);
+                b->setEditText(text);
+                f->chapbtn->click();
+            });
+            o.stored = store::scalar(QStringLiteral("select %1 from TosifiScore where %2").arg(col, scoreRow))
+                           .toString();
+            openScoreWindow([&](Tinputscorefrm* f) {
+                o.shown = QList<QComboBox*>{f->t1, f->t2, f->t3, f->t4}.at(box)->currentText();
+            });
+            return o;
+        }};
 }
 
-Field catalogueField()
-{
-    return {QStringLiteral("tosifimemo"), 100, true, false, QStringLiteral("TosifiTbl"),
+Field catalogueField() {
+    return {QStringLiteral("tosifimemo"),
+            100,
+            true,
+            false,
+            QStringLiteral("TosifiTbl"),
             {QStringLiteral("select * from TosifiTbl where rowid <= 2")},
             [] {
-                store::exec(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
-                store::exec(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("301"), u8("دوم")));
+                store::exec(
+                    TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
+                store::exec(
+                    TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("301"), u8("دوم")));
             },
             [](const QString& text) {
                 const QVariant before = store::scalar(QStringLiteral("select max(rowid) from TosifiTbl"));
@@ -200,8 +215,7 @@ Field catalogueField()
             }};
 }
 
-Field serverField()
-{
+Field serverField() {
     return {QStringLiteral("edtservername"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 createdbfrm->show();
                 createdbfrm->edtservername->setText(text);
@@ -212,8 +226,7 @@ Field serverField()
             }};
 }
 
-Field schoolCodeField()
-{
+Field schoolCodeField() {
     return {QStringLiteral("schoolcode"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 const int connects = g_source->connects;
                 g_source->database.clear();
@@ -230,25 +243,24 @@ Field schoolCodeField()
 }
 
 // The filter keeps what was typed and shows the pupils it names, whichever form of ی and ک is typed.
-Field filterField()
-{
+Field filterField() {
     return {QStringLiteral("filteredt"), 0, false, false, QString(), {}, {}, [](const QString& text) {
-                mainfrm->selectedstr = {QString::number(fixture::GradeB), QString::number(fixture::ClassB), u8("x"),
-                                        u8("x")};
+                mainfrm->selectedstr = {QString::number(fixture::GradeB), QString::number(fixture::ClassB),
+                                        u8("x"), u8("x")};
                 kelasfrm->R2->setChecked(true);
                 studentfrm->show();
                 studentfrm->filteredt->setText(text);
                 Outcome o;
                 o.shown = studentfrm->filteredt->text();
-                o.stored = columnTexts(studentfrm->DBTable, QStringLiteral("StudentCode")).join(QLatin1Char(','));
+                o.stored =
+                    columnTexts(studentfrm->DBTable, QStringLiteral("StudentCode")).join(QLatin1Char(','));
                 studentfrm->filteredt->clear();
                 studentfrm->hide();
                 return o;
             }};
 }
 
-QString filterExpected(const QString& input)
-{
+QString filterExpected(const QString& input) {
     if (input == u8("کیان") || input == u8("كيان"))
         return QStringLiteral("9005");
     if (input == u8("یزدانی") || input == u8("يزداني"))
@@ -264,8 +276,7 @@ private slots:
     void everyFieldTakesOrRefusesEveryInput();
 };
 
-void TestBadInput::everyFieldTakesOrRefusesEveryInput()
-{
+void TestBadInput::everyFieldTakesOrRefusesEveryInput() {
     Windows w;
     QTemporaryDir dir;
     const QString sample = dir.filePath(QStringLiteral("source.db"));
@@ -274,9 +285,9 @@ void TestBadInput::everyFieldTakesOrRefusesEveryInput()
     g_source = source.get();
     createdbfrm->setConnection(std::move(source));
 
-    const QList<Field> fields = {staffField("modirname"), staffField("mejraee"), serverField(), schoolCodeField(),
-                                 sentenceField(0),        sentenceField(1),      sentenceField(2), sentenceField(3),
-                                 catalogueField(),        filterField()};
+    const QList<Field> fields = {
+        staffField("modirname"), staffField("mejraee"), serverField(),    schoolCodeField(), sentenceField(0),
+        sentenceField(1),        sentenceField(2),      sentenceField(3), catalogueField(),  filterField()};
     for (const Field& field : fields) {
         if (field.setUp)
             field.setUp();
@@ -288,10 +299,12 @@ void TestBadInput::everyFieldTakesOrRefusesEveryInput()
             w.recorder.messages.clear();
             const Outcome o = field.enter(in.text);
             ++tried;
-            QVERIFY2(dumpExcept(field.table, field.rest) == before, qPrintable(where + QStringLiteral(": other rows changed")));
+            QVERIFY2(dumpExcept(field.table, field.rest) == before,
+                     qPrintable(where + QStringLiteral(": other rows changed")));
             if (!w.recorder.errors.isEmpty()) {
-                QVERIFY2(persianMessage(w.recorder.errors),
-                         qPrintable(where + QStringLiteral(": ") + w.recorder.errors.join(QLatin1Char('\n'))));
+                QVERIFY2(
+                    persianMessage(w.recorder.errors),
+                    qPrintable(where + QStringLiteral(": ") + w.recorder.errors.join(QLatin1Char('\n'))));
                 ++refused;
                 continue;
             }
@@ -299,17 +312,23 @@ void TestBadInput::everyFieldTakesOrRefusesEveryInput()
                 continue;
             if (field.name == QLatin1String("filteredt")) {
                 QVERIFY2(o.shown == in.text, qPrintable(where));
-                QVERIFY2(o.stored == filterExpected(in.text), qPrintable(where + QStringLiteral(": shows ") + o.stored));
+                QVERIFY2(o.stored == filterExpected(in.text),
+                         qPrintable(where + QStringLiteral(": shows ") + o.stored));
                 continue;
             }
             QString text = in.text;
             if (field.plainText)
-                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n'));
             if (field.dropsNoncharacters)
                 text.remove(QChar(0xFFFE)).remove(QChar(0xFFFF));
             const QString kept = keptOf(text, field.width);
-            QVERIFY2(o.stored == kept, qPrintable(where + QStringLiteral(": stored «%1»").arg(QString::fromLatin1(o.stored.left(200).toUtf8().toPercentEncoding()))));
-            QVERIFY2(o.shown == kept, qPrintable(where + QStringLiteral(": shown «%1»").arg(o.shown.left(200))));
+            QVERIFY2(o.stored == kept,
+                     qPrintable(where + QStringLiteral(": stored «%1»")
+                                            .arg(QString::fromLatin1(
+                                                o.stored.left(200).toUtf8().toPercentEncoding()))));
+            QVERIFY2(o.shown == kept,
+                     qPrintable(where + QStringLiteral(": shown «%1»").arg(o.shown.left(200))));
         }
         qInfo("%s: %d inputs tried, %d refused with a message", qPrintable(field.name), tried, refused);
     }

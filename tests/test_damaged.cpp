@@ -13,22 +13,19 @@
 
 namespace {
 
-QByteArray readAll(const QString& file)
-{
+QByteArray readAll(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void writeAll(const QString& file, const QByteArray& bytes)
-{
+void writeAll(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
 // A fixture store with the named statements run on it.
-void fixtureStore(const QString& file, const QStringList& damage)
-{
+void fixtureStore(const QString& file, const QStringList& damage) {
     store::setPath(file);
     QCOMPARE(store::openOrCreate(), QString());
     fixture::build();
@@ -40,8 +37,7 @@ void fixtureStore(const QString& file, const QStringList& damage)
 // Closes every modal dialog the commands open, noting which.
 class Closer : public QObject {
 public:
-    Closer()
-    {
+    Closer() {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 opened << QString::fromLatin1(w->metaObject()->className());
@@ -61,8 +57,7 @@ private:
 
 // The eight windows on the store the path names, the main window shown; gone at the end of the scope.
 struct Forms {
-    Forms()
-    {
+    Forms() {
         createForms();
         mainfrm->show();
     }
@@ -72,8 +67,7 @@ struct Forms {
 };
 
 // The staff command: a new head's name saved (the dialog is closed if saving failed).
-bool saveHeadThroughStaffDialog()
-{
+bool saveHeadThroughStaffDialog() {
     ModalDriver staff;
     staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* w) {
         auto* k = static_cast<Tkadredarifrm*>(w);
@@ -93,8 +87,7 @@ struct Case {
     bool staffWorks;                          // names can be saved through the staff dialog
 };
 
-bool clear(const QString& text)
-{
+bool clear(const QString& text) {
     static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     return text.contains(persian) || text.startsWith(QStringLiteral("Cannot open \""));
 }
@@ -115,8 +108,7 @@ private:
     int m_tried = 0;
 };
 
-void TestDamaged::programOnDamagedStore_data()
-{
+void TestDamaged::programOnDamagedStore_data() {
     QTest::addColumn<int>("index");
     static QList<Case> cases;
     QByteArray whole;
@@ -129,9 +121,12 @@ void TestDamaged::programOnDamagedStore_data()
     cases = {
         {"zero length", [](const QString& f) { writeAll(f, QByteArray()); }, true, false},
         {"random bytes",
-         [](const QString& f) { writeAll(f, QByteArray("\x13\x7f not a database at all \x01\x02").repeated(400)); },
+         [](const QString& f) {
+             writeAll(f, QByteArray("\x13\x7f not a database at all \x01\x02").repeated(400));
+         },
          true, false},
-        {"cut in half", [whole](const QString& f) { writeAll(f, whole.left(whole.size() / 2)); }, true, false},
+        {"cut in half", [whole](const QString& f) { writeAll(f, whole.left(whole.size() / 2)); }, true,
+         false},
         {"header only", [whole](const QString& f) { writeAll(f, whole.left(100)); }, true, false},
         {"Students dropped",
          [](const QString& f) { fixtureStore(f, {QStringLiteral("drop table Students")}); }, false, false},
@@ -143,17 +138,24 @@ void TestDamaged::programOnDamagedStore_data()
          [](const QString& f) { fixtureStore(f, {QStringLiteral("drop table TosifiTbl")}); }, false, true},
         {"schoolmanager emptied and courseradif dropped",
          [](const QString& f) {
-             fixtureStore(f, {QStringLiteral("delete from schoolmanager"), QStringLiteral("drop table courseradif")});
+             fixtureStore(
+                 f, {QStringLiteral("delete from schoolmanager"), QStringLiteral("drop table courseradif")});
          },
          false, false},
         {"sentence column missing",
-         [](const QString& f) { fixtureStore(f, {QStringLiteral("alter table TosifiScore drop column Tosifi4")}); },
+         [](const QString& f) {
+             fixtureStore(f, {QStringLiteral("alter table TosifiScore drop column Tosifi4")});
+         },
          false, true},
         {"class name column missing",
-         [](const QString& f) { fixtureStore(f, {QStringLiteral("alter table ClassGroups drop column ClassName")}); },
+         [](const QString& f) {
+             fixtureStore(f, {QStringLiteral("alter table ClassGroups drop column ClassName")});
+         },
          false, true},
         {"staff column missing",
-         [](const QString& f) { fixtureStore(f, {QStringLiteral("alter table schoolmanager drop column mejraee")}); },
+         [](const QString& f) {
+             fixtureStore(f, {QStringLiteral("alter table schoolmanager drop column mejraee")});
+         },
          false, false},
     };
     for (int i = 0; i < cases.size(); ++i)
@@ -161,8 +163,7 @@ void TestDamaged::programOnDamagedStore_data()
     m_cases = &cases;
 }
 
-void TestDamaged::programOnDamagedStore()
-{
+void TestDamaged::programOnDamagedStore() {
     QFETCH(int, index);
     const Case& c = m_cases->at(index);
     TempStore t;
@@ -203,8 +204,7 @@ void TestDamaged::programOnDamagedStore()
           qPrintable(opened.join(QLatin1Char(','))));
 }
 
-void TestDamaged::fileHeldByAnotherProcess()
-{
+void TestDamaged::fileHeldByAnotherProcess() {
     TempStore t;
     fixtureStore(t.file(), {});
     const QByteArray before = readAll(t.file());
@@ -247,15 +247,14 @@ void TestDamaged::fileHeldByAnotherProcess()
           qPrintable(opened.join(QLatin1Char(','))));
 }
 
-void TestDamaged::readOnlyFileAndFolder()
-{
+void TestDamaged::readOnlyFileAndFolder() {
     for (const bool folder : {false, true}) {
         TempStore t;
         fixtureStore(t.file(), {});
         const QByteArray before = readAll(t.file());
-        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                  (folder ? QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                                          : QFileDevice::Permissions());
+        const QFileDevice::Permissions readOnly =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+            (folder ? QFileDevice::ExeOwner | QFileDevice::ExeGroup : QFileDevice::Permissions());
         QFile::setPermissions(folder ? t.dir() : t.file(), readOnly);
         QFile probe(t.file());
         const bool ignored = folder ? QFile(t.dir() + QStringLiteral("/probe")).open(QIODevice::WriteOnly)
@@ -270,7 +269,8 @@ void TestDamaged::readOnlyFileAndFolder()
         QVERIFY(!rec.errors.isEmpty());
         for (const QString& text : rec.errors)
             QVERIFY2(clear(text), qPrintable(text));
-        QFile::setPermissions(t.dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(t.dir(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(readAll(t.file()) == before);
         ++m_tried;
     }

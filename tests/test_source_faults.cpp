@@ -24,10 +24,10 @@ const QString LinkFailure = QStringLiteral("[FreeTDS][SQL Server]Communication l
 // The connection breaks after `rows` rows of a step, or at its end if it has fewer.
 class DroppingResult : public extract::Result {
 public:
-    DroppingResult(std::unique_ptr<extract::Result> inner, int rows) : m_inner(std::move(inner)), m_rows(rows) {}
+    DroppingResult(std::unique_ptr<extract::Result> inner, int rows)
+        : m_inner(std::move(inner)), m_rows(rows) {}
     const QList<extract::ColumnDesc>& columns() const override { return m_inner->columns(); }
-    bool next() override
-    {
+    bool next() override {
         if (m_calls++ >= m_rows || !m_inner->next())
             throw AppError(LinkFailure);
         return true;
@@ -46,16 +46,15 @@ public:
     QString connectFault; // the driver's text when connecting fails
     int failAt = 0;       // the step whose statement the server refuses
     int dropAt = 0;       // the step whose copy loses the connection
-    void connect() override
-    {
+    void connect() override {
         if (!connectFault.isEmpty())
             throw AppError(connectFault);
         ScriptedSource::connect();
     }
-    std::unique_ptr<extract::Result> open(const extract::Step& step) override
-    {
+    std::unique_ptr<extract::Result> open(const extract::Step& step) override {
         if (step.number == failAt)
-            throw AppError(QStringLiteral("[FreeTDS][SQL Server]Invalid column name 'Step%1'.").arg(step.number));
+            throw AppError(
+                QStringLiteral("[FreeTDS][SQL Server]Invalid column name 'Step%1'.").arg(step.number));
         std::unique_ptr<extract::Result> r = ScriptedSource::open(step);
         if (step.number == dropAt)
             return std::make_unique<DroppingResult>(std::move(r), 3);
@@ -71,8 +70,8 @@ class TestSourceFaults : public QObject {
     QString m_sample;
 
     // Runs the dialog's extraction with `source` on an extracted store with entries and checks what it left.
-    void runAndCompare(std::unique_ptr<extract::Source> source, const QString& server, const QStringList& mustName)
-    {
+    void runAndCompare(std::unique_ptr<extract::Source> source, const QString& server,
+                       const QStringList& mustName) {
         TempStore t;
         t.open();
         {
@@ -80,7 +79,8 @@ class TestSourceFaults : public QObject {
             first.connect();
             extract::run(first, QStringLiteral("96"), QString::number(sample::SchoolCode));
         }
-        store::exec(QStringLiteral("update TosifiScore set Val3 = 1, Tosifi1 = 'خوب می‌خواند' where rowid <= 5"));
+        store::exec(QStringLiteral(
+            "update TosifiScore set Val3 = 1, Tosifi1 = 'خوب می‌خواند' where rowid <= 5"));
         store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله')"));
         store::exec(QStringLiteral("update schoolmanager set modirname = 'مدیر'"));
         const QString before = extracttest::dumpStore();
@@ -91,7 +91,8 @@ class TestSourceFaults : public QObject {
         createdbfrm->edtservername->setText(server);
         createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
         createdbfrm->RzBitBtn2->click();
-        const QString fields = createdbfrm->edtservername->text() + QLatin1Char('|') + createdbfrm->schoolcode->text();
+        const QString fields =
+            createdbfrm->edtservername->text() + QLatin1Char('|') + createdbfrm->schoolcode->text();
         const bool stillShown = createdbfrm->isVisible();
         destroyForms();
         QCOMPARE(rec.messages, QStringList());
@@ -109,27 +110,23 @@ class TestSourceFaults : public QObject {
     QStringList m_tried;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         qInfo("source faults: %lld tried, each with the store unchanged", qlonglong(m_tried.size()));
     }
 
     // Through the real ODBC path: nothing listens on the server's port, or the database file is not there.
-    void connectionFails_data()
-    {
+    void connectionFails_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("server unreachable") << "server";
         QTest::newRow("database missing") << "database";
         QTest::newRow("login refused") << "login";
     }
-    void connectionFails()
-    {
+    void connectionFails() {
         QFETCH(QString, kind);
         if (kind == QLatin1String("server")) {
             // FreeTDS to a port where nothing listens.
@@ -151,8 +148,7 @@ private slots:
         }
     }
 
-    void stepFails_data()
-    {
+    void stepFails_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("dropped");
         for (int step = 1; step <= extract::StepCount; ++step) {
@@ -160,14 +156,14 @@ private slots:
             QTest::addRow("connection dropped while copying step %d", step) << step << true;
         }
     }
-    void stepFails()
-    {
+    void stepFails() {
         QFETCH(int, step);
         QFETCH(bool, dropped);
         auto s = std::make_unique<FaultySource>(m_sample);
         (dropped ? s->dropAt : s->failAt) = step;
         const QString where = QStringLiteral("مرحله %1 (جدول %2)").arg(step).arg(extract::stepTable(step));
-        const QString reason = dropped ? LinkFailure : QStringLiteral("Invalid column name 'Step%1'").arg(step);
+        const QString reason =
+            dropped ? LinkFailure : QStringLiteral("Invalid column name 'Step%1'").arg(step);
         runAndCompare(std::move(s), QStringLiteral("school-pc"), {where, reason});
     }
 };

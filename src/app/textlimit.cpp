@@ -1,5 +1,7 @@
 #include "app/textlimit.h"
 
+#include "store/sqltext.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
@@ -10,14 +12,9 @@ namespace {
 class WholeCharacters : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
+    State validate(QString& input, int& pos) const override {
         for (int i = 0; i < input.size(); ++i) {
-            const bool paired = input.at(i).isHighSurrogate() ? i + 1 < input.size() && input.at(i + 1).isLowSurrogate()
-                                : input.at(i).isLowSurrogate() ? i > 0 && input.at(i - 1).isHighSurrogate()
-                                                               : true;
-            const bool noncharacter = input.at(i).unicode() == 0xFFFE || input.at(i).unicode() == 0xFFFF;
-            if (!paired || noncharacter) {
+            if (!sql::storableAt(input, i)) {
                 input.remove(i, 1);
                 if (pos > i)
                     --pos;
@@ -30,8 +27,7 @@ public:
 
 } // namespace
 
-QString leftWhole(const QString& text, int width)
-{
+QString leftWhole(const QString& text, int width) {
     if (text.size() <= width)
         return text;
     QString kept = text.left(width);
@@ -40,8 +36,7 @@ QString leftWhole(const QString& text, int width)
     return kept;
 }
 
-void limit(QLineEdit* edit, int width)
-{
+void limit(QLineEdit* edit, int width) {
     edit->setMaxLength(width);
     edit->setValidator(new WholeCharacters(edit));
 }
