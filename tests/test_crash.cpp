@@ -4,6 +4,7 @@
 #include "extract/samplesource.h"
 #include "store/localdb.h"
 #include "support/tempstore.h"
+#include "support/fixture.h"
 #include "test_extract_support.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <random>
 
@@ -68,12 +70,44 @@ QString extractedDump(const QString& source)
     return extracttest::dumpStore();
 }
 
+// Every score row, every column, in key order.
+QString scoreDump()
+{
+    QStringList out;
+    QSqlQuery q = store::query(QStringLiteral("select * from TosifiScore order by TimeYear, TimeDore, SchoolCode, "
+                                              "GradeId, ClassCode, CourseCode, StudentCode, exammodel"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// Runs the registering helper to its end (times registrations) and returns the scores it left.
+QString registeredDump(const QString& file, int times)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(CRASH_HELPER), {QStringLiteral("register"), file, QString::number(times)});
+    if (!helper.waitForFinished(60000) || helper.exitCode() != 0) {
+        qWarning() << helper.readAllStandardError();
+        return QString();
+    }
+    if (!store::openOrCreate().isEmpty())
+        return QString();
+    const QString dump = scoreDump();
+    store::close();
+    return dump;
+}
+
 } // namespace
 
 class TestCrash : public QObject {
     Q_OBJECT
 private slots:
     void extractionKilledAtRandom();
+    void registeringKilledAtRandom();
 };
 
 void TestCrash::extractionKilledAtRandom()
@@ -112,6 +146,53 @@ void TestCrash::extractionKilledAtRandom()
     qInfo("extraction: %d kills survived with nothing lost (old content %d times, new %d times)", kills, sawA,
           sawB);
     QVERIFY(sawB > 0); // some kills came after a run had finished
+}
+
+void TestCrash::registeringKilledAtRandom()
+{
+    TempStore t;
+    t.openWithFixture();
+    const QString initial = scoreDump();
+    store::close();
+    QTemporaryDir dir;
+    const QString pristine = dir.filePath(QStringLiteral("pristine.abs"));
+    QVERIFY(QFile::copy(t.file(), pristine));
+    const auto restore = [&] {
+        QFile::remove(t.file());
+        return QFile::copy(pristine, t.file());
+    };
+    const QString first = registeredDump(t.file(), 1);
+    QVERIFY(restore());
+    const QString second = registeredDump(t.file(), 2);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(first != initial && second != initial && first != second);
+    QVERIFY(restore());
+
+    std::mt19937 random(20261223); // fixed: a failing kill can be replayed
+    std::uniform_int_distribution<int> delay(0, 400);
+    const int kills = 30;
+    int sawInitial = 0, sawFirst = 0, sawSecond = 0;
+    for (int k = 0; k < kills; ++k) {
+        QProcess helper;
+        helper.start(QStringLiteral(CRASH_HELPER), {QStringLiteral("register"), t.file()});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY2(helper.waitForReadyRead(20000), "helper never reported ready");
+        QTest::qWait(delay(random));
+        QVERIFY2(helper.state() == QProcess::Running, helper.readAllStandardError().constData());
+        helper.kill(); // SIGKILL
+        QVERIFY(helper.waitForFinished());
+
+        QCOMPARE(integrity(t.file()), QStringLiteral("ok"));
+        QCOMPARE(store::openOrCreate(), QString());
+        const QString now = scoreDump();
+        store::close();
+        QVERIFY2(now == initial || now == first || now == second,
+                 qPrintable(QStringLiteral("kill %1 left mixed scores").arg(k)));
+        (now == initial ? sawInitial : now == first ? sawFirst : sawSecond)++;
+    }
+    qInfo("registering: %d kills survived with nothing lost (initial %d times, first pattern %d, second %d)", kills,
+          sawInitial, sawFirst, sawSecond);
+    QVERIFY(sawFirst + sawSecond > 0); // some kills came after a registration had finished
 }
 
 QTEST_MAIN(TestCrash)

@@ -7,6 +7,7 @@
 #include "app/images.h"
 #include "app/mainfrm.h"
 #include "app/modal.h"
+#include "app/textlimit.h"
 #include "app/uiport.h"
 #include "scores/inputscore.h"
 #include "scores/miniselectformunit.h"
@@ -37,7 +38,7 @@ void limitSentence(QPlainTextEdit* memo)
     QTextCursor cursor = memo->textCursor();
     const int position = qMin(cursor.position(), SentenceWidth);
     const QSignalBlocker block(memo);
-    memo->setPlainText(text.left(SentenceWidth));
+    memo->setPlainText(textlimit::leftWhole(text, SentenceWidth));
     cursor = memo->textCursor();
     cursor.setPosition(position);
     memo->setTextCursor(cursor);

@@ -7,6 +7,7 @@
 #include "app/images.h"
 #include "app/mainfrm.h"
 #include "app/modal.h"
+#include "app/textlimit.h"
 #include "scores/TOSIFIEDIT.h"
 #include "scores/scoretable.h"
 #include "scores/sentencefilter.h"
@@ -123,7 +124,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->lineEdit()->setMaxLength(SentenceWidth); // the sentence columns' width
+        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
         box->lineEdit()->installEventFilter(this);
         connectGuarded(box, &QComboBox::editTextChanged, this, [this, i](const QString& t) { boxEdited(i, t); });
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.

@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/guard.h"
 #include "app/images.h"
+#include "app/textlimit.h"
 #include "store/localdb.h"
 #include "store/schema.h"
 #include "store/sqltext.h"
@@ -45,7 +46,7 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     mejraee->setGeometry(160, 52, 184, 21);
     for (QLineEdit* e : {modirname, mejraee}) {
         e->setStyleSheet(tooltipBase);
-        e->setMaxLength(50); // the column's width
+        textlimit::limit(e, 50); // the column's width
     }
 
     form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), lower);

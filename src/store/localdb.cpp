@@ -205,7 +205,10 @@ bool tableExists(const QString& name)
 {
     QSqlDatabase d = db();
     QSqlQuery q(d);
-    q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name = ? collate nocase"));
+    // A file that is not a database, or one held by another program, fails already at prepare;
+    // running the unprepared statement would only report a parameter count mismatch.
+    if (!q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name = ? collate nocase")))
+        throw AppError(engineText(q.lastError()));
     q.addBindValue(name);
     if (!q.exec())
         throw AppError(engineText(q.lastError()));

@@ -6,8 +6,13 @@
 // The only ways a value enters statement text.
 namespace sql {
 
-// A text as a string literal: single quotes, every inner quote doubled. A NUL is refused.
+// A text as a string literal: single quotes, every inner quote doubled. A NUL is refused, and so is
+// a character that is not storableAt.
 QString quote(const QString& text);
+
+// Whether SQLite reads the character at i back as it was: U+FFFE, U+FFFF and half a surrogate pair
+// come back as U+FFFD.
+bool storableAt(const QString& text, qsizetype i);
 
 // A code as a decimal integer; anything else (blank, letters, a second statement) is refused.
 QString code(const QString& text);

@@ -1,22 +1,47 @@
-// Works on a store in a loop until it is killed: "extract <store> <sourceA> <sourceB>" runs the
-// extraction from the two sample sources in turn. It prints "ready" once the store is open, so that
+// Works on a store in a loop until it is killed. It prints "ready" once the store is open, so that
 // the killing test knows when the loop has begun.
+//   extract <store> <sourceA> <sourceB>  runs the extraction from the two sample sources in turn.
+//   register <store> [times]             registers the scores of class A's course 302 through the score
+//                                        window, alternating between two patterns (times: stop after so
+//                                        many registrations; without it, never).
+#include "app/dbgrid.h"
+#include "app/forms.h"
+#include "app/mainfrm.h"
+#include "app/uiport.h"
 #include "extract/run.h"
 #include "extract/samplesource.h"
+#include "scores/inputscore.h"
+#include "scores/scoretable.h"
+#include "select/kelasunit.h"
 #include "store/apperror.h"
 #include "store/localdb.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <cstdio>
+#include <cstdlib>
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 5 || args.at(1) != QLatin1String("extract")) {
-        std::fprintf(stderr, "usage: crash_helper extract <store> <sourceA> <sourceB>\n");
-        return 2;
+namespace {
+
+// Any message the program would show ends the helper: the killing test sees it on stderr.
+class Fatal : public UiPort {
+public:
+    [[noreturn]] static void fail(const QString& text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::exit(4);
     }
+    void error(QWidget*, const QString& text) override { fail(text); }
+    void message(QWidget*, const QString& text) override { fail(text); }
+    bool question(QWidget*, const QString& text) override { fail(text); }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString directory(QWidget*, const QString&) override { return {}; }
+};
+
+int extractLoop(const QStringList& args) {
+    if (args.size() < 5)
+        return 2;
     store::setPath(args.at(2));
     if (!store::openOrCreate().isEmpty())
         return 3;
@@ -33,4 +58,59 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+}
+
+// One registration as the teacher makes it: every row gets one level and a first sentence; the two
+// patterns differ in both for every row.
+void registerPattern(int pattern) {
+    inputscorefrm->show(); // the window rebuilds its working rows from the store as it is shown
+    DBGrid* grid = inputscorefrm->DBTable;
+    const int rows = grid->model() ? grid->model()->rowCount() : 0;
+    if (rows == 0)
+        Fatal::fail(QStringLiteral("no score rows to register"));
+    for (int r = 0; r < rows; ++r) {
+        grid->setCurrentRow(r);
+        const QString level = ScoreTable::levelFields().at((r + 2 * pattern) % 4);
+        inputscorefrm->DBTableBoolClick(r, grid->fieldIndex(level), level, true);
+        inputscorefrm->t1->setEditText(QStringLiteral("pattern %1 row %2").arg(pattern).arg(r));
+    }
+    inputscorefrm->chapbtnClick();
+    if (inputscorefrm->isVisible())
+        Fatal::fail(QStringLiteral("the score window stayed open"));
+}
+
+int registerLoop(const QStringList& args) {
+    if (args.size() < 3)
+        return 2;
+    const long times = args.size() > 3 ? args.at(3).toLong() : -1;
+    store::setPath(args.at(2));
+    static Fatal fatal;
+    setUi(&fatal);
+    createForms();
+    mainfrm->R1->setChecked(true); // first exam turn
+    mainfrm->selectedstr = {QStringLiteral("4"), QStringLiteral("1001"), QString::fromUtf8("سوم"),
+                            QString::fromUtf8("سوم الف")};
+    mainfrm->selectedstr2 = {QStringLiteral("302"), QString::fromUtf8("ریاضی")};
+    kelasfrm->R1->setChecked(true); // group entry: the course's rows for every pupil of the class
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (long n = 0; times < 0 || n < times; ++n)
+        registerPattern(int(n % 2));
+    destroyForms();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const QString mode = args.value(1);
+    if (mode == QLatin1String("extract"))
+        return extractLoop(args);
+    if (mode == QLatin1String("register"))
+        return registerLoop(args);
+    std::fprintf(stderr, "usage: crash_helper extract <store> <sourceA> <sourceB>\n"
+                         "       crash_helper register <store> [times]\n");
+    return 2;
 }

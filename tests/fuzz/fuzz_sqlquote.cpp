@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         literal = sql::quote(text);
     } catch (const AppError&) {
-        if (!text.contains(QChar(0)))
+        // Refused: NUL, and U+FFFE/U+FFFF, which SQLite reads back as U+FFFD (UTF-8 decoding
+        // never yields half a surrogate pair).
+        if (!text.contains(QChar(0)) && !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF)))
             std::abort(); // refused a text it should take
         return 0;
     }
