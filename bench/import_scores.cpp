@@ -22,7 +22,8 @@ constexpr int CoursesPerPupil = 12;
 constexpr int Turns = 3;
 constexpr int Rounds = 9;
 
-QList<ColumnDesc> scoreColumns() {
+QList<ColumnDesc> scoreColumns()
+{
     QList<ColumnDesc> c;
     for (const char* n : {"TimeYear", "TimeDore"})
         c << ColumnDesc{QString::fromLatin1(n), SourceType::Integer, 0};
@@ -39,7 +40,8 @@ QList<ColumnDesc> scoreColumns() {
 }
 
 // The rows as the ODBC driver delivers them: int, qlonglong, uint for bit, QString.
-QList<QVariantList> scoreRows() {
+QList<QVariantList> scoreRows()
+{
     QList<QVariantList> rows;
     rows.reserve(Pupils * CoursesPerPupil * Turns);
     for (int p = 0; p < Pupils; ++p) {
@@ -53,7 +55,8 @@ QList<QVariantList> scoreRows() {
     return rows;
 }
 
-double viaImport(const QString& dir, const QList<QVariantList>& rows) {
+double viaImport(const QString& dir, const QList<QVariantList>& rows)
+{
     store::setPath(QDir(dir).filePath(QStringLiteral("Kestrova.abs")));
     store::openOrCreate();
     extract::MemoryResult result(scoreColumns(), rows);
@@ -70,14 +73,16 @@ double viaImport(const QString& dir, const QList<QVariantList>& rows) {
     return ms;
 }
 
-void check(int rc, sqlite3* db) {
+void check(int rc, sqlite3* db)
+{
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
 }
 
-double bare(const QString& dir, const QList<QVariantList>& rows) {
+double bare(const QString& dir, const QList<QVariantList>& rows)
+{
     sqlite3* db = nullptr;
     check(sqlite3_open(QDir(dir).filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
     check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
@@ -114,14 +119,16 @@ double bare(const QString& dir, const QList<QVariantList>& rows) {
     return ms;
 }
 
-double median(QList<double> v) {
+double median(QList<double> v)
+{
     std::sort(v.begin(), v.end());
     return v.at(v.size() / 2);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     const QList<QVariantList> rows = scoreRows();
     QList<double> imports, bares;

@@ -36,7 +36,8 @@ void buildStore(const QString& path)
     must(q, QStringLiteral("insert into Times values (96, 1, 'year')"));
     store::db().transaction();
     QSqlQuery ins(store::db());
-    ins.prepare(QStringLiteral("insert into TosifiScore values (96, 1, 1, 4, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
+    ins.prepare(QStringLiteral(
+        "insert into TosifiScore values (96, 1, 1, 4, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
     for (int pupil = 0; pupil < 1500; ++pupil)
         for (int course = 0; course < 12; ++course)
             for (int exam = 1; exam <= 3; ++exam) {
@@ -70,8 +71,9 @@ int main(int argc, char** argv)
         store::setPath(other);
         store::openOrCreate();
         QSqlQuery q(store::db());
-        must(q, QStringLiteral("update TosifiScore set Val3 = 1, Tosifi1 = 'entered' where (StudentCode * 7 + "
-                               "CourseCode * 3 + exammodel) % 10 = 0"));
+        must(q,
+             QStringLiteral("update TosifiScore set Val3 = 1, Tosifi1 = 'entered' where (StudentCode * 7 + "
+                            "CourseCode * 3 + exammodel) % 10 = 0"));
         store::close();
     }
     const QString work = dir.filePath(QStringLiteral("Kestrova.abs"));
@@ -99,14 +101,18 @@ int main(int argc, char** argv)
         q.addBindValue(other);
         q.exec();
         store::db().transaction();
-        must(q, QStringLiteral(
-                    "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, Val4 = o.Val4, "
-                    "Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, Tosifi4 = o.Tosifi4 from "
-                    "other.TosifiScore o where t.TimeYear = o.TimeYear and t.TimeDore = o.TimeDore and t.SchoolCode = "
-                    "o.SchoolCode and t.GradeId = o.GradeId and t.ClassCode = o.ClassCode and t.CourseCode = "
-                    "o.CourseCode and t.StudentCode = o.StudentCode and t.exammodel = o.exammodel and (o.Val1 or "
-                    "o.Val2 or o.Val3 or o.Val4 or o.Tosifi1 <> '' or o.Tosifi2 <> '' or o.Tosifi3 <> '' or "
-                    "o.Tosifi4 <> '')"));
+        must(
+            q,
+            QStringLiteral(
+                "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, Val4 = "
+                "o.Val4, "
+                "Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, Tosifi4 = o.Tosifi4 from "
+                "other.TosifiScore o where t.TimeYear = o.TimeYear and t.TimeDore = o.TimeDore and "
+                "t.SchoolCode = "
+                "o.SchoolCode and t.GradeId = o.GradeId and t.ClassCode = o.ClassCode and t.CourseCode = "
+                "o.CourseCode and t.StudentCode = o.StudentCode and t.exammodel = o.exammodel and (o.Val1 or "
+                "o.Val2 or o.Val3 or o.Val4 or o.Tosifi1 <> '' or o.Tosifi2 <> '' or o.Tosifi3 <> '' or "
+                "o.Tosifi4 <> '')"));
         store::db().commit();
         must(q, QStringLiteral("detach database other"));
         bare.push_back(t.nsecsElapsed() / 1e6);

@@ -28,7 +28,10 @@ constexpr int Grade = 32;
 constexpr int Pupils = 40;
 const int Courses[] = {601, 602, 603, 604, 605, 607, 608, 609, 610, 611};
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 void makeStore()
 {
@@ -112,9 +115,15 @@ Document laidOut()
     return layoutReport(makeTemplate(templateForGrade(Grade)), data, staff);
 }
 
-QString css(double v) { return QString::number(v, 'f', 2) + QStringLiteral("px"); }
+QString css(double v)
+{
+    return QString::number(v, 'f', 2) + QStringLiteral("px");
+}
 
-QString escaped(const QString& s) { return s.toHtmlEscaped(); }
+QString escaped(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
 
 // The same placed objects as absolutely positioned boxes: CSS pixels are the form's pixels.
 void writeHtml(const Document& doc, const QString& file)

@@ -36,10 +36,13 @@ void buildStore()
         store::exec(t.createStatement());
     store::Transaction tx;
     QSqlQuery score(store::db());
-    score.prepare(QStringLiteral("insert into TosifiScore values (96, 1, 12345678, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
+    score.prepare(QStringLiteral(
+        "insert into TosifiScore values (96, 1, 12345678, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
     for (int g = 0; g < 6; ++g)
         for (int c = 1; c <= CoursesPerGrade; ++c)
-            store::exec(QStringLiteral("insert into Courses values (%1, %2, 'course %2')").arg(Grades[g]).arg((g + 1) * 100 + c));
+            store::exec(QStringLiteral("insert into Courses values (%1, %2, 'course %2')")
+                            .arg(Grades[g])
+                            .arg((g + 1) * 100 + c));
     qint64 pupil = 100000;
     for (int k = 0; k < Classes; ++k) {
         const int grade = Grades[k % 6];
@@ -49,13 +52,15 @@ void buildStore()
                         .arg(classCode)
                         .arg(grade));
         for (int p = 0; p < PupilsPerClass; ++p, ++pupil) {
-            store::exec(QStringLiteral("insert into Students values (%1, 'first', 'last %2', '', '', '', '', '')")
-                            .arg(pupil)
-                            .arg((p * 7919) % 1000));
+            store::exec(
+                QStringLiteral("insert into Students values (%1, 'first', 'last %2', '', '', '', '', '')")
+                    .arg(pupil)
+                    .arg((p * 7919) % 1000));
             for (int c = 1; c <= CoursesPerGrade; ++c)
                 for (int exam = 1; exam <= 3; ++exam) {
-                    for (const QVariant& v : {QVariant(grade), QVariant(classCode), QVariant(gradeNumber * 100 + c),
-                                              QVariant(pupil), QVariant(exam)})
+                    for (const QVariant& v :
+                         {QVariant(grade), QVariant(classCode), QVariant(gradeNumber * 100 + c),
+                          QVariant(pupil), QVariant(exam)})
                         score.addBindValue(v);
                     if (!score.exec())
                         qFatal("insert failed");
@@ -123,7 +128,8 @@ int flip = 0;
 void changeWorkingRows()
 {
     ++flip;
-    store::exec(QStringLiteral("update TosifiScore2 set Val1 = %1, Tosifi1 = 'run %2'").arg(flip % 2).arg(flip));
+    store::exec(
+        QStringLiteral("update TosifiScore2 set Val1 = %1, Tosifi1 = 'run %2'").arg(flip % 2).arg(flip));
 }
 
 } // namespace
@@ -149,8 +155,8 @@ int main(int argc, char** argv)
     const QList<double> opening =
         medianMs({{none, openBare}, {[] { inputscorefrm->hide(); }, [] { inputscorefrm->show(); }}});
     inputscorefrm->hide();
-    std::printf("opening: window %.2f ms, bare statements %.2f ms, window / bare = %.2f (goal <= 1.3)\n", opening[1],
-                opening[0], opening[1] / opening[0]);
+    std::printf("opening: window %.2f ms, bare statements %.2f ms, window / bare = %.2f (goal <= 1.3)\n",
+                opening[1], opening[0], opening[1] / opening[0]);
 
     const QList<double> registering = medianMs({
         {changeWorkingRows,
@@ -176,7 +182,8 @@ int main(int argc, char** argv)
     std::printf("registering: window %.2f ms, bare in one transaction %.2f ms (window / bare = %.2f), "
                 "bare with 40 commits %.2f ms\n",
                 registering[2], registering[1], registering[2] / registering[1], registering[0]);
-    std::printf("registering: 40 separate commits / window = %.1f (goal >= 10)\n", registering[0] / registering[2]);
+    std::printf("registering: 40 separate commits / window = %.1f (goal >= 10)\n",
+                registering[0] / registering[2]);
     destroyForms();
     return 0;
 }

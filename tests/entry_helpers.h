@@ -20,10 +20,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQueryModel>
-#include <QToolButton>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -43,7 +43,10 @@ public:
     Recorder recorder;
 };
 
-inline QString u8(const char* s) { return QString::fromUtf8(s); }
+inline QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The texts of one grid column over the rows shown, in grid order.
 inline QStringList columnTexts(DBGrid* grid, const QString& field)
@@ -68,8 +71,14 @@ inline QStringList shownColumns(DBGrid* grid, bool titles)
             out << (titles ? m->headerData(c, Qt::Horizontal).toString() : m->record().fieldName(c));
     return out;
 }
-inline QStringList shownFields(DBGrid* grid) { return shownColumns(grid, false); }
-inline QStringList shownTitles(DBGrid* grid) { return shownColumns(grid, true); }
+inline QStringList shownFields(DBGrid* grid)
+{
+    return shownColumns(grid, false);
+}
+inline QStringList shownTitles(DBGrid* grid)
+{
+    return shownColumns(grid, true);
+}
 
 // The class dialog's step of a road: entry mode, the class at row, confirm.
 inline std::function<void(QWidget*)> chooseClass(bool group, int row)
@@ -95,8 +104,10 @@ inline bool road(bool group, int classRow, int pickRow, const std::function<void
                   s->Addbtn->click();
               })
         .when(QStringLiteral("Tinputscorefrm"), [act](QWidget* w) { act(static_cast<Tinputscorefrm*>(w)); })
-        .when(QStringLiteral("Tstudentfrm"), [](QWidget* w) { static_cast<Tstudentfrm*>(w)->RzBitBtn1->click(); })
-        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
+        .when(QStringLiteral("Tstudentfrm"),
+              [](QWidget* w) { static_cast<Tstudentfrm*>(w)->RzBitBtn1->click(); })
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
     mainfrm->inputscorebtn->click();
     const bool done = d.finished();
     if (!done)

@@ -24,11 +24,13 @@ struct Input {
     QString text;
 };
 
-QString withNul() {
+QString withNul()
+{
     return QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
 }
 
-QString tenThousand() {
+QString tenThousand()
+{
     // Starts one unit off so that a cut at any even width up to 120 falls inside an emoji.
     QString s = QStringLiteral("x");
     for (int i = 0; i < 60; ++i)
@@ -38,7 +40,8 @@ QString tenThousand() {
     return s.left(9999) + QLatin1Char('z');
 }
 
-const QList<Input>& inputs() {
+const QList<Input>& inputs()
+{
     static const QList<Input> all = {
         {"quote", u8("it's")},
         {"doubled quotes", QStringLiteral("'' and \"\"hi\"\"")},
@@ -63,7 +66,8 @@ const QList<Input>& inputs() {
 }
 
 // What a field that stops at width keeps of a text: never half of a surrogate pair.
-QString keptOf(const QString& text, int width) {
+QString keptOf(const QString& text, int width)
+{
     if (width <= 0 || text.size() <= width)
         return text;
     QString kept = text.left(width);
@@ -72,13 +76,15 @@ QString keptOf(const QString& text, int width) {
     return kept;
 }
 
-bool persianMessage(const QStringList& errors) {
+bool persianMessage(const QStringList& errors)
+{
     static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     return errors.size() == 1 && errors.first().contains(persian);
 }
 
 // Every table but the working table, row by row; of `table` only the rows `keep` selects.
-QString dumpExcept(const QString& table, const QStringList& keep) {
+QString dumpExcept(const QString& table, const QStringList& keep)
+{
     QStringList out;
     QSqlQuery tables = store::query(QStringLiteral(
         "select name from sqlite_master where type = 'table' and name <> 'TosifiScore2' order by name"));
@@ -111,7 +117,8 @@ struct Field {
 
 extracttest::ScriptedSource* g_source = nullptr;
 
-void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act) {
+void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act)
+{
     mainfrm->selectedstr = {QStringLiteral("4"), QStringLiteral("1001"), u8("سوم"), u8("سوم الف")};
     mainfrm->selectedstr2 = {QStringLiteral("302"), u8("ریاضی")};
     kelasfrm->R1->setChecked(true);
@@ -124,7 +131,8 @@ void openScoreWindow(const std::function<void(Tinputscorefrm*)>& act) {
 
 const QString scoreRow = QStringLiteral("StudentCode = 9001 and CourseCode = 302 and exammodel = 1");
 
-Field staffField(const char* column) {
+Field staffField(const char* column)
+{
     const QString col = QString::fromLatin1(column);
     const QString other =
         col == QLatin1String("modirname") ? QStringLiteral("mejraee") : QStringLiteral("modirname");
@@ -151,7 +159,8 @@ Field staffField(const char* column) {
             }};
 }
 
-Field sentenceField(int box) {
+Field sentenceField(int box)
+{
     const QString col = ScoreTable::sentenceFields().at(box);
     QStringList others = ScoreTable::levelFields() + ScoreTable::sentenceFields();
     others.removeAll(col);
@@ -180,7 +189,8 @@ Field sentenceField(int box) {
         }};
 }
 
-Field catalogueField() {
+Field catalogueField()
+{
     return {QStringLiteral("tosifimemo"),
             100,
             true,
@@ -215,7 +225,8 @@ Field catalogueField() {
             }};
 }
 
-Field serverField() {
+Field serverField()
+{
     return {QStringLiteral("edtservername"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 createdbfrm->show();
                 createdbfrm->edtservername->setText(text);
@@ -226,7 +237,8 @@ Field serverField() {
             }};
 }
 
-Field schoolCodeField() {
+Field schoolCodeField()
+{
     return {QStringLiteral("schoolcode"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 const int connects = g_source->connects;
                 g_source->database.clear();
@@ -243,7 +255,8 @@ Field schoolCodeField() {
 }
 
 // The filter keeps what was typed and shows the pupils it names, whichever form of ی and ک is typed.
-Field filterField() {
+Field filterField()
+{
     return {QStringLiteral("filteredt"), 0, false, false, QString(), {}, {}, [](const QString& text) {
                 mainfrm->selectedstr = {QString::number(fixture::GradeB), QString::number(fixture::ClassB),
                                         u8("x"), u8("x")};
@@ -260,7 +273,8 @@ Field filterField() {
             }};
 }
 
-QString filterExpected(const QString& input) {
+QString filterExpected(const QString& input)
+{
     if (input == u8("کیان") || input == u8("كيان"))
         return QStringLiteral("9005");
     if (input == u8("یزدانی") || input == u8("يزداني"))
@@ -276,7 +290,8 @@ private slots:
     void everyFieldTakesOrRefusesEveryInput();
 };
 
-void TestBadInput::everyFieldTakesOrRefusesEveryInput() {
+void TestBadInput::everyFieldTakesOrRefusesEveryInput()
+{
     Windows w;
     QTemporaryDir dir;
     const QString sample = dir.filePath(QStringLiteral("source.db"));

@@ -3,8 +3,8 @@
 #include "extract/run.h"
 #include "extract/samplesource.h"
 #include "store/localdb.h"
-#include "support/tempstore.h"
 #include "support/fixture.h"
+#include "support/tempstore.h"
 #include "test_extract_support.h"
 
 #include <QDir>
@@ -51,8 +51,9 @@ QString integrity(const QString& file)
         d.setDatabaseName(file);
         if (d.open()) {
             QSqlQuery q(d);
-            result = q.exec(QStringLiteral("pragma integrity_check")) && q.next() ? q.value(0).toString()
-                                                                                  : QStringLiteral("no answer");
+            result = q.exec(QStringLiteral("pragma integrity_check")) && q.next()
+                         ? q.value(0).toString()
+                         : QStringLiteral("no answer");
         } else {
             result = QStringLiteral("does not open");
         }
@@ -74,8 +75,9 @@ QString extractedDump(const QString& source)
 QString scoreDump()
 {
     QStringList out;
-    QSqlQuery q = store::query(QStringLiteral("select * from TosifiScore order by TimeYear, TimeDore, SchoolCode, "
-                                              "GradeId, ClassCode, CourseCode, StudentCode, exammodel"));
+    QSqlQuery q =
+        store::query(QStringLiteral("select * from TosifiScore order by TimeYear, TimeDore, SchoolCode, "
+                                    "GradeId, ClassCode, CourseCode, StudentCode, exammodel"));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
@@ -140,7 +142,8 @@ void TestCrash::extractionKilledAtRandom()
         QCOMPARE(store::openOrCreate(), QString());
         const QString now = extracttest::dumpStore();
         store::close();
-        QVERIFY2(now == dumpA || now == dumpB, qPrintable(QStringLiteral("kill %1 left mixed content").arg(k)));
+        QVERIFY2(now == dumpA || now == dumpB,
+                 qPrintable(QStringLiteral("kill %1 left mixed content").arg(k)));
         (now == dumpA ? sawA : sawB)++;
     }
     qInfo("extraction: %d kills survived with nothing lost (old content %d times, new %d times)", kills, sawA,
@@ -190,8 +193,8 @@ void TestCrash::registeringKilledAtRandom()
                  qPrintable(QStringLiteral("kill %1 left mixed scores").arg(k)));
         (now == initial ? sawInitial : now == first ? sawFirst : sawSecond)++;
     }
-    qInfo("registering: %d kills survived with nothing lost (initial %d times, first pattern %d, second %d)", kills,
-          sawInitial, sawFirst, sawSecond);
+    qInfo("registering: %d kills survived with nothing lost (initial %d times, first pattern %d, second %d)",
+          kills, sawInitial, sawFirst, sawSecond);
     QVERIFY(sawFirst + sawSecond > 0); // some kills came after a registration had finished
 }
 

@@ -13,19 +13,22 @@
 
 namespace {
 
-QByteArray readAll(const QString& file) {
+QByteArray readAll(const QString& file)
+{
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void writeAll(const QString& file, const QByteArray& bytes) {
+void writeAll(const QString& file, const QByteArray& bytes)
+{
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
 // A fixture store with the named statements run on it.
-void fixtureStore(const QString& file, const QStringList& damage) {
+void fixtureStore(const QString& file, const QStringList& damage)
+{
     store::setPath(file);
     QCOMPARE(store::openOrCreate(), QString());
     fixture::build();
@@ -37,7 +40,8 @@ void fixtureStore(const QString& file, const QStringList& damage) {
 // Closes every modal dialog the commands open, noting which.
 class Closer : public QObject {
 public:
-    Closer() {
+    Closer()
+    {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 opened << QString::fromLatin1(w->metaObject()->className());
@@ -57,7 +61,8 @@ private:
 
 // The eight windows on the store the path names, the main window shown; gone at the end of the scope.
 struct Forms {
-    Forms() {
+    Forms()
+    {
         createForms();
         mainfrm->show();
     }
@@ -67,7 +72,8 @@ struct Forms {
 };
 
 // The staff command: a new head's name saved (the dialog is closed if saving failed).
-bool saveHeadThroughStaffDialog() {
+bool saveHeadThroughStaffDialog()
+{
     ModalDriver staff;
     staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* w) {
         auto* k = static_cast<Tkadredarifrm*>(w);
@@ -87,7 +93,8 @@ struct Case {
     bool staffWorks;                          // names can be saved through the staff dialog
 };
 
-bool clear(const QString& text) {
+bool clear(const QString& text)
+{
     static const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     return text.contains(persian) || text.startsWith(QStringLiteral("Cannot open \""));
 }
@@ -108,7 +115,8 @@ private:
     int m_tried = 0;
 };
 
-void TestDamaged::programOnDamagedStore_data() {
+void TestDamaged::programOnDamagedStore_data()
+{
     QTest::addColumn<int>("index");
     static QList<Case> cases;
     QByteArray whole;
@@ -163,7 +171,8 @@ void TestDamaged::programOnDamagedStore_data() {
     m_cases = &cases;
 }
 
-void TestDamaged::programOnDamagedStore() {
+void TestDamaged::programOnDamagedStore()
+{
     QFETCH(int, index);
     const Case& c = m_cases->at(index);
     TempStore t;
@@ -204,7 +213,8 @@ void TestDamaged::programOnDamagedStore() {
           qPrintable(opened.join(QLatin1Char(','))));
 }
 
-void TestDamaged::fileHeldByAnotherProcess() {
+void TestDamaged::fileHeldByAnotherProcess()
+{
     TempStore t;
     fixtureStore(t.file(), {});
     const QByteArray before = readAll(t.file());
@@ -247,7 +257,8 @@ void TestDamaged::fileHeldByAnotherProcess() {
           qPrintable(opened.join(QLatin1Char(','))));
 }
 
-void TestDamaged::readOnlyFileAndFolder() {
+void TestDamaged::readOnlyFileAndFolder()
+{
     for (const bool folder : {false, true}) {
         TempStore t;
         fixtureStore(t.file(), {});

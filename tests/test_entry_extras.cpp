@@ -7,10 +7,10 @@
 #include "store/apperror.h"
 #include "store/sqltext.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QAbstractItemView>
 
 namespace {
 
@@ -26,13 +26,18 @@ QStringList counts(DBGrid* grid, CountedList* list)
 
 QString levels(int exam = 1)
 {
-    return rows(QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4 from TosifiScore where CourseCode = 302 "
-                               "and exammodel = %1 order by StudentCode")
+    return rows(QStringLiteral(
+                    "select StudentCode, Val1, Val2, Val3, Val4 from TosifiScore where CourseCode = 302 "
+                    "and exammodel = %1 order by StudentCode")
                     .arg(exam))
         .join(QLatin1Char(','));
 }
 
-QString working() { return rows(QStringLiteral("select Val1, Val2, Val3, Val4 from TosifiScore2 order by rowid")).join(QLatin1Char(',')); }
+QString working()
+{
+    return rows(QStringLiteral("select Val1, Val2, Val3, Val4 from TosifiScore2 order by rowid"))
+        .join(QLatin1Char(','));
+}
 
 void press(QWidget* w, const QString& text)
 {
@@ -48,7 +53,10 @@ QStringList offered(QComboBox* box)
     return out;
 }
 
-QStringList catalogue() { return rows(QStringLiteral("select rowid, Gradeid, CourseCode, Tosifi from TosifiTbl order by rowid")); }
+QStringList catalogue()
+{
+    return rows(QStringLiteral("select rowid, Gradeid, CourseCode, Tosifi from TosifiTbl order by rowid"));
+}
 
 } // namespace
 
@@ -65,9 +73,12 @@ private slots:
 
 void TestEntryExtras::countStatementsTakeOnlyCodes()
 {
-    QVERIFY_THROWS_EXCEPTION(AppError, completion::courseStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
-    QVERIFY_THROWS_EXCEPTION(AppError, completion::pupilStatement(QStringLiteral("4"), QStringLiteral("1001)"), 1));
-    QVERIFY_THROWS_EXCEPTION(AppError, TTOSIFIEDITfrm::updateStatement(QStringLiteral("1 or 1=1"), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, completion::courseStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             completion::pupilStatement(QStringLiteral("4"), QStringLiteral("1001)"), 1));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, TTOSIFIEDITfrm::updateStatement(QStringLiteral("1 or 1=1"), QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(AppError, TTOSIFIEDITfrm::deleteStatement(QString()));
     QCOMPARE(TTOSIFIEDITfrm::updateStatement(QStringLiteral("7"), u8("it's خوب")),
              u8(" update TosifiTbl set Tosifi= 'it''s خوب' where rowid= 7"));
@@ -79,10 +90,12 @@ void TestEntryExtras::countStatementsTakeOnlyCodes()
 void TestEntryExtras::listsCountByTurnAndFollowRegistering()
 {
     Windows w;
-    store::exec(QStringLiteral("update TosifiScore set Val2 = 1 where ClassCode = 1001 and CourseCode = 301 and "
-                               "exammodel = 1"));
-    store::exec(QStringLiteral("update TosifiScore set Tosifi1 = 'a sentence is no level' where ClassCode = 1001 and "
-                               "CourseCode = 302 and exammodel = 1"));
+    store::exec(
+        QStringLiteral("update TosifiScore set Val2 = 1 where ClassCode = 1001 and CourseCode = 301 and "
+                       "exammodel = 1"));
+    store::exec(
+        QStringLiteral("update TosifiScore set Tosifi1 = 'a sentence is no level' where ClassCode = 1001 and "
+                       "CourseCode = 302 and exammodel = 1"));
     store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9004 and exammodel = 2"));
     // A pupil the entry window cannot show is not counted: 9005 leaves class 1002 with 3 rows a turn.
     store::exec(QStringLiteral("delete from Students where StudentCode = 9005"));
@@ -94,11 +107,10 @@ void TestEntryExtras::listsCountByTurnAndFollowRegistering()
         return counts(k->DBTable, k->Query);
     };
     ModalDriver d;
-    d.when(QStringLiteral("Tkelasfrm"),
-           [&](QWidget* wdg) {
-               turn1 = classList(wdg);
-               static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click();
-           });
+    d.when(QStringLiteral("Tkelasfrm"), [&](QWidget* wdg) {
+        turn1 = classList(wdg);
+        static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click();
+    });
     mainfrm->inputscorebtn->click();
     QVERIFY(d.finished());
     mainfrm->R2->setChecked(true);
@@ -164,7 +176,8 @@ void TestEntryExtras::listsCountByTurnAndFollowRegistering()
 void TestEntryExtras::scoreWindowCountsItsRowsLive()
 {
     Windows w;
-    store::exec(QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode = 9001 and CourseCode = 301"));
+    store::exec(
+        QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode = 9001 and CourseCode = 301"));
     QStringList seen;
     QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
         seen << f->countlabel->text();
@@ -182,8 +195,9 @@ void TestEntryExtras::scoreWindowCountsItsRowsLive()
         seen << f->countlabel->text(); // the cancelled ticks are gone
         f->Cancelbtn->click();
     }));
-    QCOMPARE(seen, QStringList({u8("۱ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"),
-                                u8("۳ از ۳ ردیف سطح دارد"), u8("۱ از ۳ ردیف سطح دارد")}));
+    QCOMPARE(seen,
+             QStringList({u8("۱ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"), u8("۲ از ۳ ردیف سطح دارد"),
+                          u8("۳ از ۳ ردیف سطح دارد"), u8("۱ از ۳ ردیف سطح دارد")}));
 }
 
 // 1 to 4 (either keyboard's digits) tick that level alone, save the row and go to the next; on the
@@ -191,7 +205,8 @@ void TestEntryExtras::scoreWindowCountsItsRowsLive()
 void TestEntryExtras::levelKeysTickAndGoOn()
 {
     Windows w;
-    store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9002 and CourseCode = 302"));
+    store::exec(
+        QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9002 and CourseCode = 302"));
     QStringList afterFirst, at, untouched;
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         DBGrid* g = f->DBTable;
@@ -217,8 +232,9 @@ void TestEntryExtras::levelKeysTickAndGoOn()
     QCOMPARE(at, QStringList({"2", "2", "2"}));
     QCOMPARE(untouched, QStringList({"0|0|1|0,1|0|0|0,0|1|0|0", "0|0|1|0,1|0|0|0,0|1|0|0", "12"}));
     QCOMPARE(levels(), QStringLiteral("9001|0|0|1|0,9002|1|0|0|0,9003|0|1|0|0"));
-    QCOMPARE(rows(QStringLiteral("select Tosifi1 from TosifiScore where StudentCode = 9003 and CourseCode = 302 and "
-                                 "exammodel = 1")),
+    QCOMPARE(rows(QStringLiteral(
+                 "select Tosifi1 from TosifiScore where StudentCode = 9003 and CourseCode = 302 and "
+                 "exammodel = 1")),
              QStringList({"12"}));
 
     // Individual entry: the key refills the sentence lists for the row's course, as a click does.
@@ -281,8 +297,9 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
     QCOMPARE(list, QStringList({reads, writes, practice})); // the list itself stays whole
     QCOMPARE(kept, QStringList({"1", "0", u8("روان كتاب")}));
     QCOMPARE(chosen, QStringList({"1", "1", practice}));
-    QCOMPARE(rows(QStringLiteral("select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
-                                 "exammodel = 1")),
+    QCOMPARE(rows(QStringLiteral(
+                 "select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
+                 "exammodel = 1")),
              QStringList({practice}));
 }
 
@@ -292,16 +309,19 @@ void TestEntryExtras::catalogueCorrectedInTheEditor()
 {
     Windows w;
     const QString messy = u8("بد خط می‌نویسد");
-    addSentence(4, 302, messy);                      // rowid 1
+    addSentence(4, 302, messy);                          // rowid 1
     addSentence(4, 301, QStringLiteral("other course")); // 2
-    addSentence(4, 302, u8("خوب"));                  // 3
+    addSentence(4, 302, u8("خوب"));                      // 3
     addSentence(32, 302, QStringLiteral("other grade")); // 4
-    store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1 where StudentCode = 9001 and CourseCode = 302")
-                    .arg(sql::quote(messy)));
-    store::exec(QStringLiteral("update TosifiScore set Tosifi3 = %1 where StudentCode = 9002 and CourseCode = 302")
-                    .arg(sql::quote(u8("خوب"))));
-    const QString scoreTexts = QStringLiteral("select StudentCode, Tosifi1, Tosifi3 from TosifiScore where CourseCode "
-                                              "= 302 and (Tosifi1 <> '' or Tosifi3 <> '') order by StudentCode, exammodel");
+    store::exec(
+        QStringLiteral("update TosifiScore set Tosifi1 = %1 where StudentCode = 9001 and CourseCode = 302")
+            .arg(sql::quote(messy)));
+    store::exec(
+        QStringLiteral("update TosifiScore set Tosifi3 = %1 where StudentCode = 9002 and CourseCode = 302")
+            .arg(sql::quote(u8("خوب"))));
+    const QString scoreTexts =
+        QStringLiteral("select StudentCode, Tosifi1, Tosifi3 from TosifiScore where CourseCode "
+                       "= 302 and (Tosifi1 <> '' or Tosifi3 <> '') order by StudentCode, exammodel");
     const QStringList scoresBefore = rows(scoreTexts);
     const QString fixed = u8("it's خوش خط می‌نویسد");
     w.recorder.answers = {false, true};
@@ -309,7 +329,9 @@ void TestEntryExtras::catalogueCorrectedInTheEditor()
     ModalDriver d;
     d.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
         auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
-        const auto listed = [e] { return columnTexts(e->tosifilist, QStringLiteral("Tosifi")).join(QLatin1Char('/')); };
+        const auto listed = [e] {
+            return columnTexts(e->tosifilist, QStringLiteral("Tosifi")).join(QLatin1Char('/'));
+        };
         seen << listed();
         e->gradeid->setCurrentIndex(2); // سوم, still no course
         seen << listed();
@@ -344,11 +366,12 @@ void TestEntryExtras::catalogueCorrectedInTheEditor()
     mainfrm->tosifimbtn->click();
     QVERIFY(d.finished());
     const QString hundred(100, QChar(0x0628));
-    QCOMPARE(seen, QStringList({QString(), QString(), messy + u8("/خوب"), messy, fixed + u8("/خوب"), "0", u8("خوب"),
-                                fixed + u8("/خوب"), fixed, "100", QStringLiteral("other grade")}));
+    QCOMPARE(seen, QStringList({QString(), QString(), messy + u8("/خوب"), messy, fixed + u8("/خوب"), "0",
+                                u8("خوب"), fixed + u8("/خوب"), fixed, "100", QStringLiteral("other grade")}));
     QCOMPARE(w.recorder.questions.size(), 2);
-    QCOMPARE(catalogue(), QStringList({u8("1|4|302|") + hundred, QStringLiteral("2|4|301|other course"),
-                                       QStringLiteral("4|32|302|other grade"), QStringLiteral("5|32|302|stored")}));
+    QCOMPARE(catalogue(),
+             QStringList({u8("1|4|302|") + hundred, QStringLiteral("2|4|301|other course"),
+                          QStringLiteral("4|32|302|other grade"), QStringLiteral("5|32|302|stored")}));
     QCOMPARE(rows(scoreTexts), scoresBefore);
 
     // Opened again, and from the score window: its lists follow a correction at once.
@@ -358,7 +381,8 @@ void TestEntryExtras::catalogueCorrectedInTheEditor()
         ModalDriver editor;
         editor.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
             auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
-            seen = columnTexts(e->tosifilist, QStringLiteral("Tosifi")); // grade سوم preselected, course 302 kept
+            seen = columnTexts(e->tosifilist,
+                               QStringLiteral("Tosifi")); // grade سوم preselected, course 302 kept
             e->editmemo->setPlainText(QStringLiteral("neat"));
             e->editbtn->click();
             e->Cancelbtn->click();

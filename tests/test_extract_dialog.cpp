@@ -31,7 +31,8 @@ class TestExtractDialog : public QObject {
     std::unique_ptr<TempStore> m_store;
     ScriptedSource* m_source = nullptr;
 
-    ScriptedSource* useSource(const QString& path) {
+    ScriptedSource* useSource(const QString& path)
+    {
         auto s = std::make_unique<ScriptedSource>(path);
         ScriptedSource* raw = s.get();
         createdbfrm->setConnection(std::move(s));
@@ -39,23 +40,27 @@ class TestExtractDialog : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void init() {
+    void init()
+    {
         m_store = std::make_unique<TempStore>();
         createForms();
         m_source = useSource(m_sample);
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         destroyForms();
         m_store.reset();
     }
 
-    void layout() {
+    void layout()
+    {
         Tcreatedbfrm* d = createdbfrm;
         QCOMPARE(d->windowTitle(), QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
         QCOMPARE(d->size(), QSize(596, 207));
@@ -75,14 +80,16 @@ private slots:
         QCOMPARE(d->schoolcode->nextInFocusChain(), d->RzBitBtn1);
     }
 
-    void blankCodeDoesNothing_data() {
+    void blankCodeDoesNothing_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::newRow("empty") << QString();
         QTest::newRow("spaces") << QStringLiteral("    ");
         QTest::newRow("controls") << QStringLiteral(" \t\x02 ");
     }
 
-    void blankCodeDoesNothing() {
+    void blankCodeDoesNothing()
+    {
         QFETCH(QString, code);
         Recorder rec;
         createdbfrm->show();
@@ -96,7 +103,8 @@ private slots:
     }
 
     // The test reaches the server in the field, not the one of an earlier run.
-    void testUsesTheTypedServer() {
+    void testUsesTheTypedServer()
+    {
         Recorder rec;
         createdbfrm->show();
         createdbfrm->edtservername->setText(QStringLiteral("school-pc\\sqlexpress"));
@@ -109,7 +117,8 @@ private slots:
         QCOMPARE(rec.errors, QStringList());
     }
 
-    void unreachableSourceShowsTheDriverText() {
+    void unreachableSourceShowsTheDriverText()
+    {
         Recorder rec;
         useSource(QDir(m_dir.path()).filePath(QStringLiteral("missing.db")));
         createdbfrm->show();
@@ -124,7 +133,8 @@ private slots:
 
     // From the main window's command: the run shows its progress with the dialog's buttons off,
     // then the row counts.
-    void runFromTheCommand() {
+    void runFromTheCommand()
+    {
         Recorder rec;
         bool buttonsOffDuringRun = false;
         // The sample answers quickly; a pause at the first step lets the window's timers come round.
@@ -161,7 +171,8 @@ private slots:
     }
 
     // A run that would discard entered levels, sentences or catalogue lines copies the store first.
-    void backupBeforeEntriesAreReplaced() {
+    void backupBeforeEntriesAreReplaced()
+    {
         Recorder rec;
         createdbfrm->show();
         createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
@@ -174,7 +185,8 @@ private slots:
         createdbfrm->RzBitBtn2->click();
         QStringList copies = backup::backupsIn(m_store->dir());
         QCOMPARE(copies.size(), 1);
-        QVERIFY2(rec.messages.at(1).contains(QDir::toNativeSeparators(copies.first())), qPrintable(rec.messages.at(1)));
+        QVERIFY2(rec.messages.at(1).contains(QDir::toNativeSeparators(copies.first())),
+                 qPrintable(rec.messages.at(1)));
         QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore where Val4")).toInt(), 0);
         {
             QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
@@ -202,7 +214,8 @@ private slots:
         QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
     }
 
-    void abortWhileCopying() {
+    void abortWhileCopying()
+    {
         Recorder rec;
         const QString before = extracttest::dumpStore();
         m_source->override_ = [](const extract::Step& s) -> std::unique_ptr<extract::Result> {

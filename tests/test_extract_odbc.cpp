@@ -17,11 +17,13 @@
 namespace {
 
 // The stand-in driver reads the database file from a plain attribute.
-QString sqliteOdbc(const QString&, const QString& database) {
+QString sqliteOdbc(const QString&, const QString& database)
+{
     return QStringLiteral("DRIVER={SQLite3};Database=") + database;
 }
 
-void writeSourceFile(const QString& path) {
+void writeSourceFile(const QString& path)
+{
     const QString name = QStringLiteral("OdbcFixture");
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -42,7 +44,8 @@ void writeSourceFile(const QString& path) {
     QSqlDatabase::removeDatabase(name);
 }
 
-QStringList rows(const QString& statement) {
+QStringList rows(const QString& statement)
+{
     QStringList out;
     QSqlQuery q = store::query(statement);
     while (q.next()) {
@@ -62,14 +65,16 @@ class TestExtractOdbc : public QObject {
     QString m_source;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             QSKIP("The Qt ODBC plugin is not installed (libqt6sql6-odbc).");
         m_source = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         writeSourceFile(m_source);
     }
 
-    void typesNullsAndPersianText() {
+    void typesNullsAndPersianText()
+    {
         TempStore ts;
         QCOMPARE(ts.open(), QString());
         extract::OdbcSource source(sqliteOdbc);
@@ -105,7 +110,8 @@ private slots:
     }
 
     // A statement the server refuses stops the run with the driver's own text; nothing changes.
-    void driverErrorStopsTheRun() {
+    void driverErrorStopsTheRun()
+    {
         TempStore ts;
         ts.open();
         const QString before = extracttest::dumpStore();
@@ -123,7 +129,8 @@ private slots:
         QCOMPARE(extracttest::dumpStore(), before);
     }
 
-    void connectionFollowsTheSettings() {
+    void connectionFollowsTheSettings()
+    {
         extract::OdbcSource source(sqliteOdbc);
         source.setDatabase(m_source);
         source.connect();

@@ -22,7 +22,8 @@ namespace {
 const QString Sals = QStringLiteral("96");
 const QString School = QString::number(sample::SchoolCode);
 
-qint64 count(const QString& statement) {
+qint64 count(const QString& statement)
+{
     return store::scalar(statement).toLongLong();
 }
 
@@ -46,19 +47,22 @@ class TestExtractRun : public QObject {
     QTemporaryDir m_dir;
     QString m_sample;
 
-    extract::RunReport runSample() {
+    extract::RunReport runSample()
+    {
         extract::SampleSource source(m_sample);
         source.connect();
         return extract::run(source, Sals, School);
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void tablesAndTypesOfTheDataModel() {
+    void tablesAndTypesOfTheDataModel()
+    {
         TempStore ts;
         QCOMPARE(ts.open(), QString());
         const extract::RunReport report = runSample();
@@ -81,7 +85,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("اجرای بعدی")));
     }
 
-    void content() {
+    void content()
+    {
         TempStore ts;
         ts.open();
         runSample();
@@ -150,7 +155,8 @@ private slots:
                      first);
     }
 
-    void secondRunResetsScoresAndCatalogue() {
+    void secondRunResetsScoresAndCatalogue()
+    {
         TempStore ts;
         ts.open();
         runSample();
@@ -169,7 +175,8 @@ private slots:
 
     // Each way a run can end early, on a store that already holds an extraction with entries
     // and on one that holds none: afterwards the store is exactly as before.
-    void failureLeavesStoreAsItWas_data() {
+    void failureLeavesStoreAsItWas_data()
+    {
         QTest::addColumn<bool>("extractedBefore");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("step");
@@ -189,7 +196,8 @@ private slots:
         }
     }
 
-    void failureLeavesStoreAsItWas() {
+    void failureLeavesStoreAsItWas()
+    {
         QFETCH(bool, extractedBefore);
         QFETCH(QString, kind);
         QFETCH(int, step);
@@ -243,7 +251,8 @@ private slots:
         QCOMPARE(dumpStore(), before);
     }
 
-    void blankCode_data() {
+    void blankCode_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("blank");
         QTest::newRow("empty") << QString() << true;
@@ -253,7 +262,8 @@ private slots:
         QTest::newRow("persian digits") << QStringLiteral("۱۲۳") << false;
     }
 
-    void blankCode() {
+    void blankCode()
+    {
         QFETCH(QString, code);
         QFETCH(bool, blank);
         QCOMPARE(extract::blankCode(code), blank);

@@ -17,7 +17,8 @@ struct GoldenStep {
     QStringList lines;
 };
 
-QList<GoldenStep> readGolden() {
+QList<GoldenStep> readGolden()
+{
     QFile f(QFINDTESTDATA("fixtures/extraction_statements.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -34,7 +35,8 @@ QList<GoldenStep> readGolden() {
 
 // Splits a connection string as the ODBC grammar reads it: attributes split at ';', a value in
 // braces runs to the first '}' that is not doubled.
-QList<QPair<QString, QString>> parseOdbc(const QString& s) {
+QList<QPair<QString, QString>> parseOdbc(const QString& s)
+{
     QList<QPair<QString, QString>> out;
     qsizetype i = 0;
     while (i < s.size()) {
@@ -75,14 +77,16 @@ QList<QPair<QString, QString>> parseOdbc(const QString& s) {
 class TestExtractStatements : public QObject {
     Q_OBJECT
 private slots:
-    void golden_data() {
+    void golden_data()
+    {
         QTest::addColumn<QString>("schoolCode");
         QTest::newRow("plain") << QStringLiteral("12345678");
         QTest::newRow("quote") << QStringLiteral("12'34");
         QTest::newRow("persian and two quotes") << QStringLiteral("مدرسه ''x");
     }
 
-    void golden() {
+    void golden()
+    {
         QFETCH(QString, schoolCode);
         const QList<GoldenStep> golden = readGolden();
         QCOMPARE(golden.size(), extract::StepCount);
@@ -100,7 +104,8 @@ private slots:
     }
 
     // The school code reaches only steps 6, 7, 8 and 11, each time as one whole literal.
-    void schoolCodeOnlyAsLiteral() {
+    void schoolCodeOnlyAsLiteral()
+    {
         const QString code = QStringLiteral("1' or '1'='1");
         const QString literal = QStringLiteral("'1'' or ''1''=''1'");
         for (int step = 1; step <= extract::StepCount; ++step) {
@@ -112,7 +117,8 @@ private slots:
         }
     }
 
-    void connectionString_data() {
+    void connectionString_data()
+    {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("schoolCode");
         QTest::newRow("plain") << QStringLiteral(".\\sqlexpress") << QStringLiteral("12345678");
@@ -126,7 +132,8 @@ private slots:
         QTest::newRow("server brace") << QStringLiteral("h}x;DRIVER={x}") << QStringLiteral("1");
     }
 
-    void connectionString() {
+    void connectionString()
+    {
         QFETCH(QString, server);
         QFETCH(QString, schoolCode);
         const QString database = QStringLiteral("Tosifi") + schoolCode;
@@ -140,7 +147,8 @@ private slots:
         QCOMPARE(attributes.at(3).second, QStringLiteral("Yes"));
     }
 
-    void serverName_data() {
+    void serverName_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reached");
 #ifdef Q_OS_WIN
@@ -159,14 +167,16 @@ private slots:
 #endif
     }
 
-    void serverName() {
+    void serverName()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, reached);
         QCOMPARE(odbc::serverName(typed), reached);
     }
 
     // Driver descriptions (ODBC type code, size) as the SQL Server and SQLite drivers give them.
-    void odbcTypes_data() {
+    void odbcTypes_data()
+    {
         QTest::addColumn<int>("sqlType");
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("local");
@@ -188,7 +198,8 @@ private slots:
         QTest::newRow("decimal") << 3 << 18 << "FLOAT";
     }
 
-    void odbcTypes() {
+    void odbcTypes()
+    {
         QFETCH(int, sqlType);
         QFETCH(int, size);
         QFETCH(QString, local);
@@ -197,14 +208,16 @@ private slots:
             local);
     }
 
-    void unknownTypeRefused() {
+    void unknownTypeRefused()
+    {
         QVERIFY_THROWS_EXCEPTION(
             AppError, extract::odbcColumn(QStringLiteral("picture"), -4, 0, QMetaType::QByteArray));
         QVERIFY_THROWS_EXCEPTION(
             AppError, extract::describe(QStringLiteral("picture"), QStringLiteral("varbinary(10)")));
     }
 
-    void declaredTypes_data() {
+    void declaredTypes_data()
+    {
         QTest::addColumn<QString>("declared");
         QTest::addColumn<QString>("local");
         QTest::newRow("int") << "int"
@@ -225,7 +238,8 @@ private slots:
                                << "WIDETEXT";
     }
 
-    void declaredTypes() {
+    void declaredTypes()
+    {
         QFETCH(QString, declared);
         QFETCH(QString, local);
         QCOMPARE(extract::localType(extract::describe(QStringLiteral("c"), declared)), local);

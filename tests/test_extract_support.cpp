@@ -8,9 +8,11 @@
 
 namespace extracttest {
 
-QString dumpStore() {
+QString dumpStore()
+{
     QStringList out;
-    QSqlQuery tables = store::query(QStringLiteral("select name, sql, type from sqlite_master order by name"));
+    QSqlQuery tables =
+        store::query(QStringLiteral("select name, sql, type from sqlite_master order by name"));
     QList<QString> names;
     while (tables.next()) {
         out << tables.value(1).toString();
@@ -36,11 +38,13 @@ class SlowResult : public extract::Result {
 public:
     SlowResult(int rows, int us) : m_rows(rows), m_us(us) {}
     const QList<extract::ColumnDesc>& columns() const override { return m_columns; }
-    bool next() override {
+    bool next() override
+    {
         QThread::usleep(static_cast<unsigned long>(m_us));
         return ++m_row < m_rows;
     }
-    QVariant value(int i) const override {
+    QVariant value(int i) const override
+    {
         return i == 0 ? QVariant(m_row) : QVariant(QStringLiteral("ردیف"));
     }
 
@@ -54,7 +58,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<extract::Result> slowResult(int rows, int microsecondsPerRow) {
+std::unique_ptr<extract::Result> slowResult(int rows, int microsecondsPerRow)
+{
     return std::make_unique<SlowResult>(rows, microsecondsPerRow);
 }
 

@@ -25,12 +25,14 @@ public:
 
     void setServer(const QString& s) override { server = s; }
     void setDatabase(const QString& d) override { database = d; }
-    void connect() override {
+    void connect() override
+    {
         ++connects;
         m_sample.connect();
     }
     bool isOpen() const override { return m_sample.isOpen(); }
-    std::unique_ptr<extract::Result> open(const extract::Step& step) override {
+    std::unique_ptr<extract::Result> open(const extract::Step& step) override
+    {
         if (override_)
             if (auto r = override_(step))
                 return r;

@@ -86,8 +86,10 @@ void TestMainWindow::layoutAndCaptions()
     QCOMPARE(mainfrm->size(), QSize(748, 497));
     QCOMPARE(mainfrm->layoutDirection(), Qt::RightToLeft);
     const QList<std::pair<QToolButton*, const char*>> captions = {
-        {mainfrm->RzToolButton5, "استخراج اطلاعات دانش آموزان"}, {mainfrm->edaribtn, "مشخصات کادر اداری مدرسه"},
-        {mainfrm->tosifimbtn, "اضافه نمودن موارد توصیفی"},       {mainfrm->inputscorebtn, "ورود نمرات"},
+        {mainfrm->RzToolButton5, "استخراج اطلاعات دانش آموزان"},
+        {mainfrm->edaribtn, "مشخصات کادر اداری مدرسه"},
+        {mainfrm->tosifimbtn, "اضافه نمودن موارد توصیفی"},
+        {mainfrm->inputscorebtn, "ورود نمرات"},
         {mainfrm->exportbtn, "خروجی Kestrova"}};
     int previousLeft = 10000;
     for (const auto& [button, caption] : captions) {
@@ -181,8 +183,9 @@ void TestMainWindow::gridWithTooFewTitlesKeepsColumnsBuilt()
     QSqlQueryModel model;
     store::openModel(&model, QStringLiteral("select StudentCode, FirstName, LastName from Students"));
     DBGrid grid;
-    QVERIFY_THROWS_EXCEPTION(AppError, mainfrm->filldbgridR(&model, &grid, QStringList({"کد", "نام خانوادگی"}),
-                                                            QStringList(), QStringList()));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             mainfrm->filldbgridR(&model, &grid, QStringList({"کد", "نام خانوادگی"}),
+                                                  QStringList(), QStringList()));
     QVERIFY(!grid.isColumnHidden(0) && !grid.isColumnHidden(1));
     QVERIFY(grid.isColumnHidden(2)); // never built
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("نام_خانوادگی"));
@@ -191,8 +194,8 @@ void TestMainWindow::gridWithTooFewTitlesKeepsColumnsBuilt()
 void TestMainWindow::welcomeTextWithoutCardNumber()
 {
     const QString html = Tmainfrm::welcomeHtml();
-    for (const char* text : {"نرم افزار تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی", "توجه :", "Kestrova.abs",
-                             "این نرم افزار جهت تسریع در کار همکاران مقطع ابتدایی"})
+    for (const char* text : {"نرم افزار تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی",
+                             "توجه :", "Kestrova.abs", "این نرم افزار جهت تسریع در کار همکاران مقطع ابتدایی"})
         QVERIFY2(html.contains(QString::fromUtf8(text)), text);
     QVERIFY(html.contains(QStringLiteral("align=\"justify\"")));
     QVERIFY(html.contains(QStringLiteral("رایگان")));

@@ -19,7 +19,10 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct Run {
     DataSet data;
@@ -96,7 +99,10 @@ QString readable(QString text)
     return text;
 }
 
-QString plain(const QString& text) { return readable(text).remove(QChar(0x200c)); }
+QString plain(const QString& text)
+{
+    return readable(text).remove(QChar(0x200c));
+}
 
 bool inOrder(const QString& hay, const QStringList& needles)
 {

@@ -20,7 +20,10 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);

@@ -52,14 +52,16 @@ void TestSchoolPdf::everyClassGetsItsFile()
     TempStore t;
     t.openWithFixture();
     // Class B has nothing for the second turn: it is named, not written.
-    store::exec(QStringLiteral("delete from TosifiScore where ClassCode = %1 and exammodel = 2").arg(fixture::ClassB));
+    store::exec(QStringLiteral("delete from TosifiScore where ClassCode = %1 and exammodel = 2")
+                    .arg(fixture::ClassB));
     QTemporaryDir out;
     QWidget owner;
     ReportRunner runner(&owner);
     rec.fileNames << out.path();
     runner.writeSchool(2);
     QCOMPARE(rec.errors, QStringList());
-    QCOMPARE(filesIn(out.path()), QStringList({QStringLiteral("پایه سوم - کلاس 1001 سوم الف - نوبت دوم.pdf")}));
+    QCOMPARE(filesIn(out.path()),
+             QStringList({QStringLiteral("پایه سوم - کلاس 1001 سوم الف - نوبت دوم.pdf")}));
     QCOMPARE(pdfPages(QDir(out.path()).filePath(filesIn(out.path()).first())), 3); // one page a pupil
     QCOMPARE(rec.messages.size(), 1);
     QVERIFY(rec.messages.first().contains(QStringLiteral("ششم ب")));
@@ -67,7 +69,8 @@ void TestSchoolPdf::everyClassGetsItsFile()
     rec.fileNames << out.path();
     runner.writeSchool(1);
     QCOMPARE(filesIn(out.path()).size(), 3);
-    QCOMPARE(pdfPages(QDir(out.path()).filePath(QStringLiteral("پایه ششم - کلاس 1002 ششم ب - نوبت اول.pdf"))), 2);
+    QCOMPARE(pdfPages(QDir(out.path()).filePath(QStringLiteral("پایه ششم - کلاس 1002 ششم ب - نوبت اول.pdf"))),
+             2);
 
     // Cancelling the folder choice writes nothing.
     runner.writeSchool(3);
@@ -82,7 +85,8 @@ void TestSchoolPdf::stoppingKeepsWholeFilesOnly()
     const report::Template form = report::makeTemplate(QStringLiteral("Report2"));
     const report::Template six = report::makeTemplate(QStringLiteral("Report1"));
     const report::SchoolResult r = report::writeSchoolPdfs(
-        out.path(), 1, [&](const QString& name) -> const report::Template& { return name == "Report1" ? six : form; },
+        out.path(), 1,
+        [&](const QString& name) -> const report::Template& { return name == "Report1" ? six : form; },
         [](int done, int, const QString&) { return done < 1; });
     QVERIFY(r.aborted);
     QCOMPARE(r.written.size(), 1);
@@ -95,7 +99,8 @@ void TestSchoolPdf::namesCannotLeaveTheFolder()
     const report::SchoolClass c{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("چهارم"),
                                 QStringLiteral("../../etc/passwd: \"ب\"\t*")};
     const QString name = report::classFileName(c, 3);
-    QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')));
+    QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+            !name.contains(QLatin1Char(':')));
     QVERIFY(!name.contains(QLatin1Char('\t')));
     QVERIFY(name.startsWith(QStringLiteral("پایه چهارم - کلاس 7 ")));
     QVERIFY(name.endsWith(QStringLiteral(" - شهریور.pdf")));

@@ -22,15 +22,17 @@ namespace {
 
 QStringList course302(int exam = 1)
 {
-    return rows(QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 "
-                               "from TosifiScore where CourseCode = 302 and exammodel = %1 order by StudentCode")
-                    .arg(exam));
+    return rows(
+        QStringLiteral("select StudentCode, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 "
+                       "from TosifiScore where CourseCode = 302 and exammodel = %1 order by StudentCode")
+            .arg(exam));
 }
 
 int changedScoreRows()
 {
-    return store::scalar(QStringLiteral("select count(*) from TosifiScore where Val1 or Val2 or Val3 or Val4 or "
-                                        "Tosifi1 <> '' or Tosifi2 <> '' or Tosifi3 <> '' or Tosifi4 <> ''"))
+    return store::scalar(
+               QStringLiteral("select count(*) from TosifiScore where Val1 or Val2 or Val3 or Val4 or "
+                              "Tosifi1 <> '' or Tosifi2 <> '' or Tosifi3 <> '' or Tosifi4 <> ''"))
         .toInt();
 }
 
@@ -60,46 +62,63 @@ private slots:
 void TestScores::statements()
 {
     QCOMPARE(Tinputscorefrm::clearStatement(), QStringLiteral(" delete from  TosifiScore2 where 1=1 "));
-    const QString group = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2, true,
-                                                           QStringLiteral("302"));
+    const QString group = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2,
+                                                           true, QStringLiteral("302"));
     const QStringList lines = group.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[0].startsWith(QStringLiteral(" insert into TosifiScore2  select T1.TimeYear, T1.TimeDore,")));
-    QVERIFY(lines[0].contains(QStringLiteral("on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)")));
+    QVERIFY(
+        lines[0].startsWith(QStringLiteral(" insert into TosifiScore2  select T1.TimeYear, T1.TimeDore,")));
+    QVERIFY(
+        lines[0].contains(QStringLiteral("on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)")));
     QCOMPARE(lines[1], QStringLiteral(" where  T1.GradeId=+4 and T1.ClassCode = 1001 and T1.exammodel=2"));
     QCOMPARE(lines[2], QStringLiteral(" and T1.CourseCode=302 order by LastName COLLATE PERSIAN "));
-    const QString single = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, false,
-                                                            QStringLiteral("9001"));
-    QCOMPARE(single.split(QLatin1Char('\n')).at(2), QStringLiteral(" and T1.StudentCode=9001 order by T1.CourseCode "));
+    const QString single = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1,
+                                                            false, QStringLiteral("9001"));
+    QCOMPARE(single.split(QLatin1Char('\n')).at(2),
+             QStringLiteral(" and T1.StudentCode=9001 order by T1.CourseCode "));
     QCOMPARE(Tinputscorefrm::sentenceStatement(QStringLiteral("4"), QStringLiteral("301")),
-             QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= 4 and T1.coursecode= 301"));
+             QStringLiteral(
+                 " select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= 4 and T1.coursecode= 301"));
 
     QSqlRecord row;
-    const QList<QPair<const char*, QVariant>> values = {
-        {"TimeYear", 96},      {"TimeDore", 1},      {"SchoolCode", 12345678}, {"GradeId", 4},
-        {"ClassCode", 1001},   {"CourseCode", 302},  {"StudentCode", 9001},    {"exammodel", 1},
-        {"Val1", 0},           {"Val2", QVariant()}, {"Val3", 1},              {"Val4", QStringLiteral("False")},
-        {"Tosifi1", u8("it's \"خوب\"")}, {"Tosifi2", QString()}, {"Tosifi3", u8("یک\nدو")}, {"Tosifi4", QVariant()}};
+    const QList<QPair<const char*, QVariant>> values = {{"TimeYear", 96},
+                                                        {"TimeDore", 1},
+                                                        {"SchoolCode", 12345678},
+                                                        {"GradeId", 4},
+                                                        {"ClassCode", 1001},
+                                                        {"CourseCode", 302},
+                                                        {"StudentCode", 9001},
+                                                        {"exammodel", 1},
+                                                        {"Val1", 0},
+                                                        {"Val2", QVariant()},
+                                                        {"Val3", 1},
+                                                        {"Val4", QStringLiteral("False")},
+                                                        {"Tosifi1", u8("it's \"خوب\"")},
+                                                        {"Tosifi2", QString()},
+                                                        {"Tosifi3", u8("یک\nدو")},
+                                                        {"Tosifi4", QVariant()}};
     for (const auto& v : values) {
         QSqlField f(QString::fromLatin1(v.first));
         f.setValue(v.second);
         row.append(f);
     }
     QCOMPARE(Tinputscorefrm::updateStatement(row),
-             QStringLiteral("  update TosifiScore set \n"
-                            "  Val1=False \n"
-                            " ,Val2= False,Val3= True,Val4= False,Tosifi1= 'it''s \"خوب\"',Tosifi2= '',Tosifi3= "
-                            "'یک\nدو',Tosifi4= ''  \n"
-                            "  where TimeYear = 96 and TimeDore = 1 and SchoolCode = 12345678   \n"
-                            "  and  GradeId = 4 and ClassCode = 1001 and CourseCode = 302 and StudentCode = 9001 and "
-                            "exammodel = 1   "));
+             QStringLiteral(
+                 "  update TosifiScore set \n"
+                 "  Val1=False \n"
+                 " ,Val2= False,Val3= True,Val4= False,Tosifi1= 'it''s \"خوب\"',Tosifi2= '',Tosifi3= "
+                 "'یک\nدو',Tosifi4= ''  \n"
+                 "  where TimeYear = 96 and TimeDore = 1 and SchoolCode = 12345678   \n"
+                 "  and  GradeId = 4 and ClassCode = 1001 and CourseCode = 302 and StudentCode = 9001 and "
+                 "exammodel = 1   "));
 }
 
 void TestScores::statementsRefuseWhatIsNotACode()
 {
-    for (const QString& bad : {QStringLiteral(""), QStringLiteral("302 or 1=1"), QStringLiteral("302; drop table x")}) {
-        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"),
-                                                                            1, true, bad));
+    for (const QString& bad :
+         {QStringLiteral(""), QStringLiteral("302 or 1=1"), QStringLiteral("302; drop table x")}) {
+        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::rebuildStatement(
+                                               QStringLiteral("4"), QStringLiteral("1001"), 1, true, bad));
         QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::sentenceStatement(bad, QStringLiteral("301")));
     }
 }
@@ -221,8 +240,9 @@ void TestScores::examTurnChoosesTheRows()
 void TestScores::failedRegisteringWritesNoneAndKeepsTheEdits()
 {
     Windows w;
-    store::exec(QStringLiteral("create trigger refuse before update on TosifiScore when new.StudentCode = 9003 "
-                               "begin select raise(abort, 'disk refused the row'); end"));
+    store::exec(
+        QStringLiteral("create trigger refuse before update on TosifiScore when new.StudentCode = 9003 "
+                       "begin select raise(abort, 'disk refused the row'); end"));
     bool stayedOpen = false;
     QStringList levelsAfterFailure, storedAfterFailure;
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
@@ -244,7 +264,6 @@ void TestScores::failedRegisteringWritesNoneAndKeepsTheEdits()
     QCOMPARE(levelsAfterFailure, QStringList({"1", "1", "1", "kept"}));
     QCOMPARE(course302(), QStringList({"9001|0|0|0|1||||", "9002|0|0|0|1||||", "9003|0|0|0|1|kept|||"}));
 }
-
 
 void TestScores::courseCodeOfTwoGradesDoesNotDoubleRows()
 {
@@ -279,7 +298,8 @@ void TestScores::rowsWithoutPupilAreNeitherShownNorWritten()
 void TestScores::levelClickSavesTheRowUnlessItWasBeingEdited()
 {
     Windows w;
-    const QString working = QStringLiteral("select StudentCode, Val1, Val2, Tosifi1 from TosifiScore2 order by rowid");
+    const QString working =
+        QStringLiteral("select StudentCode, Val1, Val2, Tosifi1 from TosifiScore2 order by rowid");
     QStringList afterClick, afterEditAndClick, afterSave;
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         clickCell(f->DBTable, 0, QStringLiteral("Val1"));
@@ -339,7 +359,8 @@ void TestScores::codeAndNameCellsAreReadOnly()
         f->chapbtn->click();
     }));
     QCOMPARE(editable, ScoreTable::levelFields() + ScoreTable::sentenceFields());
-    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore where StudentCode = 77")).toInt(), 0);
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore where StudentCode = 77")).toInt(),
+             0);
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), 3 * (3 * 4 + 2 * 3));
 }
 
@@ -365,8 +386,9 @@ void TestScores::sentenceListsRefillOnlyWhenTheyShould()
     QCOMPARE(afterMove, QStringList({"reads well", "reads well"}));
     QCOMPARE(afterClick, QStringList(4, QStringLiteral("counts well")));
     QCOMPARE(shownAfterClick, QStringList({"reads well"}));
-    QCOMPARE(rows(QStringLiteral("select Val3, Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 302 "
-                                 "and exammodel = 1")),
+    QCOMPARE(rows(QStringLiteral(
+                 "select Val3, Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 302 "
+                 "and exammodel = 1")),
              QStringList({"1|reads well"}));
 }
 
@@ -411,8 +433,9 @@ void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
     QCOMPARE(after, QStringList(4, sentence));
     QCOMPARE(rows(QStringLiteral("select Gradeid, CourseCode, Tosifi from TosifiTbl order by CourseCode")),
              QStringList({u8("4|301|") + sentence, QStringLiteral("4|601|for 601")}));
-    QCOMPARE(rows(QStringLiteral("select Tosifi4 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
-                                 "exammodel = 1")),
+    QCOMPARE(rows(QStringLiteral(
+                 "select Tosifi4 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
+                 "exammodel = 1")),
              QStringList({sentence}));
 }
 
@@ -424,19 +447,21 @@ void TestScores::sentenceBoxesStopAtTheColumnWidth()
         QTest::keyClicks(f->t1->lineEdit(), QString(130, QLatin1Char('x')));
         f->chapbtn->click();
     }));
-    QCOMPARE(store::scalar(QStringLiteral("select length(Tosifi1) from TosifiScore where StudentCode = 9001 and "
-                                          "CourseCode = 301 and exammodel = 1"))
-                 .toInt(),
-             100);
+    QCOMPARE(
+        store::scalar(QStringLiteral("select length(Tosifi1) from TosifiScore where StudentCode = 9001 and "
+                                     "CourseCode = 301 and exammodel = 1"))
+            .toInt(),
+        100);
 }
 
 void TestScores::blankSelectionShowsAndWritesNothing()
 {
     Windows w;
     // A working table left from an earlier selection must not be registered again.
-    store::exec(QStringLiteral("insert into TosifiScore2 select T.TimeYear, T.TimeDore, T.SchoolCode, T.GradeId, "
-                               "T.ClassCode, T.CourseCode, 'x', T.StudentCode, 'a', 'b', T.exammodel, 1, 0, 0, 0, "
-                               "'stale', '', '', '' from TosifiScore T where T.CourseCode = 301"));
+    store::exec(
+        QStringLiteral("insert into TosifiScore2 select T.TimeYear, T.TimeDore, T.SchoolCode, T.GradeId, "
+                       "T.ClassCode, T.CourseCode, 'x', T.StudentCode, 'a', 'b', T.exammodel, 1, 0, 0, 0, "
+                       "'stale', '', '', '' from TosifiScore T where T.CourseCode = 301"));
     mainfrm->selectedstr = {QString(), QString(), QString(), QString()};
     mainfrm->selectedstr2 = {QString(), QString()};
     int shownRows = -1;

@@ -39,7 +39,8 @@ bool editor(const std::function<void(TTOSIFIEDITfrm*)>& act)
 void picker(TTOSIFIEDITfrm* e, const std::function<void(Tminiselectformfrm*)>& act)
 {
     ModalDriver d;
-    d.when(QStringLiteral("Tminiselectformfrm"), [&](QWidget* w) { act(static_cast<Tminiselectformfrm*>(w)); });
+    d.when(QStringLiteral("Tminiselectformfrm"),
+           [&](QWidget* w) { act(static_cast<Tminiselectformfrm*>(w)); });
     e->coursebtn->click();
     QVERIFY(d.finished());
 }
@@ -61,7 +62,8 @@ void TestCatalogue::insertWritesThreeLiterals()
     QCOMPARE(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("it's\nخوب")),
              u8(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values('4','302','it''s\nخوب') "));
     QCOMPARE(Tminiselectformfrm::courseStatement(QStringLiteral("8")),
-             QStringLiteral(" select  distinct   \n    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=8"));
+             QStringLiteral(
+                 " select  distinct   \n    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=8"));
 }
 
 void TestCatalogue::nothingStoredWithoutGradeOrCourse()
@@ -96,7 +98,8 @@ void TestCatalogue::storesThroughThePickerAndKeepsTheFields()
         e->form1btn->click();
     }));
     QVERIFY(!editor([&](TTOSIFIEDITfrm* e) {
-        kept << e->gradeid->currentText() << e->coursecode->text() << e->coursename->text() << e->tosifimemo->toPlainText();
+        kept << e->gradeid->currentText() << e->coursecode->text() << e->coursename->text()
+             << e->tosifimemo->toPlainText();
         e->form1btn->click(); // the same sentence again
     }));
     QVERIFY(!editor([&](TTOSIFIEDITfrm* e) {
@@ -106,9 +109,12 @@ void TestCatalogue::storesThroughThePickerAndKeepsTheFields()
         e->form1btn->click(); // an empty sentence is stored too
     }));
     QCOMPARE(kept, QStringList({u8("سوم"), QStringLiteral("302"), u8("ریاضی"), sentence}));
-    QCOMPARE(catalogue(), QStringList({u8("4|302|") + sentence, u8("4|302|") + sentence, QStringLiteral("32|302|")}));
-    QCOMPARE(store::scalar(QStringLiteral("select typeof(Gradeid) || typeof(CourseCode) from TosifiTbl limit 1")).toString(),
-             QStringLiteral("integerinteger"));
+    QCOMPARE(catalogue(),
+             QStringList({u8("4|302|") + sentence, u8("4|302|") + sentence, QStringLiteral("32|302|")}));
+    QCOMPARE(
+        store::scalar(QStringLiteral("select typeof(Gradeid) || typeof(CourseCode) from TosifiTbl limit 1"))
+            .toString(),
+        QStringLiteral("integerinteger"));
 }
 
 void TestCatalogue::pickerListsTheGradesCourses()

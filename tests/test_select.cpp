@@ -1,9 +1,9 @@
 // Class and pupil/course selection: lists, modes, hand-offs, the filter box, the keyboard.
 #include "entry_helpers.h"
 
-#include "scores/inputscore.h"
 #include "report/preview.h"
 #include "report/reportrun.h"
+#include "scores/inputscore.h"
 #include "select/kelasunit.h"
 #include "select/studentunit.h"
 #include "store/apperror.h"
@@ -32,7 +32,8 @@ bool withStudentDialog(bool group, int classRow, const std::function<void(Tstude
     ModalDriver d;
     d.when(QStringLiteral("Tkelasfrm"), chooseClass(group, classRow))
         .when(QStringLiteral("Tstudentfrm"), [act](QWidget* w) { act(static_cast<Tstudentfrm*>(w)); })
-        .when(QStringLiteral("Tkelasfrm"), [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* w) { static_cast<Tkelasfrm*>(w)->RzBitBtn1->click(); });
     mainfrm->inputscorebtn->click();
     return d.finished();
 }
@@ -57,21 +58,25 @@ private slots:
 
 void TestSelect::statements()
 {
-    QCOMPARE(Tkelasfrm::classListStatement(),
-             u8("  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
-                "'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as "
-                "Grade ,ClassCode,ClassName from ClassGroups order by gradeid "));
+    QCOMPARE(
+        Tkelasfrm::classListStatement(),
+        u8("  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
+           "'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end "
+           "as "
+           "Grade ,ClassCode,ClassName from ClassGroups order by gradeid "));
     QCOMPARE(Tstudentfrm::courseListStatement(QStringLiteral("4"), QStringLiteral("1001"), 3),
-             QStringLiteral("  select distinct S2.courseCode, S2.coursename   \n"
-                            "  from TosifiScore T1    \n"
-                            " inner join Courses S2   \n"
-                            "  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   \n"
-                            " where  T1.GradeId=+4 and T1.ClassCode = 1001 and exammodel=3 order by S2.courseCode "));
-    QCOMPARE(Tstudentfrm::studentListStatement(QStringLiteral("32"), QStringLiteral("1002"), 1).split('\n').last(),
-             QStringLiteral(" where  T1.GradeId=+32 and T1.ClassCode = 1002 and exammodel=1 order by LastName "
-                            "COLLATE PERSIAN "));
-    QVERIFY_THROWS_EXCEPTION(AppError, Tstudentfrm::courseListStatement(QStringLiteral("4 or 1=1"),
-                                                                        QStringLiteral("1001"), 1));
+             QStringLiteral(
+                 "  select distinct S2.courseCode, S2.coursename   \n"
+                 "  from TosifiScore T1    \n"
+                 " inner join Courses S2   \n"
+                 "  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   \n"
+                 " where  T1.GradeId=+4 and T1.ClassCode = 1001 and exammodel=3 order by S2.courseCode "));
+    QCOMPARE(
+        Tstudentfrm::studentListStatement(QStringLiteral("32"), QStringLiteral("1002"), 1).split('\n').last(),
+        QStringLiteral(" where  T1.GradeId=+32 and T1.ClassCode = 1002 and exammodel=1 order by LastName "
+                       "COLLATE PERSIAN "));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, Tstudentfrm::courseListStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
 }
 
 void TestSelect::classListShowsGradeNames()
@@ -79,7 +84,9 @@ void TestSelect::classListShowsGradeNames()
     Windows w;
     store::exec(QStringLiteral("delete from ClassGroups"));
     for (int grade : {32, 1, 16, 2, 8, 4, 7})
-        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, %1, 'c%1', 1, %2)").arg(grade * 10).arg(grade));
+        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, %1, 'c%1', 1, %2)")
+                        .arg(grade * 10)
+                        .arg(grade));
     QStringList names, codes, fields, titles, chosen;
     ModalDriver d;
     d.when(QStringLiteral("Tkelasfrm"),
@@ -97,12 +104,15 @@ void TestSelect::classListShowsGradeNames()
                   chosen = mainfrm->selectedstr;
                   static_cast<Tstudentfrm*>(wdg)->RzBitBtn1->click();
               })
-        .when(QStringLiteral("Tkelasfrm"), [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
     mainfrm->inputscorebtn->click();
     QVERIFY(d.finished());
-    QCOMPARE(chosen, QStringList({QStringLiteral("7"), QStringLiteral("70"), QString(), QStringLiteral("c70")}));
+    QCOMPARE(chosen,
+             QStringList({QStringLiteral("7"), QStringLiteral("70"), QString(), QStringLiteral("c70")}));
     QCOMPARE(codes, QStringList({"1", "2", "4", "7", "8", "16", "32"}));
-    QCOMPARE(names, QStringList({u8("اول"), u8("دوم"), u8("سوم"), QString(), u8("چهارم"), u8("پنجم"), u8("ششم")}));
+    QCOMPARE(names,
+             QStringList({u8("اول"), u8("دوم"), u8("سوم"), QString(), u8("چهارم"), u8("پنجم"), u8("ششم")}));
     // The completion column at the end is no field of the class list's statement.
     QCOMPARE(fields, QStringList({"Grade", "ClassCode", "ClassName", ""}));
     QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس"), u8("سطح_داده_شده")}));
@@ -180,7 +190,8 @@ void TestSelect::confirmTakesTheCurrentRow()
                   second = mainfrm->selectedstr;
                   static_cast<Tstudentfrm*>(wdg)->RzBitBtn1->click();
               })
-        .when(QStringLiteral("Tkelasfrm"), [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* wdg) { static_cast<Tkelasfrm*>(wdg)->RzBitBtn1->click(); });
     mainfrm->inputscorebtn->click();
     QVERIFY(d.finished());
     const QStringList third = {QStringLiteral("32"), QStringLiteral("1003"), u8("ششم"), u8("ششم ج")};
@@ -252,7 +263,8 @@ void TestSelect::blankClassHandOffBuildsNoList()
 void TestSelect::handOffEntriesAndCursorAfterScoreWindow()
 {
     Windows w;
-    mainfrm->selectedstr2 = {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")};
+    mainfrm->selectedstr2 = {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old"),
+                             QStringLiteral("old")};
     QStringList group, single;
     int rowAfterReturn = -1;
     const auto pick = [&](Tstudentfrm* s, int row, QStringList* into) {

@@ -24,10 +24,12 @@ const QString LinkFailure = QStringLiteral("[FreeTDS][SQL Server]Communication l
 // The connection breaks after `rows` rows of a step, or at its end if it has fewer.
 class DroppingResult : public extract::Result {
 public:
-    DroppingResult(std::unique_ptr<extract::Result> inner, int rows)
-        : m_inner(std::move(inner)), m_rows(rows) {}
+    DroppingResult(std::unique_ptr<extract::Result> inner, int rows) : m_inner(std::move(inner)), m_rows(rows)
+    {
+    }
     const QList<extract::ColumnDesc>& columns() const override { return m_inner->columns(); }
-    bool next() override {
+    bool next() override
+    {
         if (m_calls++ >= m_rows || !m_inner->next())
             throw AppError(LinkFailure);
         return true;
@@ -46,12 +48,14 @@ public:
     QString connectFault; // the driver's text when connecting fails
     int failAt = 0;       // the step whose statement the server refuses
     int dropAt = 0;       // the step whose copy loses the connection
-    void connect() override {
+    void connect() override
+    {
         if (!connectFault.isEmpty())
             throw AppError(connectFault);
         ScriptedSource::connect();
     }
-    std::unique_ptr<extract::Result> open(const extract::Step& step) override {
+    std::unique_ptr<extract::Result> open(const extract::Step& step) override
+    {
         if (step.number == failAt)
             throw AppError(
                 QStringLiteral("[FreeTDS][SQL Server]Invalid column name 'Step%1'.").arg(step.number));
@@ -71,7 +75,8 @@ class TestSourceFaults : public QObject {
 
     // Runs the dialog's extraction with `source` on an extracted store with entries and checks what it left.
     void runAndCompare(std::unique_ptr<extract::Source> source, const QString& server,
-                       const QStringList& mustName) {
+                       const QStringList& mustName)
+    {
         TempStore t;
         t.open();
         {
@@ -110,23 +115,27 @@ class TestSourceFaults : public QObject {
     QStringList m_tried;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(m_sample);
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         qInfo("source faults: %lld tried, each with the store unchanged", qlonglong(m_tried.size()));
     }
 
     // Through the real ODBC path: nothing listens on the server's port, or the database file is not there.
-    void connectionFails_data() {
+    void connectionFails_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::newRow("server unreachable") << "server";
         QTest::newRow("database missing") << "database";
         QTest::newRow("login refused") << "login";
     }
-    void connectionFails() {
+    void connectionFails()
+    {
         QFETCH(QString, kind);
         if (kind == QLatin1String("server")) {
             // FreeTDS to a port where nothing listens.
@@ -148,7 +157,8 @@ private slots:
         }
     }
 
-    void stepFails_data() {
+    void stepFails_data()
+    {
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("dropped");
         for (int step = 1; step <= extract::StepCount; ++step) {
@@ -156,7 +166,8 @@ private slots:
             QTest::addRow("connection dropped while copying step %d", step) << step << true;
         }
     }
-    void stepFails() {
+    void stepFails()
+    {
         QFETCH(int, step);
         QFETCH(bool, dropped);
         auto s = std::make_unique<FaultySource>(m_sample);

@@ -84,8 +84,10 @@ void TestStaff::namesRoundTrip_data()
 {
     QTest::addColumn<QString>("head");
     QTest::addColumn<QString>("deputy");
-    QTest::newRow("apostrophes") << QStringLiteral("O'Reilly ''") << QStringLiteral("'; drop table Students; --");
-    QTest::newRow("persian") << QStringLiteral("فاطمه رضایی") << QStringLiteral("علی‌اکبر کاظمی");
+    QTest::newRow("apostrophes") << QStringLiteral("O'Reilly ''")
+                                 << QStringLiteral("'; drop table Students; --");
+    QTest::newRow("persian") << QStringLiteral("فاطمه رضایی")
+                             << QStringLiteral("علی‌اکبر کاظمی");
     QTest::newRow("blanks kept") << QStringLiteral("  مهدی  ") << QStringLiteral(" ");
     QTest::newRow("both empty") << QString() << QString();
 }

@@ -28,7 +28,8 @@ void TestStartup::answerFileBytesAndReplacement()
     {
         QFile old(QString::fromStdWString(path));
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray("a leftover from an earlier start that is longer than the answer\r\n").repeated(4));
+        old.write(
+            QByteArray("a leftover from an earlier start that is longer than the answer\r\n").repeated(4));
     }
     for (int start = 0; start < 2; ++start) { // every start writes the same file again
         std::string error;
@@ -55,10 +56,11 @@ void TestStartup::answerFileThatCannotBeWritten()
 void TestStartup::controlPanelCommandLine()
 {
     // T as Windows returns it ends with a backslash, so "/f:" gets two before the file name.
-    QCOMPARE(QString::fromStdWString(regional::controlPanelCommand(L"C:\\Users\\ali\\AppData\\Local\\Temp\\",
-                                                                   L"C:\\Windows")),
-             QStringLiteral("rundll32.exe shell32,Control_RunDLL intl.cpl,,/f:\"C:\\Users\\ali\\AppData\\Local\\Temp\\"
-                            "\\regopts.txt\" /s:\"C:\\Windows\\I386\""));
+    QCOMPARE(QString::fromStdWString(
+                 regional::controlPanelCommand(L"C:\\Users\\ali\\AppData\\Local\\Temp\\", L"C:\\Windows")),
+             QStringLiteral(
+                 "rundll32.exe shell32,Control_RunDLL intl.cpl,,/f:\"C:\\Users\\ali\\AppData\\Local\\Temp\\"
+                 "\\regopts.txt\" /s:\"C:\\Windows\\I386\""));
     QCOMPARE(QString::fromStdWString(regional::answerFilePath(L"C:\\Temp\\", true)),
              QStringLiteral("C:\\Temp\\\\regopts.txt"));
 }
@@ -84,8 +86,13 @@ void TestStartup::windowsCreatedInOrderWithStoreOpened()
     QCOMPARE(mainfrm->sals, QStringLiteral("96"));
     QVERIFY(mainfrm->selectedstr.isEmpty() && mainfrm->selectedstr2.isEmpty());
     QCOMPARE(mainfrm->formselected, 0);
-    const QList<QWidget*> all = {mainfrm, (QWidget*)studentfrm, (QWidget*)kelasfrm, (QWidget*)inputscorefrm,
-                                 (QWidget*)createdbfrm, (QWidget*)TOSIFIEDITfrm, (QWidget*)miniselectformfrm,
+    const QList<QWidget*> all = {mainfrm,
+                                 (QWidget*)studentfrm,
+                                 (QWidget*)kelasfrm,
+                                 (QWidget*)inputscorefrm,
+                                 (QWidget*)createdbfrm,
+                                 (QWidget*)TOSIFIEDITfrm,
+                                 (QWidget*)miniselectformfrm,
                                  (QWidget*)kadredarifrm};
     for (QWidget* w : all)
         QVERIFY2(!w->isVisible(), w->metaObject()->className());

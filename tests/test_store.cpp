@@ -80,13 +80,14 @@ void TestStore::firstStartCreatesTablesAndSeeds()
     QCOMPARE(store::scalar(QStringLiteral("pragma synchronous")).toInt(), 2); // FULL
     QCOMPARE(store::scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
 
-    QCOMPARE(columnsOf(QStringLiteral("TosifiScore2")),
-             QStringList({"TimeYear INTEGER NOT NULL", "TimeDore INTEGER NOT NULL", "SchoolCode LARGEINT",
-                          "GradeId INTEGER", "ClassCode INTEGER", "CourseCode INTEGER NOT NULL",
-                          "CourseName WIDECHAR(30)", "StudentCode LARGEINT NOT NULL", "FirstName WIDECHAR(30)",
-                          "LastName WIDECHAR(30)", "exammodel INTEGER NOT NULL", "Val1 LOGICAL", "Val2 LOGICAL",
-                          "Val3 LOGICAL", "Val4 LOGICAL", "Tosifi1 WIDECHAR(100)", "Tosifi2 WIDECHAR(100)",
-                          "Tosifi3 WIDECHAR(100)", "Tosifi4 WIDECHAR(100)"}));
+    QCOMPARE(
+        columnsOf(QStringLiteral("TosifiScore2")),
+        QStringList({"TimeYear INTEGER NOT NULL", "TimeDore INTEGER NOT NULL", "SchoolCode LARGEINT",
+                     "GradeId INTEGER", "ClassCode INTEGER", "CourseCode INTEGER NOT NULL",
+                     "CourseName WIDECHAR(30)", "StudentCode LARGEINT NOT NULL", "FirstName WIDECHAR(30)",
+                     "LastName WIDECHAR(30)", "exammodel INTEGER NOT NULL", "Val1 LOGICAL", "Val2 LOGICAL",
+                     "Val3 LOGICAL", "Val4 LOGICAL", "Tosifi1 WIDECHAR(100)", "Tosifi2 WIDECHAR(100)",
+                     "Tosifi3 WIDECHAR(100)", "Tosifi4 WIDECHAR(100)"}));
     QCOMPARE(columnsOf(QStringLiteral("schoolmanager")),
              QStringList({"modirname WIDECHAR(50)", "mejraee WIDECHAR(50)"}));
     QCOMPARE(columnsOf(QStringLiteral("courseradif")),
@@ -133,8 +134,9 @@ void TestStore::onlyMissingTablesAreCreated()
     QCOMPARE(t.open(), QString());
     store::exec(QStringLiteral("drop table courseradif"));
     store::exec(QStringLiteral("update schoolmanager set modirname='kept'"));
-    store::exec(QStringLiteral("insert into TosifiScore2 (TimeYear, TimeDore, CourseCode, StudentCode, exammodel) "
-                               "values (96, 1, 301, 5, 1)"));
+    store::exec(
+        QStringLiteral("insert into TosifiScore2 (TimeYear, TimeDore, CourseCode, StudentCode, exammodel) "
+                       "values (96, 1, 301, 5, 1)"));
     QCOMPARE(t.open(), QString());
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
     QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"kept"}));
@@ -156,7 +158,8 @@ void TestStore::damagedFileIsLeftAsItWas_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("zero bytes") << QByteArray();
-    QTest::newRow("random bytes") << QByteArray("\x13\x7f garbage that is not a database at all ").repeated(300);
+    QTest::newRow("random bytes")
+        << QByteArray("\x13\x7f garbage that is not a database at all ").repeated(300);
     {
         // The first half of a real store: the header claims pages that are not there.
         TempStore real;
@@ -178,7 +181,8 @@ void TestStore::damagedFileIsLeftAsItWas()
         QCOMPARE(readAll(t.file()), bytes);
         return;
     }
-    QCOMPARE(shown, QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(t.file())));
+    QCOMPARE(shown,
+             QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(t.file())));
     store::close();
     QCOMPARE(readAll(t.file()), bytes);
 }
@@ -227,7 +231,12 @@ void TestStore::literalHelpers()
 {
     TempStore t;
     t.open();
-    const QStringList texts = {"", "O'Brien", "''", "'; drop table schoolmanager; --", "a\\b", "خط اول\nخط دوم",
+    const QStringList texts = {"",
+                               "O'Brien",
+                               "''",
+                               "'; drop table schoolmanager; --",
+                               "a\\b",
+                               "خط اول\nخط دوم",
                                "نام\u200cخانوادگی"};
     for (const QString& text : texts) {
         QSqlQuery q = store::query(QStringLiteral("select ") + sql::quote(text));
@@ -235,7 +244,8 @@ void TestStore::literalHelpers()
         QCOMPARE(q.value(0).toString(), text);
     }
     QCOMPARE(sql::quote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
-    QVERIFY_THROWS_EXCEPTION(AppError, sql::quote(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             sql::quote(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
     QCOMPARE(sql::code(QStringLiteral(" 42 ")), QStringLiteral("42"));
     QCOMPARE(sql::code(qint64(12345678901)), QStringLiteral("12345678901"));
     for (const char* bad : {"", " ", "4 or 1=1", "1;drop", "x"})
@@ -247,12 +257,16 @@ void TestStore::literalHelpers()
 
 void TestStore::textLongerThanColumnIsRefused()
 {
-    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), QString(50, QChar(0x0645)));
-    QVERIFY_THROWS_EXCEPTION(AppError, schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("MODIRNAME"),
-                                                           QString(51, QChar(0x0645))));
-    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), QString(100, QLatin1Char('x')));
-    QVERIFY_THROWS_EXCEPTION(AppError, schema::checkLength(QStringLiteral("TosifiScore"), QStringLiteral("Tosifi3"),
-                                                           QString(101, QLatin1Char('x'))));
+    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"),
+                        QString(50, QChar(0x0645)));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("MODIRNAME"),
+                                                 QString(51, QChar(0x0645))));
+    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"),
+                        QString(100, QLatin1Char('x')));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             schema::checkLength(QStringLiteral("TosifiScore"), QStringLiteral("Tosifi3"),
+                                                 QString(101, QLatin1Char('x'))));
 }
 
 void TestStore::foldingIgnoresLetterForms()
@@ -279,7 +293,8 @@ void TestStore::fileHeldByAnotherProgramIsExplained()
             store::exec(QStringLiteral("update schoolmanager set modirname='x'"));
             QFAIL("the update went through a lock");
         } catch (const AppError& e) {
-            QVERIFY2(e.text().startsWith(QStringLiteral("فایل اطلاعات در دست برنامه دیگری است")), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(QStringLiteral("فایل اطلاعات در دست برنامه دیگری است")),
+                     qPrintable(e.text()));
             QVERIFY(e.text().contains(QStringLiteral("locked")));
         }
         QVERIFY(hold.exec(QStringLiteral("rollback")));

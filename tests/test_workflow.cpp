@@ -11,8 +11,8 @@
 #include "support/tempstore.h"
 
 #include <QFile>
-#include <QSqlError>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
@@ -46,18 +46,21 @@ QString setRow(qint64 pupil, int course, int exam, const QString& values)
 
 QString rowOf(qint64 pupil, int course, int exam)
 {
-    return store::scalar(QStringLiteral("select Val1||Val2||Val3||Val4||'|'||Tosifi1||'|'||Tosifi2||'|'||Tosifi3||'|'||"
-                                        "Tosifi4 from TosifiScore where StudentCode=%1 and CourseCode=%2 and exammodel=%3")
-                             .arg(pupil)
-                             .arg(course)
-                             .arg(exam))
+    return store::scalar(
+               QStringLiteral(
+                   "select Val1||Val2||Val3||Val4||'|'||Tosifi1||'|'||Tosifi2||'|'||Tosifi3||'|'||"
+                   "Tosifi4 from TosifiScore where StudentCode=%1 and CourseCode=%2 and exammodel=%3")
+                   .arg(pupil)
+                   .arg(course)
+                   .arg(exam))
         .toString();
 }
 
 QString dump()
 {
     QStringList out;
-    QSqlQuery q = store::query(QStringLiteral("select * from TosifiScore order by StudentCode, CourseCode, exammodel"));
+    QSqlQuery q =
+        store::query(QStringLiteral("select * from TosifiScore order by StudentCode, CourseCode, exammodel"));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < 16; ++i)
@@ -66,7 +69,8 @@ QString dump()
     }
     QSqlQuery c = store::query(QStringLiteral("select * from TosifiTbl order by rowid"));
     while (c.next())
-        out << c.value(0).toString() + QLatin1Char('|') + c.value(1).toString() + QLatin1Char('|') + c.value(2).toString();
+        out << c.value(0).toString() + QLatin1Char('|') + c.value(1).toString() + QLatin1Char('|') +
+                   c.value(2).toString();
     return out.join(QLatin1Char('\n'));
 }
 
@@ -135,10 +139,10 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
 {
     TempStore here;
     here.openWithFixture();
-    store::exec(setRow(9001, 301, 1, QStringLiteral("Val3=1, Tosifi1='اینجا'")));  // entered only here
-    store::exec(setRow(9001, 302, 1, QStringLiteral("Val2=1, Tosifi1='یکسان'")));  // identical in both
-    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));                   // conflict, keep ours
-    store::exec(setRow(9002, 302, 1, QStringLiteral("Val1=1, Tosifi4='ما'")));     // conflict, take theirs
+    store::exec(setRow(9001, 301, 1, QStringLiteral("Val3=1, Tosifi1='اینجا'"))); // entered only here
+    store::exec(setRow(9001, 302, 1, QStringLiteral("Val2=1, Tosifi1='یکسان'"))); // identical in both
+    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));                  // conflict, keep ours
+    store::exec(setRow(9002, 302, 1, QStringLiteral("Val1=1, Tosifi4='ما'")));    // conflict, take theirs
     store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"));
     store::close();
     TempStore there;
@@ -192,8 +196,10 @@ void TestWorkflow::mergeRefusesOtherSchoolYearAndStrangeFiles_data()
 {
     QTest::addColumn<QStringList>("change");
     QTest::addColumn<QString>("says");
-    QTest::newRow("other school") << QStringList{"update Schools set SchoolCode = 999"} << QStringLiteral("مدرسه");
-    QTest::newRow("other year") << QStringList{"update Times set TimeYear = 97"} << QStringLiteral("سال تحصیلی");
+    QTest::newRow("other school") << QStringList{"update Schools set SchoolCode = 999"}
+                                  << QStringLiteral("مدرسه");
+    QTest::newRow("other year") << QStringList{"update Times set TimeYear = 97"}
+                                << QStringLiteral("سال تحصیلی");
     QTest::newRow("not extracted") << QStringList{"drop table TosifiScore"} << QStringLiteral("ندارد");
 }
 
@@ -232,7 +238,8 @@ void TestWorkflow::failedMergeChangesNothing()
     const merge::Plan plan = merge::analyse(there.file());
     QCOMPARE(plan.toTake, 1);
     // The catalogue insert, the last step, fails after the score rows were updated.
-    store::exec(QStringLiteral("create trigger boom before insert on TosifiTbl begin select raise(abort, 'boom'); end"));
+    store::exec(QStringLiteral(
+        "create trigger boom before insert on TosifiTbl begin select raise(abort, 'boom'); end"));
     const QString before = dump();
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
@@ -278,7 +285,8 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     rec.fileNames << there.file();
     const QString before = dump();
     ModalDriver cancel;
-    cancel.when(QStringLiteral("Tmergefrm"), [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
+    cancel.when(QStringLiteral("Tmergefrm"),
+                [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
     mainfrm->mergebtn->click();
     QVERIFY(cancel.waitFinished());
     QCOMPARE(dump(), before);

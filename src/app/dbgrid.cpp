@@ -43,8 +43,10 @@ public:
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &bg, painter, bg.widget);
         QStyleOptionButton box;
         const int side = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
-        box.state = QStyle::State_Enabled | (truthy(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+        box.rect =
+            QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+        box.state =
+            QStyle::State_Enabled | (truthy(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
 
@@ -227,7 +229,10 @@ QVariant DBGrid::fieldValue(const QString& name) const
     return m_dataSet->data(m_dataSet->index(row, col), Qt::EditRole);
 }
 
-QString DBGrid::fieldText(const QString& name) const { return fieldValue(name).toString(); }
+QString DBGrid::fieldText(const QString& name) const
+{
+    return fieldValue(name).toString();
+}
 
 int DBGrid::currentRow() const
 {

@@ -15,10 +15,19 @@ QString firstInstalled(std::initializer_list<const char*> families, const char* 
 }
 } // namespace
 
-QString nazanin() { return firstInstalled({"B Nazanin", "Nazli", "Noto Naskh Arabic"}, "serif"); }
+QString nazanin()
+{
+    return firstInstalled({"B Nazanin", "Nazli", "Noto Naskh Arabic"}, "serif");
+}
 
-QString titr() { return firstInstalled({"B Titr", "Titr", "Nazli", "Noto Naskh Arabic"}, "serif"); }
+QString titr()
+{
+    return firstInstalled({"B Titr", "Titr", "Nazli", "Noto Naskh Arabic"}, "serif");
+}
 
-QString tahoma() { return firstInstalled({"Tahoma", "Vazirmatn", "Noto Sans Arabic", "DejaVu Sans"}, "sans-serif"); }
+QString tahoma()
+{
+    return firstInstalled({"Tahoma", "Vazirmatn", "Noto Sans Arabic", "DejaVu Sans"}, "sans-serif");
+}
 
 } // namespace fonts

@@ -32,8 +32,7 @@ void createForms()
 }
 
 namespace {
-template <class T>
-void destroy(T*& form)
+template <class T> void destroy(T*& form)
 {
     delete form;
     form = nullptr;

@@ -18,10 +18,9 @@ void fillGrid(QSqlQueryModel* dataSet, DBGrid* grid, const QStringList& rptmp, Q
     std::sort(removelist.begin(), removelist.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const auto hidden = [&removelist](const QString& field) {
-        const auto it = std::lower_bound(removelist.begin(), removelist.end(), field,
-                                         [](const QString& a, const QString& b) {
-                                             return a.compare(b, Qt::CaseInsensitive) < 0;
-                                         });
+        const auto it = std::lower_bound(
+            removelist.begin(), removelist.end(), field,
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         return it != removelist.end() && it->compare(field, Qt::CaseInsensitive) == 0;
     };
 

@@ -10,8 +10,7 @@
 
 // Runs a handler so that no exception unwinds through Qt's frames: a failure ends the handler
 // where it happened and reaches the error display with its own text.
-template <class F>
-void guarded(F&& f) noexcept
+template <class F> void guarded(F&& f) noexcept
 {
     try {
         std::forward<F>(f)();
@@ -29,13 +28,11 @@ void guarded(F&& f) noexcept
 namespace guard_detail {
 // A wrapper taking exactly the handler's parameters, so that Qt matches it against the signal as
 // it would match the handler itself.
-template <class F, class R, class C, class... A>
-auto wrap(F f, R (C::*)(A...) const)
+template <class F, class R, class C, class... A> auto wrap(F f, R (C::*)(A...) const)
 {
     return [f](A... a) { guarded([&] { f(std::forward<A>(a)...); }); };
 }
-template <class F, class R, class C, class... A>
-auto wrap(F f, R (C::*)(A...))
+template <class F, class R, class C, class... A> auto wrap(F f, R (C::*)(A...))
 {
     return [f](A... a) mutable { guarded([&] { f(std::forward<A>(a)...); }); };
 }

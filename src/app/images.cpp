@@ -25,7 +25,10 @@ void tile(QPainter& g, int side, const QColor& color)
     g.drawRoundedRect(QRectF(2, 2, side - 4, side - 4), side / 6.0, side / 6.0);
 }
 
-QPen whitePen(qreal w) { return QPen(Qt::white, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen whitePen(qreal w)
+{
+    return QPen(Qt::white, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 QIcon database() // extraction
 {
@@ -154,7 +157,10 @@ QIcon small(const QColor& color, int kind)
 
 } // namespace
 
-QList<QIcon> toolbar() { return {database(), sheet(), printer(), catalogue(), staff()}; }
+QList<QIcon> toolbar()
+{
+    return {database(), sheet(), printer(), catalogue(), staff()};
+}
 
 QList<QIcon> menu()
 {
@@ -180,7 +186,10 @@ QList<QIcon> menu()
     return out;
 }
 
-QIcon merge() { return mergeArrows(); }
+QIcon merge()
+{
+    return mergeArrows();
+}
 
 QIcon menu(int index)
 {

@@ -11,8 +11,8 @@
 #include "extract/createdbunit.h"
 #include "scores/TOSIFIEDIT.h"
 #include "select/kelasunit.h"
-#include "store/kadredari.h"
 #include "store/backup.h"
+#include "store/kadredari.h"
 #include "store/localdb.h"
 #include "store/merge.h"
 
@@ -21,13 +21,13 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSqlTableModel>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
-#include <QTextLayout>
-#include <algorithm>
-#include <QSqlTableModel>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +71,8 @@ protected:
         QStylePainter p(this);
         QStyleOptionToolButton opt;
         initStyleOption(&opt);
-        if (isEnabled() && (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))) {
+        if (isEnabled() &&
+            (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QColor(0x7a, 0x9c, 0xc0));
             p.setBrush(QColor(255, 255, 255, (opt.state & QStyle::State_Sunken) ? 200 : 140));
@@ -119,9 +120,11 @@ QString closingParagraphs()
     const QString p = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\">%1</p>");
     if (holder.isEmpty() || card.isEmpty())
         return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است."));
-    return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را "
-                                "سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به نام "
-                                "%1 واریز نمایند.")
+    return p.arg(QStringLiteral(
+                     "این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را "
+                     "سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به "
+                     "نام "
+                     "%1 واریز نمایند.")
                      .arg(holder.toHtmlEscaped())) +
            QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"><font color=\"blue\">%1</font></p>")
                .arg(card.toHtmlEscaped());
@@ -216,21 +219,27 @@ QString Tmainfrm::welcomeHtml()
                            ".titr { font-family: '%2', 'Times', serif; }"
                            "</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
                 .arg(nazanin, titr);
-    html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>").arg(QString::fromUtf8(kTitle));
+    html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>")
+                .arg(QString::fromUtf8(kTitle));
     html += QStringLiteral(
-        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت تسریع در "
+        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت "
+        "تسریع در "
         "کار همکاران مقطع ابتدایی و تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی تهیه شده است.</font></p>");
-    html += QStringLiteral("<p dir=\"rtl\" class=\"titr\"><font color=\"red\" size=\"3\"><b>توجه :</b></font></p>");
+    html += QStringLiteral(
+        "<p dir=\"rtl\" class=\"titr\"><font color=\"red\" size=\"3\"><b>توجه :</b></font></p>");
     html += QStringLiteral("<p>&nbsp;</p><p>&nbsp;</p><p>&nbsp;</p>");
-    const QString blue = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\"><font color=\"blue\">%1</font></p>");
-    html += blue.arg(QStringLiteral(
-        "مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام به استخراج اطلاعات "
-        "لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان یک نسخه از برنامه را "
-        "در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
+    const QString blue = QStringLiteral(
+        "<p dir=\"rtl\" class=\"nazanin\" align=\"justify\"><font color=\"blue\">%1</font></p>");
+    html += blue.arg(
+        QStringLiteral("مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام "
+                       "به استخراج اطلاعات "
+                       "لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان "
+                       "یک نسخه از برنامه را "
+                       "در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
     html += blue.arg(QStringLiteral("Kestrova.abs"));
-    html += blue.arg(QStringLiteral(
-        "ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد این فایل می گردد پس این فایل به هیچ "
-        "وجه حذف و یا از برنامه اصلی جدانشود."));
+    html += blue.arg(QStringLiteral("ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد "
+                                    "این فایل می گردد پس این فایل به هیچ "
+                                    "وجه حذف و یا از برنامه اصلی جدانشود."));
     for (int i = 0; i < 5; ++i)
         html += QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"> . </p>");
     html += closingParagraphs();

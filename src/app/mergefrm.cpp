@@ -21,21 +21,23 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 480);
 
-    auto* note = new QLabel(QStringLiteral("این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف "
-                                           "مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
-                            this);
+    auto* note =
+        new QLabel(QStringLiteral("این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف "
+                                  "مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
+                   this);
     note->setWordWrap(true);
 
     grid = new QTableWidget(plan.conflicts.size(), 6, this);
-    grid->setHorizontalHeaderLabels({QStringLiteral("دانش آموز"), QStringLiteral("درس"), QStringLiteral("نوبت"),
-                                     QStringLiteral("این نسخه"), QStringLiteral("نسخه دیگر"),
-                                     QStringLiteral("از نسخه دیگر")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("دانش آموز"), QStringLiteral("درس"),
+                                     QStringLiteral("نوبت"), QStringLiteral("این نسخه"),
+                                     QStringLiteral("نسخه دیگر"), QStringLiteral("از نسخه دیگر")});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(true);
     for (int r = 0; r < plan.conflicts.size(); ++r) {
         const merge::Conflict& c = plan.conflicts.at(r);
-        const QStringList cells = {c.pupil, c.course, examturn::name(c.exam), c.here.describe(), c.there.describe()};
+        const QStringList cells = {c.pupil, c.course, examturn::name(c.exam), c.here.describe(),
+                                   c.there.describe()};
         for (int col = 0; col < cells.size(); ++col)
             grid->setItem(r, col, new QTableWidgetItem(cells.at(col)));
         auto* choice = new QTableWidgetItem();

@@ -2,4 +2,7 @@
 
 #include <QDialog>
 
-int showModal(QDialog* dialog) { return dialog->exec(); }
+int showModal(QDialog* dialog)
+{
+    return dialog->exec();
+}

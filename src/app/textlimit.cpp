@@ -12,7 +12,8 @@ namespace {
 class WholeCharacters : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
+    State validate(QString& input, int& pos) const override
+    {
         for (int i = 0; i < input.size(); ++i) {
             if (!sql::storableAt(input, i)) {
                 input.remove(i, 1);
@@ -27,7 +28,8 @@ public:
 
 } // namespace
 
-QString leftWhole(const QString& text, int width) {
+QString leftWhole(const QString& text, int width)
+{
     if (text.size() <= width)
         return text;
     QString kept = text.left(width);
@@ -36,7 +38,8 @@ QString leftWhole(const QString& text, int width) {
     return kept;
 }
 
-void limit(QLineEdit* edit, int width) {
+void limit(QLineEdit* edit, int width)
+{
     edit->setMaxLength(width);
     edit->setValidator(new WholeCharacters(edit));
 }

@@ -19,7 +19,8 @@ class MessageBoxes final : public UiPort {
 public:
     void error(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("خطا"), text, QMessageBox::Ok, parentOr(parent));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("خطا"), text, QMessageBox::Ok,
+                        parentOr(parent));
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
     }
@@ -31,8 +32,8 @@ public:
     }
     bool question(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), text, QMessageBox::Yes | QMessageBox::No,
-                        parentOr(parent));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), text,
+                        QMessageBox::Yes | QMessageBox::No, parentOr(parent));
         box.setLayoutDirection(Qt::RightToLeft);
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
@@ -57,6 +58,12 @@ UiPort* g_port = nullptr;
 
 } // namespace
 
-UiPort& ui() { return g_port ? *g_port : g_boxes; }
+UiPort& ui()
+{
+    return g_port ? *g_port : g_boxes;
+}
 
-void setUi(UiPort* port) { g_port = port; }
+void setUi(UiPort* port)
+{
+    g_port = port;
+}

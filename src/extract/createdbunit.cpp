@@ -11,8 +11,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +20,8 @@
 
 namespace {
 
-QFont tahoma(int pixels) {
+QFont tahoma(int pixels)
+{
     QFont f(fonts::tahoma());
     f.setBold(true);
     f.setPixelSize(pixels);
@@ -31,13 +32,15 @@ QFont tahoma(int pixels) {
 class RunScope {
 public:
     RunScope(bool& running, QList<QPushButton*> buttons, Tprogressfrm* progress)
-        : m_running(running), m_buttons(std::move(buttons)), m_progress(progress) {
+        : m_running(running), m_buttons(std::move(buttons)), m_progress(progress)
+    {
         m_running = true;
         for (QPushButton* b : m_buttons)
             b->setEnabled(false);
         m_progress->start();
     }
-    ~RunScope() {
+    ~RunScope()
+    {
         m_progress->hide();
         for (QPushButton* b : m_buttons)
             b->setEnabled(true);
@@ -50,14 +53,16 @@ private:
     Tprogressfrm* m_progress;
 };
 
-QString sourceDatabase(const QString& schoolCode) {
+QString sourceDatabase(const QString& schoolCode)
+{
     return QStringLiteral("Tosifi") + schoolCode;
 }
 
 } // namespace
 
 Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
-    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>()) {
+    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
+{
     setObjectName(QStringLiteral("createdbfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -117,11 +122,13 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
 
 Tcreatedbfrm::~Tcreatedbfrm() = default;
 
-void Tcreatedbfrm::setConnection(std::unique_ptr<extract::Source> source) {
+void Tcreatedbfrm::setConnection(std::unique_ptr<extract::Source> source)
+{
     Connection = std::move(source);
 }
 
-void Tcreatedbfrm::closeEvent(QCloseEvent* event) {
+void Tcreatedbfrm::closeEvent(QCloseEvent* event)
+{
     if (m_running) // the run ends through its own progress window
         event->ignore();
     else
@@ -129,7 +136,8 @@ void Tcreatedbfrm::closeEvent(QCloseEvent* event) {
 }
 
 // The test reaches the server typed in the field, the one a run would reach.
-void Tcreatedbfrm::RzBitBtn1Click() {
+void Tcreatedbfrm::RzBitBtn1Click()
+{
     if (m_running || extract::blankCode(schoolcode->text()))
         return;
     Connection->setServer(edtservername->text());
@@ -139,7 +147,8 @@ void Tcreatedbfrm::RzBitBtn1Click() {
         ui().message(this, QStringLiteral("اتصال با موفقیت انجام شد."));
 }
 
-void Tcreatedbfrm::RzBitBtn2Click() {
+void Tcreatedbfrm::RzBitBtn2Click()
+{
     if (m_running || extract::blankCode(schoolcode->text()))
         return;
     const QString code = schoolcode->text();
@@ -152,8 +161,9 @@ void Tcreatedbfrm::RzBitBtn2Click() {
     // The run replaces the score sheet and the catalogue: what teachers entered is copied first.
     const QString copy = backup::storeHoldsEntries() ? backup::makeBackup() : QString();
     const QString copyNote =
-        copy.isEmpty() ? QString()
-                       : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1").arg(QDir::toNativeSeparators(copy));
+        copy.isEmpty()
+            ? QString()
+            : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1").arg(QDir::toNativeSeparators(copy));
     extract::RunReport report;
     try {
         RunScope scope(m_running, {RzBitBtn1, RzBitBtn2}, m_progress);
@@ -164,7 +174,8 @@ void Tcreatedbfrm::RzBitBtn2Click() {
     ui().message(this, extract::successText(report) + copyNote);
 }
 
-Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent) {
+Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("progressfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -186,7 +197,8 @@ Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent) {
     connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
 }
 
-void Tprogressfrm::start() {
+void Tprogressfrm::start()
+{
     m_aborted = false;
     tableLabel->clear();
     rowsLabel->clear();
@@ -194,13 +206,15 @@ void Tprogressfrm::start() {
     serveEvents();
 }
 
-void Tprogressfrm::beginTable(int step, const QString& table) {
+void Tprogressfrm::beginTable(int step, const QString& table)
+{
     tableLabel->setText(QStringLiteral("مرحله %1 از 11: جدول %2").arg(step).arg(table));
     rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: 0"));
     serveEvents();
 }
 
-bool Tprogressfrm::copied(qint64 rows) {
+bool Tprogressfrm::copied(qint64 rows)
+{
     // Serving events for every row would cost more than the copy; a few times a second is enough.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastServed >= 40) {
@@ -210,15 +224,18 @@ bool Tprogressfrm::copied(qint64 rows) {
     return !m_aborted;
 }
 
-void Tprogressfrm::serveEvents() {
+void Tprogressfrm::serveEvents()
+{
     m_lastServed = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::processEvents();
 }
 
-void Tprogressfrm::AbortbtnClick() {
+void Tprogressfrm::AbortbtnClick()
+{
     m_aborted = true;
 }
 
-void Tprogressfrm::reject() {
+void Tprogressfrm::reject()
+{
     m_aborted = true;
 }

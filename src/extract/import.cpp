@@ -14,14 +14,16 @@ namespace extract {
 namespace {
 
 // Column names come from the source's driver, so they are written as quoted identifiers.
-QString identifier(const QString& name) {
+QString identifier(const QString& name)
+{
     QString out = name;
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 // Integers as drivers deliver them, read without QVariant's general conversion.
-bool integerOf(const QVariant& v, qlonglong& n) {
+bool integerOf(const QVariant& v, qlonglong& n)
+{
     switch (v.typeId()) {
     case QMetaType::Int:
         n = *static_cast<const int*>(v.constData());
@@ -47,7 +49,8 @@ bool integerOf(const QVariant& v, qlonglong& n) {
 // binding through QSqlQuery costs about three times what the engine needs for the insert itself.
 class Insert {
 public:
-    Insert(const QString& table, qsizetype columns) {
+    Insert(const QString& table, qsizetype columns)
+    {
         const QVariant handle = store::db().driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             m_db = *static_cast<sqlite3* const*>(handle.data());
@@ -66,7 +69,8 @@ public:
     Insert& operator=(const Insert&) = delete;
 
     // Binds one source value as its local column holds it; false (with the reason) when it cannot be copied.
-    bool bind(int i, const QVariant& in, const ColumnDesc& c, QString& why) {
+    bool bind(int i, const QVariant& in, const ColumnDesc& c, QString& why)
+    {
         const int at = i + 1;
         if (!in.isValid() || in.isNull())
             return ok(sqlite3_bind_null(m_stmt, at), why);
@@ -129,7 +133,8 @@ public:
         return false;
     }
 
-    bool step(QString& why) {
+    bool step(QString& why)
+    {
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         if (rc == SQLITE_DONE)
@@ -140,13 +145,15 @@ public:
 
 private:
     QString engineText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-    bool ok(int rc, QString& why) {
+    bool ok(int rc, QString& why)
+    {
         if (rc == SQLITE_OK)
             return true;
         why = engineText();
         return false;
     }
-    bool text(int at, const QString& s, QString& why) {
+    bool text(int at, const QString& s, QString& why)
+    {
         if (s.isEmpty())
             return ok(sqlite3_bind_text(m_stmt, at, "", 0, SQLITE_STATIC), why);
         return ok(
@@ -158,7 +165,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-void createTable(const QString& table, const QList<ColumnDesc>& columns) {
+void createTable(const QString& table, const QList<ColumnDesc>& columns)
+{
     if (columns.isEmpty())
         throw AppError(QStringLiteral("نتیجه هیچ ستونی ندارد."));
     QStringList defs;
@@ -171,7 +179,8 @@ void createTable(const QString& table, const QList<ColumnDesc>& columns) {
 
 } // namespace
 
-QString localType(const ColumnDesc& c) {
+QString localType(const ColumnDesc& c)
+{
     switch (c.type) {
     case SourceType::Integer:
         return schema::Integer;
@@ -191,11 +200,13 @@ QString localType(const ColumnDesc& c) {
     return QString();
 }
 
-QString abortedText() {
+QString abortedText()
+{
     return QStringLiteral("کاربر رونوشت ردیف‌ها را متوقف کرد.");
 }
 
-qint64 importTable(const QString& table, Result& result, Progress* progress, QStringList& log) {
+qint64 importTable(const QString& table, Result& result, Progress* progress, QStringList& log)
+{
     const QList<ColumnDesc> columns = result.columns();
     try {
         createTable(table, columns);

@@ -11,13 +11,15 @@
 
 namespace odbc {
 
-QString attributeValue(const QString& value) {
+QString attributeValue(const QString& value)
+{
     QString v = value;
     v.replace(QLatin1Char('}'), QStringLiteral("}}"));
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString serverName(const QString& typed) {
+QString serverName(const QString& typed)
+{
 #ifdef Q_OS_WIN
     return typed;
 #else
@@ -31,7 +33,8 @@ QString serverName(const QString& typed) {
 #endif
 }
 
-QString connectionString(const QString& server, const QString& database) {
+QString connectionString(const QString& server, const QString& database)
+{
 #ifdef Q_OS_WIN
     const QString driver = QStringLiteral("SQL Server");
 #else
@@ -78,7 +81,8 @@ enum : int {
 // The widest nvarchar a server declares with a length; beyond it, or without one, it is long text.
 constexpr int WidestText = 4000;
 
-QList<ColumnDesc> describeColumns(const QSqlRecord& r) {
+QList<ColumnDesc> describeColumns(const QSqlRecord& r)
+{
     QList<ColumnDesc> columns;
     for (int i = 0; i < r.count(); ++i) {
         const QSqlField f = r.field(i);
@@ -89,7 +93,8 @@ QList<ColumnDesc> describeColumns(const QSqlRecord& r) {
 
 } // namespace
 
-ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType) {
+ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
+{
     switch (sqlType) {
     case SqlBit:
         return {name, SourceType::Bit, 0};
@@ -133,25 +138,30 @@ ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType) 
             .arg(QString::fromLatin1(QMetaType(metaType).name())));
 }
 
-OdbcSource::OdbcSource(Builder builder) : m_builder(std::move(builder)) {
+OdbcSource::OdbcSource(Builder builder) : m_builder(std::move(builder))
+{
     static QAtomicInt counter;
     m_name = QStringLiteral("KestrovaSource%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-OdbcSource::~OdbcSource() {
+OdbcSource::~OdbcSource()
+{
     close();
 }
 
-void OdbcSource::close() {
+void OdbcSource::close()
+{
     dropConnection(m_name);
     m_connected.clear();
 }
 
-bool OdbcSource::isOpen() const {
+bool OdbcSource::isOpen() const
+{
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void OdbcSource::connect() {
+void OdbcSource::connect()
+{
     const QString wanted = m_builder(m_server, m_database);
     if (isOpen() && wanted == m_connected)
         return;
@@ -169,7 +179,8 @@ void OdbcSource::connect() {
     m_connected = wanted;
 }
 
-std::unique_ptr<Result> OdbcSource::execute(const QString& statement) {
+std::unique_ptr<Result> OdbcSource::execute(const QString& statement)
+{
     if (!isOpen())
         throw AppError(QStringLiteral("ارتباط با پایگاه داده مبدا برقرار نیست."));
     QSqlQuery q(QSqlDatabase::database(m_name, false));
@@ -180,7 +191,8 @@ std::unique_ptr<Result> OdbcSource::execute(const QString& statement) {
     return std::make_unique<QueryResult>(std::move(q), std::move(columns));
 }
 
-std::unique_ptr<Result> OdbcSource::open(const Step& step) {
+std::unique_ptr<Result> OdbcSource::open(const Step& step)
+{
     return execute(step.statement);
 }
 

@@ -9,7 +9,8 @@ namespace extract {
 
 namespace {
 
-QString failureText(int step, const QString& table, const QString& reason, const QStringList& log) {
+QString failureText(int step, const QString& table, const QString& reason, const QStringList& log)
+{
     QString text =
         QStringLiteral("استخراج اطلاعات در مرحله %1 (جدول %2) متوقف شد و هیچ جدولی تغییر نکرد.\n\n%3")
             .arg(step)
@@ -21,14 +22,16 @@ QString failureText(int step, const QString& table, const QString& reason, const
 
 } // namespace
 
-bool blankCode(const QString& schoolCode) {
+bool blankCode(const QString& schoolCode)
+{
     for (const QChar c : schoolCode)
         if (!c.isSpace() && c.category() != QChar::Other_Control)
             return false;
     return true;
 }
 
-RunReport run(Source& source, const QString& sals, const QString& schoolCode, Progress* progress) {
+RunReport run(Source& source, const QString& sals, const QString& schoolCode, Progress* progress)
+{
     RunReport report;
     store::Transaction transaction;
     for (int step = 1; step <= StepCount; ++step) {
@@ -48,12 +51,14 @@ RunReport run(Source& source, const QString& sals, const QString& schoolCode, Pr
     return report;
 }
 
-QString successText(const RunReport& report) {
+QString successText(const RunReport& report)
+{
     QStringList lines{QStringLiteral("استخراج اطلاعات با موفقیت انجام شد."), QString()};
     for (const TableCount& t : report.tables)
         lines << QStringLiteral("%1: %2 ردیف").arg(t.table).arg(t.rows);
     lines << QString()
-          << QStringLiteral("فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس خواهند "
+          << QStringLiteral("فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس "
+                            "خواهند "
                             "بود.");
     return lines.join(QLatin1Char('\n'));
 }

@@ -17,7 +17,8 @@ namespace sample {
 
 namespace {
 
-QString u(const char* s) {
+QString u(const char* s)
+{
     return QString::fromUtf8(s);
 }
 
@@ -47,7 +48,8 @@ const char* const SourceTables[] = {
 const char* const GradeNames[] = {"اول", "دوم", "سوم", "چهارم", "پنجم", "ششم"};
 
 // Course names by the last two digits of the code.
-QString courseName(int code) {
+QString courseName(int code)
+{
     static const char* const names[] = {"",
                                         "قرآن",
                                         "فارسی خوانداری",
@@ -77,12 +79,14 @@ const char* const Places[] = {"اراک", "خمین", "ساوه", "تهران", 
 class Writer {
 public:
     explicit Writer(QSqlDatabase& d) : m_db(d) {}
-    void exec(const QString& statement) {
+    void exec(const QString& statement)
+    {
         QSqlQuery q(m_db);
         if (!q.exec(statement))
             throw AppError(extract::driverText(q.lastError()));
     }
-    void insert(const char* table, const QVariantList& values) {
+    void insert(const char* table, const QVariantList& values)
+    {
         auto it = m_inserts.find(table);
         if (it == m_inserts.end()) {
             it = m_inserts.insert(table, QSqlQuery(m_db));
@@ -105,7 +109,8 @@ private:
     QHash<QByteArray, QSqlQuery> m_inserts;
 };
 
-void fill(Writer& w) {
+void fill(Writer& w)
+{
     w.insert("Ostans", {11, u("مرکزی")});
     w.insert("Ostans", {23, u("تهران")});
     w.insert("Regions", {1101, u("ناحیه یک اراک"), 11});
@@ -188,7 +193,8 @@ void fill(Writer& w) {
 
 } // namespace
 
-QList<int> coursesOf(int grade) {
+QList<int> coursesOf(int grade)
+{
     QList<int> out;
     const int digit = [grade] {
         int d = 1;
@@ -208,7 +214,8 @@ QList<int> coursesOf(int grade) {
     return out;
 }
 
-void buildSource(const QString& path) {
+void buildSource(const QString& path)
+{
     QFile::remove(path);
     const QString name = QStringLiteral("KestrovaSampleBuild");
     QString error;
@@ -245,7 +252,8 @@ struct StepQuery {
     QStringList types; // "Table.Column" for a column taken as it is, else the converted type
 };
 
-StepQuery stepQuery(const Step& step) {
+StepQuery stepQuery(const Step& step)
+{
     const QString y = sql::code(step.sals);
     const QString s = sql::quote(step.schoolCode);
     switch (step.number) {
@@ -360,7 +368,8 @@ StepQuery stepQuery(const Step& step) {
 }
 
 // The declared type of a source column, as the server's catalogue gives it.
-QString declaredType(QSqlDatabase& d, const QString& tableColumn) {
+QString declaredType(QSqlDatabase& d, const QString& tableColumn)
+{
     const QString table = tableColumn.section(QLatin1Char('.'), 0, 0);
     const QString column = tableColumn.section(QLatin1Char('.'), 1);
     QSqlQuery q(d);
@@ -374,20 +383,24 @@ QString declaredType(QSqlDatabase& d, const QString& tableColumn) {
 
 } // namespace
 
-SampleSource::SampleSource(const QString& path) : m_path(path) {
+SampleSource::SampleSource(const QString& path) : m_path(path)
+{
     static QAtomicInt counter;
     m_name = QStringLiteral("KestrovaSample%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-SampleSource::~SampleSource() {
+SampleSource::~SampleSource()
+{
     dropConnection(m_name);
 }
 
-bool SampleSource::isOpen() const {
+bool SampleSource::isOpen() const
+{
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void SampleSource::connect() {
+void SampleSource::connect()
+{
     if (isOpen())
         return;
     if (!QFile::exists(m_path))
@@ -410,7 +423,8 @@ void SampleSource::connect() {
     }
 }
 
-std::unique_ptr<Result> SampleSource::open(const Step& step) {
+std::unique_ptr<Result> SampleSource::open(const Step& step)
+{
     connect();
     QSqlDatabase d = QSqlDatabase::database(m_name, false);
     const StepQuery sq = stepQuery(step);

@@ -8,7 +8,8 @@
 
 namespace extract {
 
-ColumnDesc describe(const QString& name, const QString& declaredType) {
+ColumnDesc describe(const QString& name, const QString& declaredType)
+{
     static const QRegularExpression sized(QStringLiteral("^n?(?:var)?char\\s*\\(\\s*(\\d+|max)\\s*\\)$"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QString t = declaredType.trimmed().toLower();
@@ -34,7 +35,8 @@ ColumnDesc describe(const QString& name, const QString& declaredType) {
     throw AppError(QStringLiteral("نوع «%1» ستون %2 شناخته نیست.").arg(declaredType, name));
 }
 
-bool QueryResult::next() {
+bool QueryResult::next()
+{
     if (m_query.next())
         return true;
     if (m_query.lastError().isValid())
@@ -42,12 +44,14 @@ bool QueryResult::next() {
     return false;
 }
 
-QString driverText(const QSqlError& error) {
+QString driverText(const QSqlError& error)
+{
     const QString t = error.text().trimmed();
     return t.isEmpty() ? QStringLiteral("خطای پایگاه داده مبدا") : t;
 }
 
-void dropConnection(const QString& name) {
+void dropConnection(const QString& name)
+{
     if (!QSqlDatabase::contains(name))
         return;
     {

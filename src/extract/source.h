@@ -57,7 +57,9 @@ public:
 class MemoryResult : public Result {
 public:
     MemoryResult(QList<ColumnDesc> columns, QList<QVariantList> rows)
-        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+        : m_columns(std::move(columns)), m_rows(std::move(rows))
+    {
+    }
     const QList<ColumnDesc>& columns() const override { return m_columns; }
     bool next() override { return ++m_row < m_rows.size(); }
     QVariant value(int i) const override { return m_rows.at(m_row).value(i); }
@@ -72,7 +74,9 @@ private:
 class QueryResult : public Result {
 public:
     QueryResult(QSqlQuery query, QList<ColumnDesc> columns)
-        : m_query(std::move(query)), m_columns(std::move(columns)) {}
+        : m_query(std::move(query)), m_columns(std::move(columns))
+    {
+    }
     const QList<ColumnDesc>& columns() const override { return m_columns; }
     bool next() override; // a fetch error throws AppError with the driver's text
     QVariant value(int i) const override { return m_query.isNull(i) ? QVariant() : m_query.value(i); }

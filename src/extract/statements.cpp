@@ -7,7 +7,8 @@ namespace extract {
 
 namespace {
 
-QStringList students(const QString& y) {
+QStringList students(const QString& y)
+{
     return {
         QStringLiteral("  SELECT   s.StudentCode, convert(nvarchar(30), s.FirstName) as FirstName, "),
         QStringLiteral(" convert(nvarchar(30), s.LastName) as LastName,  s.NationalCode, "),
@@ -20,12 +21,14 @@ QStringList students(const QString& y) {
     };
 }
 
-QStringList times(const QString& y) {
+QStringList times(const QString& y)
+{
     return {QStringLiteral(" SELECT TimeYear,TimeDore,Description FROM   dbo.Times WHERE  TimeYear = ") + y +
             QStringLiteral(" and TimeDore=1 ")};
 }
 
-QStringList courses() {
+QStringList courses()
+{
     return {
         QStringLiteral(" with uni as (SELECT   m.Grade as GradeId,  m.CourseCode,  convert(nvarchar(30), "
                        "c.CourseName) as "
@@ -38,7 +41,8 @@ QStringList courses() {
     };
 }
 
-QStringList teachers(const QString& y) {
+QStringList teachers(const QString& y)
+{
     return {
         QStringLiteral(
             " SELECT   TeacherCode,  convert(nvarchar(30),FirstName) as FirstName,  convert(nvarchar(30), "
@@ -50,7 +54,8 @@ QStringList teachers(const QString& y) {
     };
 }
 
-QStringList classGroups(const QString& y) {
+QStringList classGroups(const QString& y)
+{
     return {
         QStringLiteral(
             " SELECT   cg.TimeYear,  cg.TimeDore,  cg.SchoolCode,  cg.ClassCode, convert(nvarchar(50), "
@@ -60,7 +65,8 @@ QStringList classGroups(const QString& y) {
     };
 }
 
-QStringList schools(const QString& s) {
+QStringList schools(const QString& s)
+{
     return {
         QStringLiteral(
             "  SELECT   s.SchoolCode, convert(nvarchar(50),  s.SchoolName) as SchoolName,s.RegionCode FROM  "
@@ -68,7 +74,8 @@ QStringList schools(const QString& s) {
         s + QStringLiteral(" ")};
 }
 
-QStringList regions(const QString& s) {
+QStringList regions(const QString& s)
+{
     return {QStringLiteral(
                 "  SELECT    r.RegionCode, convert(nvarchar(50),  r.Name) as RegionName,r.OstanCode FROM   "
                 "dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  "
@@ -76,7 +83,8 @@ QStringList regions(const QString& s) {
             s + QStringLiteral(")  ")};
 }
 
-QStringList ostans(const QString& s) {
+QStringList ostans(const QString& s)
+{
     return {
         QStringLiteral("  SELECT o.OstanCode, convert(nvarchar(50),  o.Name) as OstanName   "),
         QStringLiteral(
@@ -86,12 +94,14 @@ QStringList ostans(const QString& s) {
     };
 }
 
-QStringList tosifiTbl() {
+QStringList tosifiTbl()
+{
     return {QStringLiteral(
         "  SELECT top(0) 12 as Gradeid,1254251 as CourseCode,convert(nvarchar(100),N'') as Tosifi ")};
 }
 
-QStringList courseTopics(const QString& y) {
+QStringList courseTopics(const QString& y)
+{
     return {
         QStringLiteral(
             "   with uni as (SELECT distinct   mc.Grade as GradeId,  ct.CourseCode,  ct.TopicCode,   "),
@@ -112,7 +122,8 @@ QStringList courseTopics(const QString& y) {
     };
 }
 
-QStringList tosifiScore(const QString& y, const QString& s) {
+QStringList tosifiScore(const QString& y, const QString& s)
+{
     QStringList out = {
         QStringLiteral(" with uni as (  "),
         QStringLiteral("  SELECT   "),
@@ -159,7 +170,8 @@ QStringList tosifiScore(const QString& y, const QString& s) {
 
 } // namespace
 
-QString stepTable(int step) {
+QString stepTable(int step)
+{
     static const char* const names[StepCount] = {"Students",    "Times",        "Courses",    "Teachers",
                                                  "ClassGroups", "Schools",      "Regions",    "Ostans",
                                                  "TosifiTbl",   "CourseTopics", "TosifiScore"};
@@ -168,7 +180,8 @@ QString stepTable(int step) {
     return QString::fromLatin1(names[step - 1]);
 }
 
-QStringList statementLines(int step, const QString& sals, const QString& schoolCode) {
+QStringList statementLines(int step, const QString& sals, const QString& schoolCode)
+{
     const QString s = sql::quote(schoolCode);
     switch (step) {
     case 1:
@@ -197,7 +210,8 @@ QStringList statementLines(int step, const QString& sals, const QString& schoolC
     throw AppError(QStringLiteral("مرحله %1 در استخراج وجود ندارد.").arg(step));
 }
 
-QString statement(int step, const QString& sals, const QString& schoolCode) {
+QString statement(int step, const QString& sals, const QString& schoolCode)
+{
     return sql::lines(statementLines(step, sals, schoolCode), QStringLiteral("\r\n"));
 }
 

@@ -163,7 +163,10 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event)
     changeSelection(r);
 }
 
-void DesignCanvas::mouseReleaseEvent(QMouseEvent*) { m_drag = Drag::None; }
+void DesignCanvas::mouseReleaseEvent(QMouseEvent*)
+{
+    m_drag = Drag::None;
+}
 
 void DesignCanvas::keyPressEvent(QKeyEvent* event)
 {

@@ -20,7 +20,10 @@ QSize PageView::pageSize() const
     return QSize(qRound(m_doc.pageSize.width() * m_zoom), qRound(m_doc.pageSize.height() * m_zoom));
 }
 
-QSize PageView::sizeHint() const { return pageSize() + QSize(2 * Border, 2 * Border); }
+QSize PageView::sizeHint() const
+{
+    return pageSize() + QSize(2 * Border, 2 * Border);
+}
 
 void PageView::setPage(int page)
 {

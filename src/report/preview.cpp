@@ -95,9 +95,15 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     showState();
 }
 
-int ReportPreview::pageCount() const { return int(m_doc.pages.size()); }
+int ReportPreview::pageCount() const
+{
+    return int(m_doc.pages.size());
+}
 
-int ReportPreview::currentPage() const { return view->page() + 1; }
+int ReportPreview::currentPage() const
+{
+    return view->page() + 1;
+}
 
 void ReportPreview::goToPage(int page)
 {

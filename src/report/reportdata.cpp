@@ -8,7 +8,10 @@
 
 namespace report {
 
-int DataSet::fieldIndex(const QString& field) const { return fields.indexOf(field); }
+int DataSet::fieldIndex(const QString& field) const
+{
+    return fields.indexOf(field);
+}
 
 QVariant DataSet::value(int row, const QString& field) const
 {
@@ -67,7 +70,10 @@ QString reportStatement(const QString& classCode, const QString& gradeCode, int 
     });
 }
 
-QString staffStatement() { return QStringLiteral("  select *  from schoolmanager "); }
+QString staffStatement()
+{
+    return QStringLiteral("  select *  from schoolmanager ");
+}
 
 DataSet openDataSet(const QString& name, const QString& statement)
 {

@@ -1,9 +1,9 @@
 #include "report/reportrun.h"
 
 #include "app/modal.h"
+#include "app/uiport.h"
 #include "report/designer.h"
 #include "report/layout.h"
-#include "app/uiport.h"
 #include "report/preview.h"
 #include "report/schoolpdf.h"
 #include "store/examturn.h"
@@ -64,7 +64,8 @@ void ReportRunner::writeSchool(int exam)
             progress.setMaximum(qMax(1, total));
             progress.setValue(done);
             if (!klass.isEmpty())
-                progress.setLabelText(QStringLiteral("کلاس %1 (%2 از %3)").arg(klass).arg(done + 1).arg(total));
+                progress.setLabelText(
+                    QStringLiteral("کلاس %1 (%2 از %3)").arg(klass).arg(done + 1).arg(total));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });

@@ -14,24 +14,25 @@
 
 namespace report {
 
-
 QList<SchoolClass> schoolClasses()
 {
     QList<SchoolClass> out;
     QSqlQuery q = store::query(QStringLiteral(
         "select distinct gradeid, ClassCode, case when gradeid=1 then 'اول' when gradeid=2 then 'دوم' when "
-        "gradeid=4 then 'سوم' when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم' when gradeid=32 then 'ششم' "
+        "gradeid=4 then 'سوم' when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم' when gradeid=32 then "
+        "'ششم' "
         "end, ClassName from ClassGroups order by gradeid, ClassCode"));
     while (q.next())
-        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), q.value(2).toString(), q.value(3).toString()};
+        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), q.value(2).toString(),
+                           q.value(3).toString()};
     return out;
 }
 
 QString classFileName(const SchoolClass& c, int exam)
 {
     QString name = QStringLiteral("پایه %1 - کلاس %2 %3 - %4")
-                       .arg(c.gradeName.isEmpty() ? c.gradeCode : c.gradeName, c.classCode, c.className.trimmed(),
-                            examturn::reportName(exam));
+                       .arg(c.gradeName.isEmpty() ? c.gradeCode : c.gradeName, c.classCode,
+                            c.className.trimmed(), examturn::reportName(exam));
     static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     name.replace(refused, QStringLiteral("-"));
     return name.simplified() + QStringLiteral(".pdf");
@@ -40,10 +41,12 @@ QString classFileName(const SchoolClass& c, int exam)
 QString SchoolResult::text() const
 {
     QStringList lines;
-    lines << (aborted ? QStringLiteral("ساخت فایل ها متوقف شد.") : QStringLiteral("فایل های همه کلاس ها ساخته شد."));
+    lines << (aborted ? QStringLiteral("ساخت فایل ها متوقف شد.")
+                      : QStringLiteral("فایل های همه کلاس ها ساخته شد."));
     lines << QStringLiteral("%1 فایل ساخته شد.").arg(written.size());
     if (!skipped.isEmpty())
-        lines << QStringLiteral("کلاس های بدون ردیف برای این نوبت: %1").arg(skipped.join(QStringLiteral("، ")));
+        lines
+            << QStringLiteral("کلاس های بدون ردیف برای این نوبت: %1").arg(skipped.join(QStringLiteral("، ")));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -62,7 +65,8 @@ SchoolResult writeSchoolPdfs(const QString& folder, int exam,
             break;
         }
         const QString form = templateForGrade(c.gradeCode.toInt());
-        const DataSet data = openDataSet(QStringLiteral("Dataset"), reportStatement(c.classCode, c.gradeCode, exam));
+        const DataSet data =
+            openDataSet(QStringLiteral("Dataset"), reportStatement(c.classCode, c.gradeCode, exam));
         if (form.isEmpty() || data.rows.isEmpty()) {
             result.skipped << label;
             continue;

@@ -25,15 +25,16 @@ QList<SchoolClass> schoolClasses();
 QString classFileName(const SchoolClass& c, int exam);
 
 struct SchoolResult {
-    QStringList written;  // files, in class order
-    QStringList skipped;  // classes without a printable row for the turn
+    QStringList written; // files, in class order
+    QStringList skipped; // classes without a printable row for the turn
     bool aborted = false;
     QString text() const; // what the user is told
 };
 
 // progress(done, total, class) is called before each class; returning false stops the run.
 // Each file is written under a temporary name and renamed when whole.
-SchoolResult writeSchoolPdfs(const QString& folder, int exam, const std::function<const Template&(const QString&)>& formFor,
+SchoolResult writeSchoolPdfs(const QString& folder, int exam,
+                             const std::function<const Template&(const QString&)>& formFor,
                              const std::function<bool(int, int, const QString&)>& progress);
 
 } // namespace report

@@ -8,7 +8,10 @@ namespace report {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QString joined(std::initializer_list<const char*> lines)
 {

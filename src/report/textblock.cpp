@@ -26,7 +26,10 @@ FontCache& fontCache()
 // the Persian faces' own line height (about 1.5 em) would push the header's last lines out of them.
 constexpr double LineStep = 1.05;
 
-int fontKey(int pixelSize, bool bold) { return pixelSize * 2 + (bold ? 1 : 0); }
+int fontKey(int pixelSize, bool bold)
+{
+    return pixelSize * 2 + (bold ? 1 : 0);
+}
 
 double baselineFraction(int pixelSize, bool bold)
 {
@@ -153,6 +156,9 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     return block;
 }
 
-void clearTextCache() { blockCache().clear(); }
+void clearTextCache()
+{
+    blockCache().clear();
+}
 
 } // namespace report

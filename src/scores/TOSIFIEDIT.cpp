@@ -51,8 +51,8 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("TOSIFIEDITfrm"));
     setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // The editor as it was takes the upper 219 pixels; the stored sentences fill the rest.
     setFixedSize(375, 444);
     QFont f(fonts::tahoma());
@@ -162,9 +162,9 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
 
 QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& course, const QString& sentence)
 {
-    return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") + sql::quote(grade) +
-           QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") + sql::quote(sentence) +
-           QStringLiteral(") ");
+    return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") +
+           sql::quote(grade) + QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") +
+           sql::quote(sentence) + QStringLiteral(") ");
 }
 
 QString TTOSIFIEDITfrm::listStatement(const QString& grade, const QString& course)
@@ -189,9 +189,15 @@ QString TTOSIFIEDITfrm::gradeValue() const
     return gradeid->currentIndex() < 0 ? QString() : gradeid->currentData().toString();
 }
 
-void TTOSIFIEDITfrm::selectGrade(const QString& value) { gradeid->setCurrentIndex(gradeid->findData(value.trimmed())); }
+void TTOSIFIEDITfrm::selectGrade(const QString& value)
+{
+    gradeid->setCurrentIndex(gradeid->findData(value.trimmed()));
+}
 
-void TTOSIFIEDITfrm::coursebtnClick() { showModal(miniselectformfrm); }
+void TTOSIFIEDITfrm::coursebtnClick()
+{
+    showModal(miniselectformfrm);
+}
 
 void TTOSIFIEDITfrm::form1btnClick()
 {
@@ -206,7 +212,10 @@ void TTOSIFIEDITfrm::form1btnClick()
         inputscorefrm->filcombo();
 }
 
-void TTOSIFIEDITfrm::CancelbtnClick() { reject(); }
+void TTOSIFIEDITfrm::CancelbtnClick()
+{
+    reject();
+}
 
 void TTOSIFIEDITfrm::showEvent(QShowEvent* event)
 {
@@ -256,8 +265,9 @@ void TTOSIFIEDITfrm::deletebtnClick()
     const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
     if (rowid.isEmpty())
         return;
-    if (!ui().question(this, QStringLiteral("مورد توصیفی «%1» حذف شود؟")
-                                 .arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
+    if (!ui().question(
+            this,
+            QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
         return;
     store::exec(deleteStatement(rowid));
     afterCatalogueChange();

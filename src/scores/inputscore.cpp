@@ -19,8 +19,8 @@
 #include "store/sqltext.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,7 +63,10 @@ int levelOfKey(const QKeyEvent* event)
     return -1;
 }
 
-QString key(const QSqlRecord& row, const char* field) { return sql::code(row.value(QLatin1String(field)).toString()); }
+QString key(const QSqlRecord& row, const char* field)
+{
+    return sql::code(row.value(QLatin1String(field)).toString());
+}
 
 // Display updates of the grid and the boxes stay off while the rows are written back.
 class UpdatesSuspended {
@@ -92,8 +95,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("inputscorefrm"));
     setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(894, 478);
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
@@ -102,8 +105,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 329, 478);
-    RzPanel1->setStyleSheet(QStringLiteral(
-        "#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
+    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                           "stop:0 #fdfefe, stop:1 #d6e2ee); }"));
 
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
@@ -126,7 +129,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->setInsertPolicy(QComboBox::NoInsert);
         textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
         box->lineEdit()->installEventFilter(this);
-        connectGuarded(box, &QComboBox::editTextChanged, this, [this, i](const QString& t) { boxEdited(i, t); });
+        connectGuarded(box, &QComboBox::editTextChanged, this,
+                       [this, i](const QString& t) { boxEdited(i, t); });
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
@@ -144,7 +148,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     t3 = combos[2];
     t4 = combos[3];
 
-    RzBitBtn2 = new QPushButton(images::menu(8), QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
+    RzBitBtn2 =
+        new QPushButton(images::menu(8), QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
     RzBitBtn2->setGeometry(8, 218, 249, 37);
     RzBitBtn2->setIconSize(QSize(24, 24));
 
@@ -217,19 +222,28 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     setTabOrder(chapbtn, Cancelbtn);
 }
 
-QString Tinputscorefrm::keyIndexStatement() { return schema::scoreKeyIndexStatement(); }
+QString Tinputscorefrm::keyIndexStatement()
+{
+    return schema::scoreKeyIndexStatement();
+}
 
-QString Tinputscorefrm::clearStatement() { return QStringLiteral(" delete from  TosifiScore2 where 1=1 "); }
+QString Tinputscorefrm::clearStatement()
+{
+    return QStringLiteral(" delete from  TosifiScore2 where 1=1 ");
+}
 
-QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
-                                         const QString& courseOrPupil)
+QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam,
+                                         bool groupEntry, const QString& courseOrPupil)
 {
     // Courses is joined on the grade as well: a course code listed for two grades must not double
     // the score rows.
     const QString select = QStringLiteral(
-        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, T1.ClassCode, "
-        "T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, T1.Val2, "
-        "T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join Courses "
+        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, "
+        "T1.ClassCode, "
+        "T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, "
+        "T1.Val2, "
+        "T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join "
+        "Courses "
         "C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on "
         "(T1.StudentCode = S2.StudentCode)   ");
     const QString where = QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
@@ -244,8 +258,8 @@ QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& cl
 
 QString Tinputscorefrm::sentenceStatement(const QString& grade, const QString& course)
 {
-    return QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= ") + sql::code(grade) +
-           QStringLiteral(" and T1.coursecode= ") + sql::code(course);
+    return QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= ") +
+           sql::code(grade) + QStringLiteral(" and T1.coursecode= ") + sql::code(course);
 }
 
 QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
@@ -259,17 +273,17 @@ QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
     return sql::lines({
         QStringLiteral("  update TosifiScore set "),
         QStringLiteral("  Val1=") + b("Val1") + QStringLiteral(" "),
-        QStringLiteral(" ,Val2= ") + b("Val2") + QStringLiteral(",Val3= ") + b("Val3") + QStringLiteral(",Val4= ") +
-            b("Val4") + QStringLiteral(",Tosifi1= ") + q("Tosifi1") + QStringLiteral(",Tosifi2= ") + q("Tosifi2") +
-            QStringLiteral(",Tosifi3= ") + q("Tosifi3") + QStringLiteral(",Tosifi4= ") + q("Tosifi4") +
-            QStringLiteral("  "),
+        QStringLiteral(" ,Val2= ") + b("Val2") + QStringLiteral(",Val3= ") + b("Val3") +
+            QStringLiteral(",Val4= ") + b("Val4") + QStringLiteral(",Tosifi1= ") + q("Tosifi1") +
+            QStringLiteral(",Tosifi2= ") + q("Tosifi2") + QStringLiteral(",Tosifi3= ") + q("Tosifi3") +
+            QStringLiteral(",Tosifi4= ") + q("Tosifi4") + QStringLiteral("  "),
         QStringLiteral("  where TimeYear = ") + key(row, "TimeYear") + QStringLiteral(" and TimeDore = ") +
             key(row, "TimeDore") + QStringLiteral(" and SchoolCode = ") + key(row, "SchoolCode") +
             QStringLiteral("   "),
         QStringLiteral("  and  GradeId = ") + key(row, "GradeId") + QStringLiteral(" and ClassCode = ") +
             key(row, "ClassCode") + QStringLiteral(" and CourseCode = ") + key(row, "CourseCode") +
-            QStringLiteral(" and StudentCode = ") + key(row, "StudentCode") + QStringLiteral(" and exammodel = ") +
-            key(row, "exammodel") + QStringLiteral("   "),
+            QStringLiteral(" and StudentCode = ") + key(row, "StudentCode") +
+            QStringLiteral(" and exammodel = ") + key(row, "exammodel") + QStringLiteral("   "),
     });
 }
 
@@ -316,8 +330,8 @@ void Tinputscorefrm::FormShow()
     if (kelasfrm->R1->isChecked())
         toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(1));
     else
-        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") + pick.value(1) +
-                          QStringLiteral(" ") + pick.value(2));
+        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
+                          pick.value(1) + QStringLiteral(" ") + pick.value(2));
     scorepro();
     filcombo();
 }
@@ -346,7 +360,8 @@ void Tinputscorefrm::scorepro()
         connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
     }
     try {
-        const QString rebuild = rebuildStatement(cls.value(0), cls.value(1), mainfrm->examTurn(), group, pick.value(0));
+        const QString rebuild =
+            rebuildStatement(cls.value(0), cls.value(1), mainfrm->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
         store::exec(keyIndexStatement());
         store::exec(clearStatement());
@@ -365,7 +380,10 @@ void Tinputscorefrm::scorepro()
     showCount();
 }
 
-QList<QComboBox*> Tinputscorefrm::boxes() const { return {t1, t2, t3, t4}; }
+QList<QComboBox*> Tinputscorefrm::boxes() const
+{
+    return {t1, t2, t3, t4};
+}
 
 void Tinputscorefrm::filcombo()
 {
@@ -510,7 +528,10 @@ void Tinputscorefrm::chapbtnClick()
     accept();
 }
 
-void Tinputscorefrm::CancelbtnClick() { reject(); }
+void Tinputscorefrm::CancelbtnClick()
+{
+    reject();
+}
 
 void Tinputscorefrm::reject()
 {

@@ -53,7 +53,10 @@ void Tminiselectformfrm::showEvent(QShowEvent* event)
     }
 }
 
-void Tminiselectformfrm::FormShow() { darspro(); }
+void Tminiselectformfrm::FormShow()
+{
+    darspro();
+}
 
 void Tminiselectformfrm::darspro()
 {
@@ -75,4 +78,7 @@ void Tminiselectformfrm::AddbtnClick()
     accept();
 }
 
-void Tminiselectformfrm::RzBitBtn1Click() { reject(); }
+void Tminiselectformfrm::RzBitBtn1Click()
+{
+    reject();
+}

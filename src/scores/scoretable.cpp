@@ -43,9 +43,9 @@ Qt::ItemFlags ScoreTable::flags(const QModelIndex& index) const
 
 const QStringList& ScoreTable::keyFields()
 {
-    static const QStringList f = {QStringLiteral("TimeYear"),  QStringLiteral("TimeDore"),
-                                  QStringLiteral("SchoolCode"), QStringLiteral("GradeId"),
-                                  QStringLiteral("ClassCode"),  QStringLiteral("CourseCode"),
+    static const QStringList f = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
+                                  QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
+                                  QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
                                   QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
     return f;
 }
@@ -59,7 +59,7 @@ const QStringList& ScoreTable::levelFields()
 
 const QStringList& ScoreTable::sentenceFields()
 {
-    static const QStringList f = {QStringLiteral("Tosifi1"), QStringLiteral("Tosifi2"), QStringLiteral("Tosifi3"),
-                                  QStringLiteral("Tosifi4")};
+    static const QStringList f = {QStringLiteral("Tosifi1"), QStringLiteral("Tosifi2"),
+                                  QStringLiteral("Tosifi3"), QStringLiteral("Tosifi4")};
     return f;
 }

@@ -32,7 +32,10 @@ SentenceCompleter::SentenceCompleter(SentenceMatches* matches, QObject* parent) 
     setCompletionRole(SentenceMatches::FoldedRole);
 }
 
-QStringList SentenceCompleter::splitPath(const QString& path) const { return {persian::fold(path)}; }
+QStringList SentenceCompleter::splitPath(const QString& path) const
+{
+    return {persian::fold(path)};
+}
 
 QString SentenceCompleter::pathFromIndex(const QModelIndex& index) const
 {

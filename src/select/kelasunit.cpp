@@ -65,15 +65,16 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
 QString Tkelasfrm::classListStatement()
 {
     return QStringLiteral(
-        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then 'سوم'  "
+        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
+        "'سوم'  "
         "when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade "
         ",ClassCode,ClassName from ClassGroups order by gradeid ");
 }
 
 QStringList Tkelasfrm::classListTitles()
 {
-    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"), QStringLiteral("کلاس"),
-            QStringLiteral("سطح داده شده")};
+    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"),
+            QStringLiteral("کلاس"), QStringLiteral("سطح داده شده")};
 }
 
 void Tkelasfrm::showEvent(QShowEvent* event)
@@ -132,8 +133,11 @@ void Tkelasfrm::AddbtnClick()
         countpro();
     }
     if (mainfrm->formselected == 4)
-        report->run(DBTable->fieldText(QStringLiteral("ClassCode")), DBTable->fieldText(QStringLiteral("gradeid")),
-                    mainfrm->examTurn(), tarahi->isChecked());
+        report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
+                    DBTable->fieldText(QStringLiteral("gradeid")), mainfrm->examTurn(), tarahi->isChecked());
 }
 
-void Tkelasfrm::RzBitBtn1Click() { reject(); }
+void Tkelasfrm::RzBitBtn1Click()
+{
+    reject();
+}

@@ -28,7 +28,7 @@ public:
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
     QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files
-    CountedList* Query = nullptr; // the class list, with the completion of the turn at its end
+    CountedList* Query = nullptr;  // the class list, with the completion of the turn at its end
     ReportRunner* report = nullptr;
 
     static QString classListStatement();

@@ -27,8 +27,8 @@ QFrame* gradientPanel(QWidget* parent, const QRect& geometry)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("gradientPanel"));
     panel->setGeometry(geometry);
-    panel->setStyleSheet(QStringLiteral(
-        "#gradientPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
+    panel->setStyleSheet(QStringLiteral("#gradientPanel { background: qlineargradient(x1:0, y1:0, x2:0, "
+                                        "y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
     return panel;
 }
 
@@ -46,7 +46,8 @@ DBGrid* listGrid(QWidget* parent, const QRect& geometry)
     // The selection stays visible when the grid loses focus.
     QPalette p = grid->palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
     grid->setPalette(p);
     return grid;
 }

@@ -23,8 +23,7 @@ QPushButton* confirmButton(QWidget* parent);
 QPushButton* cancelButton(QWidget* parent);
 
 // Confirm, cancel, and a double click on a row that confirms it.
-template <class Dialog>
-void connectButtons(Dialog* dialog)
+template <class Dialog> void connectButtons(Dialog* dialog)
 {
     connectGuarded(dialog->Addbtn, &QPushButton::clicked, dialog, [dialog] { dialog->AddbtnClick(); });
     connectGuarded(dialog->RzBitBtn1, &QPushButton::clicked, dialog, [dialog] { dialog->RzBitBtn1Click(); });

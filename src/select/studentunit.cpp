@@ -6,8 +6,8 @@
 #include "app/mainfrm.h"
 #include "app/modal.h"
 #include "scores/inputscore.h"
-#include "select/kelasunit.h"
 #include "select/completion.h"
+#include "select/kelasunit.h"
 #include "select/selectlayout.h"
 #include "store/localdb.h"
 #include "store/sqltext.h"
@@ -23,12 +23,16 @@ namespace {
 
 QString whereLine(const QString& grade, const QString& classCode, int exam)
 {
-    return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) + QStringLiteral(" and T1.ClassCode = ") +
-           sql::code(classCode) + QStringLiteral(" and exammodel=") + sql::code(exam);
+    return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
+           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) + QStringLiteral(" and exammodel=") +
+           sql::code(exam);
 }
 
 // The rows of a course or pupil that still have no level.
-QString missingTitle() { return QStringLiteral("مانده"); }
+QString missingTitle()
+{
+    return QStringLiteral("مانده");
+}
 
 } // namespace
 
@@ -56,7 +60,8 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
     selectlayout::connectButtons(this);
-    connectGuarded(filteredt, &QLineEdit::textChanged, this, [this](const QString& t) { DBTable->setRowFilter(t); });
+    connectGuarded(filteredt, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { DBTable->setRowFilter(t); });
 
     Query = new CountedList(this);
 
@@ -69,17 +74,19 @@ QString Tstudentfrm::courseListStatement(const QString& grade, const QString& cl
 {
     // Joined on the grade too: a course code that two grades share must not list the course twice.
     return sql::lines({QStringLiteral("  select distinct S2.courseCode, S2.coursename   "),
-                       QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Courses S2   "),
+                       QStringLiteral("  from TosifiScore T1    "),
+                       QStringLiteral(" inner join Courses S2   "),
                        QStringLiteral("  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   "),
                        whereLine(grade, classCode, exam) + QStringLiteral(" order by S2.courseCode ")});
 }
 
 QString Tstudentfrm::studentListStatement(const QString& grade, const QString& classCode, int exam)
 {
-    return sql::lines({QStringLiteral("  select distinct S2.StudentCode, S2.FirstName, S2.LastName   "),
-                       QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Students S2   "),
-                       QStringLiteral("  on (T1.StudentCode = S2.StudentCode)   "),
-                       whereLine(grade, classCode, exam) + QStringLiteral(" order by LastName COLLATE PERSIAN ")});
+    return sql::lines(
+        {QStringLiteral("  select distinct S2.StudentCode, S2.FirstName, S2.LastName   "),
+         QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Students S2   "),
+         QStringLiteral("  on (T1.StudentCode = S2.StudentCode)   "),
+         whereLine(grade, classCode, exam) + QStringLiteral(" order by LastName COLLATE PERSIAN ")});
 }
 
 void Tstudentfrm::showEvent(QShowEvent* event)
@@ -110,7 +117,8 @@ void Tstudentfrm::studentpro()
 {
     m_counts = completion::pupilStatement;
     fillList(studentListStatement,
-             {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"), missingTitle()},
+             {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"),
+              missingTitle()},
              QStringLiteral("StudentCode"));
 }
 
@@ -152,7 +160,10 @@ void Tstudentfrm::AddbtnClick()
     countpro();
 }
 
-void Tstudentfrm::RzBitBtn1Click() { reject(); }
+void Tstudentfrm::RzBitBtn1Click()
+{
+    reject();
+}
 
 bool Tstudentfrm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -44,7 +44,8 @@ bool storeHoldsEntries()
 QStringList backupsIn(const QString& folder)
 {
     QStringList out;
-    for (const QString& name : QDir(folder).entryList(QStringList{QStringLiteral("Kestrova-*.abs")}, QDir::Files))
+    for (const QString& name :
+         QDir(folder).entryList(QStringList{QStringLiteral("Kestrova-*.abs")}, QDir::Files))
         if (backupName().match(name).hasMatch())
             out << QDir(folder).filePath(name);
     // Names carry the time, so their order is the order of making; a suffix orders within a second.
@@ -86,7 +87,8 @@ QString makeBackup(const QDateTime& when, int keep)
     sqlite3_close(dest);
     if (!error.isEmpty()) {
         QFile::remove(target);
-        throw AppError(QStringLiteral("نسخه پشتیبان «%1» ساخته نشد: %2").arg(QDir::toNativeSeparators(target), error));
+        throw AppError(
+            QStringLiteral("نسخه پشتیبان «%1» ساخته نشد: %2").arg(QDir::toNativeSeparators(target), error));
     }
     const QStringList all = backupsIn(folder);
     for (int i = keep; i < all.size(); ++i)

@@ -20,6 +20,9 @@ inline QString name(int exam)
     }
 }
 
-inline QString reportName(int exam) { return exam == 3 ? QStringLiteral("شهریور") : name(exam); }
+inline QString reportName(int exam)
+{
+    return exam == 3 ? QStringLiteral("شهریور") : name(exam);
+}
 
 } // namespace examturn

@@ -62,12 +62,15 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     setTabOrder(form1btn, Cancelbtn);
 }
 
-QString Tkadredarifrm::loadStatement() { return QStringLiteral("select modirname,mejraee  from schoolmanager"); }
+QString Tkadredarifrm::loadStatement()
+{
+    return QStringLiteral("select modirname,mejraee  from schoolmanager");
+}
 
 QString Tkadredarifrm::saveStatement(const QString& head, const QString& deputy)
 {
-    return QStringLiteral("update  schoolmanager set modirname=") + sql::quote(head) + QStringLiteral(",mejraee=") +
-           sql::quote(deputy);
+    return QStringLiteral("update  schoolmanager set modirname=") + sql::quote(head) +
+           QStringLiteral(",mejraee=") + sql::quote(deputy);
 }
 
 void Tkadredarifrm::showEvent(QShowEvent* event)
@@ -99,4 +102,7 @@ void Tkadredarifrm::form1btnClick()
     accept();
 }
 
-void Tkadredarifrm::CancelbtnClick() { reject(); }
+void Tkadredarifrm::CancelbtnClick()
+{
+    reject();
+}

@@ -18,7 +18,10 @@ namespace {
 
 QString g_path;
 
-QString engineText(const QSqlError& e) { return errorText(e); }
+QString engineText(const QSqlError& e)
+{
+    return errorText(e);
+}
 
 QSqlDatabase connection()
 {
@@ -36,7 +39,10 @@ int persianCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
     return collator->compare(sa, sb);
 }
 
-void destroyCollator(void* arg) { delete static_cast<QCollator*>(arg); }
+void destroyCollator(void* arg)
+{
+    delete static_cast<QCollator*>(arg);
+}
 
 void applyPragmas(QSqlDatabase& d)
 {
@@ -124,7 +130,8 @@ QString errorText(const QSqlError& e)
         const char* persian;
     };
     static const Hint hints[] = {
-        {"database is locked", "فایل اطلاعات در دست برنامه دیگری است؛ آن برنامه را ببندید و دوباره تلاش کنید."},
+        {"database is locked",
+         "فایل اطلاعات در دست برنامه دیگری است؛ آن برنامه را ببندید و دوباره تلاش کنید."},
         {"readonly database", "فایل اطلاعات فقط خواندنی است و تغییرات در آن ذخیره نمی شود."},
         {"file is not a database", "فایل اطلاعات آسیب دیده است یا فایل اطلاعات این برنامه نیست."},
         {"malformed", "فایل اطلاعات آسیب دیده است."},
@@ -207,7 +214,8 @@ bool tableExists(const QString& name)
     QSqlQuery q(d);
     // A file that is not a database, or one held by another program, fails already at prepare;
     // running the unprepared statement would only report a parameter count mismatch.
-    if (!q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name = ? collate nocase")))
+    if (!q.prepare(
+            QStringLiteral("select 1 from sqlite_master where type='table' and name = ? collate nocase")))
         throw AppError(engineText(q.lastError()));
     q.addBindValue(name);
     if (!q.exec())

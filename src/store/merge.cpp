@@ -5,17 +5,18 @@
 
 #include <QCollator>
 #include <QFileInfo>
-#include <algorithm>
-#include <tuple>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <tuple>
 
 namespace merge {
 
 namespace {
 
-const QString kKeys[8] = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"),    QStringLiteral("SchoolCode"),
-                          QStringLiteral("GradeId"),  QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
+const QString kKeys[8] = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
+                          QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
+                          QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
                           QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
 
 QString keyJoin(const QString& a, const QString& b)
@@ -29,9 +30,10 @@ QString keyJoin(const QString& a, const QString& b)
 // A score row with no level ticked and no sentence.
 QString blank(const QString& t)
 {
-    return QStringLiteral("(not (coalesce(%1.Val1,0) or coalesce(%1.Val2,0) or coalesce(%1.Val3,0) or "
-                          "coalesce(%1.Val4,0)) and coalesce(%1.Tosifi1,'')='' and coalesce(%1.Tosifi2,'')='' and "
-                          "coalesce(%1.Tosifi3,'')='' and coalesce(%1.Tosifi4,'')='')")
+    return QStringLiteral(
+               "(not (coalesce(%1.Val1,0) or coalesce(%1.Val2,0) or coalesce(%1.Val3,0) or "
+               "coalesce(%1.Val4,0)) and coalesce(%1.Tosifi1,'')='' and coalesce(%1.Tosifi2,'')='' and "
+               "coalesce(%1.Tosifi3,'')='' and coalesce(%1.Tosifi4,'')='')")
         .arg(t);
 }
 
@@ -63,7 +65,8 @@ public:
         q.prepare(QStringLiteral("attach database ? as other"));
         q.addBindValue(path);
         if (!q.exec())
-            throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(path, store::errorText(q.lastError())));
+            throw AppError(
+                QStringLiteral("فایل «%1» باز نشد: %2").arg(path, store::errorText(q.lastError())));
     }
     ~Attached()
     {
@@ -75,7 +78,8 @@ public:
 bool otherHas(const QString& table)
 {
     QSqlQuery q(store::db());
-    q.prepare(QStringLiteral("select 1 from other.sqlite_master where type='table' and name = ? collate nocase"));
+    q.prepare(
+        QStringLiteral("select 1 from other.sqlite_master where type='table' and name = ? collate nocase"));
     q.addBindValue(table);
     return q.exec() && q.next();
 }
@@ -121,7 +125,8 @@ void nameConflicts(QList<Conflict>& conflicts)
     QSqlQuery pupil(store::db());
     pupil.prepare(QStringLiteral("select FirstName, LastName from main.Students where StudentCode = ?"));
     QSqlQuery course(store::db());
-    course.prepare(QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
+    course.prepare(
+        QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
     for (Conflict& c : conflicts) {
         pupil.addBindValue(c.key[6]);
         if (pupil.exec() && pupil.next()) {
@@ -138,7 +143,9 @@ void nameConflicts(QList<Conflict>& conflicts)
 
 QString entryColumns(const QString& t)
 {
-    return QStringLiteral("%1.Val1, %1.Val2, %1.Val3, %1.Val4, %1.Tosifi1, %1.Tosifi2, %1.Tosifi3, %1.Tosifi4").arg(t);
+    return QStringLiteral(
+               "%1.Val1, %1.Val2, %1.Val3, %1.Val4, %1.Tosifi1, %1.Tosifi2, %1.Tosifi3, %1.Tosifi4")
+        .arg(t);
 }
 
 } // namespace
@@ -160,9 +167,10 @@ QString Entry::describe() const
 
 QString Summary::text() const
 {
-    return QStringLiteral("ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n"
-                          "%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n"
-                          "%6 جمله توصیفی به فهرست افزوده شد.")
+    return QStringLiteral(
+               "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n"
+               "%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n"
+               "%6 جمله توصیفی به فهرست افزوده شد.")
         .arg(taken)
         .arg(skipped)
         .arg(resolvedTheirs + keptOurs)
@@ -184,13 +192,14 @@ Plan analyse(const QString& otherPath)
     QStringList keys;
     for (const QString& k : kKeys)
         keys << QStringLiteral("t.") + k;
-    QSqlQuery q = run(QStringLiteral("select t.rowid, o.rowid, ") + blank(QStringLiteral("t")) + QStringLiteral(", ") +
-                      keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + entryColumns(QStringLiteral("t")) +
-                      QStringLiteral(", ") + entryColumns(QStringLiteral("o")) +
-                      QStringLiteral(" from main.TosifiScore t join other.TosifiScore o on ") +
-                      keyJoin(QStringLiteral("t"), QStringLiteral("o")) + QStringLiteral(" where not ") +
-                      blank(QStringLiteral("o")) + QStringLiteral(" and not ") +
-                      same(QStringLiteral("t"), QStringLiteral("o")));
+    QSqlQuery q =
+        run(QStringLiteral("select t.rowid, o.rowid, ") + blank(QStringLiteral("t")) + QStringLiteral(", ") +
+            keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + entryColumns(QStringLiteral("t")) +
+            QStringLiteral(", ") + entryColumns(QStringLiteral("o")) +
+            QStringLiteral(" from main.TosifiScore t join other.TosifiScore o on ") +
+            keyJoin(QStringLiteral("t"), QStringLiteral("o")) + QStringLiteral(" where not ") +
+            blank(QStringLiteral("o")) + QStringLiteral(" and not ") +
+            same(QStringLiteral("t"), QStringLiteral("o")));
     while (q.next()) {
         if (q.value(2).toInt()) {
             plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
@@ -213,18 +222,20 @@ Plan analyse(const QString& otherPath)
     }
     nameConflicts(plan.conflicts);
     QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
-    std::sort(plan.conflicts.begin(), plan.conflicts.end(), [&collator](const Conflict& a, const Conflict& b) {
-        if (a.key[4] != b.key[4])
-            return a.key[4] < b.key[4];
-        if (const int c = collator.compare(a.sortName, b.sortName))
-            return c < 0;
-        return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
-    });
+    std::sort(plan.conflicts.begin(), plan.conflicts.end(),
+              [&collator](const Conflict& a, const Conflict& b) {
+                  if (a.key[4] != b.key[4])
+                      return a.key[4] < b.key[4];
+                  if (const int c = collator.compare(a.sortName, b.sortName))
+                      return c < 0;
+                  return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
+              });
     {
-        QSqlQuery q = run(QStringLiteral("select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from "
-                                         "other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where "
-                                         "m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is "
-                                         "o.Tosifi))"));
+        QSqlQuery q =
+            run(QStringLiteral("select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from "
+                               "other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where "
+                               "m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is "
+                               "o.Tosifi))"));
         plan.newSentences = q.next() ? q.value(0).toInt() : 0;
     }
     return plan;
@@ -240,7 +251,8 @@ Summary apply(const Plan& plan)
     sum.taken = int(plan.take.size());
     {
         store::Transaction tx;
-        run(QStringLiteral("create temp table if not exists merge_take (here integer primary key, there integer)"));
+        run(QStringLiteral(
+            "create temp table if not exists merge_take (here integer primary key, there integer)"));
         run(QStringLiteral("delete from temp.merge_take"));
         QSqlQuery add(store::db());
         add.prepare(QStringLiteral("insert into temp.merge_take values (?, ?)"));
@@ -262,15 +274,17 @@ Summary apply(const Plan& plan)
         }
         // Row ids find the pairs at once; the keys are compared again so that a row id can never
         // reach another score row.
-        run(QStringLiteral("update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, "
-                           "Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, "
-                           "Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there "
-                           "where t.rowid = k.here and ") +
+        run(QStringLiteral(
+                "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, "
+                "Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, "
+                "Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there "
+                "where t.rowid = k.here and ") +
             keyJoin(QStringLiteral("t"), QStringLiteral("o")));
-        QSqlQuery added = run(QStringLiteral(
-            "insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) select distinct o.Gradeid, o.CourseCode, o.Tosifi "
-            "from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and "
-            "m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi)"));
+        QSqlQuery added = run(QStringLiteral("insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) "
+                                             "select distinct o.Gradeid, o.CourseCode, o.Tosifi "
+                                             "from other.TosifiTbl o where not exists (select 1 from "
+                                             "main.TosifiTbl m where m.Gradeid = o.Gradeid and "
+                                             "m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi)"));
         sum.sentencesAdded = added.numRowsAffected();
         run(QStringLiteral("drop table temp.merge_take"));
         tx.commit();

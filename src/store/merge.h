@@ -18,8 +18,9 @@ struct Entry {
 };
 
 struct Conflict {
-    std::array<qint64, 8> key{}; // TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel
-    qint64 hereRow = 0;          // row ids in the two files, valid between analyse() and apply()
+    std::array<qint64, 8>
+        key{}; // TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel
+    qint64 hereRow = 0; // row ids in the two files, valid between analyse() and apply()
     qint64 thereRow = 0;
     QString pupil;
     QString sortName; // last name, first name: the order the list is shown in
@@ -32,10 +33,10 @@ struct Conflict {
 
 struct Plan {
     QString otherPath;
-    QString refusal; // why the file cannot be merged; empty when it can
-    int toTake = 0;  // blank here, entered there
+    QString refusal;                       // why the file cannot be merged; empty when it can
+    int toTake = 0;                        // blank here, entered there
     QList<std::pair<qint64, qint64>> take; // their row ids, here and there
-    int skipped = 0; // identical, or blank there
+    int skipped = 0;                       // identical, or blank there
     int newSentences = 0;
     QList<Conflict> conflicts;
 };

@@ -4,7 +4,10 @@
 
 namespace schema {
 
-QString wideChar(int width) { return QStringLiteral("WIDECHAR(%1)").arg(width); }
+QString wideChar(int width)
+{
+    return QStringLiteral("WIDECHAR(%1)").arg(width);
+}
 
 namespace {
 
@@ -113,7 +116,8 @@ const Table* table(const QString& name)
 QString createStatement(const QString& startupTable)
 {
     if (startupTable == QLatin1String("courseradif")) // declared as the data model writes it
-        return QStringLiteral("create table courseradif (Radif INTEGER, GradeId INTEGER, CourseCode INTEGER  NULL)");
+        return QStringLiteral(
+            "create table courseradif (Radif INTEGER, GradeId INTEGER, CourseCode INTEGER  NULL)");
     return table(startupTable)->createStatement();
 }
 
@@ -158,7 +162,8 @@ void checkLength(const QString& tableName, const QString& columnName, const QStr
     const Table* t = table(tableName);
     const Column* c = t ? t->column(columnName) : nullptr;
     if (c && c->width > 0 && value.size() > c->width)
-        throw AppError(QStringLiteral("متن وارد شده %1 نویسه دارد؛ این بخش حداکثر %2 نویسه می‌پذیرد.")
+        throw AppError(QStringLiteral("متن وارد شده %1 نویسه دارد؛ این بخش حداکثر %2 نویسه "
+                                      "می‌پذیرد.")
                            .arg(value.size())
                            .arg(c->width));
 }

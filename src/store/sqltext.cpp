@@ -21,8 +21,9 @@ QString quote(const QString& text)
         throw AppError(QStringLiteral("متن وارد شده نویسه نامعتبر (NUL) دارد و ذخیره نمی شود."));
     for (qsizetype i = 0; i < text.size(); ++i)
         if (!storableAt(text, i))
-            throw AppError(QStringLiteral("متن وارد شده نویسه نامعتبر (U+%1) دارد و ذخیره نمی شود.")
-                               .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0')));
+            throw AppError(
+                QStringLiteral("متن وارد شده نویسه نامعتبر (U+%1) دارد و ذخیره نمی شود.")
+                    .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0')));
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('\'');
@@ -45,10 +46,19 @@ QString code(const QString& text)
     return QString::number(value);
 }
 
-QString code(qint64 value) { return QString::number(value); }
+QString code(qint64 value)
+{
+    return QString::number(value);
+}
 
-QString boolean(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolean(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
-QString lines(const QStringList& parts, const QString& separator) { return parts.join(separator); }
+QString lines(const QStringList& parts, const QString& separator)
+{
+    return parts.join(separator);
+}
 
 } // namespace sql

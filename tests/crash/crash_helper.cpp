@@ -27,7 +27,8 @@ namespace {
 // Any message the program would show ends the helper: the killing test sees it on stderr.
 class Fatal : public UiPort {
 public:
-    [[noreturn]] static void fail(const QString& text) {
+    [[noreturn]] static void fail(const QString& text)
+    {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         std::exit(4);
     }
@@ -39,7 +40,8 @@ public:
     QString directory(QWidget*, const QString&) override { return {}; }
 };
 
-int extractLoop(const QStringList& args) {
+int extractLoop(const QStringList& args)
+{
     if (args.size() < 5)
         return 2;
     store::setPath(args.at(2));
@@ -62,7 +64,8 @@ int extractLoop(const QStringList& args) {
 
 // One registration as the teacher makes it: every row gets one level and a first sentence; the two
 // patterns differ in both for every row.
-void registerPattern(int pattern) {
+void registerPattern(int pattern)
+{
     inputscorefrm->show(); // the window rebuilds its working rows from the store as it is shown
     DBGrid* grid = inputscorefrm->DBTable;
     const int rows = grid->model() ? grid->model()->rowCount() : 0;
@@ -79,7 +82,8 @@ void registerPattern(int pattern) {
         Fatal::fail(QStringLiteral("the score window stayed open"));
 }
 
-int registerLoop(const QStringList& args) {
+int registerLoop(const QStringList& args)
+{
     if (args.size() < 3)
         return 2;
     const long times = args.size() > 3 ? args.at(3).toLong() : -1;
@@ -102,7 +106,8 @@ int registerLoop(const QStringList& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);

@@ -10,8 +10,14 @@
 namespace fixture {
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
-QString q(const char* s) { return sql::quote(u(s)); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+QString q(const char* s)
+{
+    return sql::quote(u(s));
+}
 } // namespace
 
 const QList<Class>& classes()
@@ -23,11 +29,8 @@ const QList<Class>& classes()
 const QList<Pupil>& pupils()
 {
     static const QList<Pupil> p = {
-        {9003, "ژاله", "لطفی", ClassA},
-        {9001, "زهرا", "احمدی", ClassA},
-        {9002, "پویا", "گودرزی", ClassA},
-        {9004, "آرش", "یزدانی", ClassB},
-        {9005, "کیان", "چمران", ClassB},
+        {9003, "ژاله", "لطفی", ClassA},  {9001, "زهرا", "احمدی", ClassA}, {9002, "پویا", "گودرزی", ClassA},
+        {9004, "آرش", "یزدانی", ClassB}, {9005, "کیان", "چمران", ClassB},
     };
     return p;
 }
@@ -35,8 +38,8 @@ const QList<Pupil>& pupils()
 const QList<Course>& courses()
 {
     static const QList<Course> c = {
-        {4, 301, "بخوانیم"}, {4, 302, "ریاضی"}, {4, 303, "علوم تجربی"}, {4, 309, "هنر"},
-        {32, 601, "قرآن"}, {32, 602, "هدیه های آسمان"}, {32, 606, "تفکر و پژوهش"},
+        {4, 301, "بخوانیم"}, {4, 302, "ریاضی"},           {4, 303, "علوم تجربی"},    {4, 309, "هنر"},
+        {32, 601, "قرآن"},   {32, 602, "هدیه های آسمان"}, {32, 606, "تفکر و پژوهش"},
     };
     return c;
 }
@@ -48,8 +51,9 @@ QList<Pupil> pupilsOf(int classCode)
         if (p.classCode == classCode)
             out << p;
     QCollator coll(QLocale(QLocale::Persian, QLocale::Iran));
-    std::sort(out.begin(), out.end(),
-              [&coll](const Pupil& a, const Pupil& b) { return coll.compare(u(a.lastName), u(b.lastName)) < 0; });
+    std::sort(out.begin(), out.end(), [&coll](const Pupil& a, const Pupil& b) {
+        return coll.compare(u(a.lastName), u(b.lastName)) < 0;
+    });
     return out;
 }
 
@@ -76,7 +80,8 @@ void build()
     const QString school = sql::code(SchoolCode);
     store::exec(QStringLiteral("insert into Ostans values (1, %1)").arg(q("مرکزی")));
     store::exec(QStringLiteral("insert into Regions values (11, %1, 1)").arg(q("ناحیه دو اراک")));
-    store::exec(QStringLiteral("insert into Schools values (%1, %2, 11)").arg(school, q("دبستان شهید رجایی")));
+    store::exec(
+        QStringLiteral("insert into Schools values (%1, %2, 11)").arg(school, q("دبستان شهید رجایی")));
     store::exec(QStringLiteral("insert into Times values (96, 1, %1)").arg(q("سال تحصیلی ۱۳۹۶-۱۳۹۷")));
     store::exec(QStringLiteral("insert into Teachers values (501, %1, %2)").arg(q("مریم"), q("کاظمی")));
     store::exec(QStringLiteral("insert into Teachers values (502, %1, %2)").arg(q("علی"), q("پاکزاد")));

@@ -49,7 +49,8 @@ void ModalDriver::poll()
     if (!w || !w->isVisible())
         return;
     const Step& s = m_steps.first();
-    if (w->metaObject()->className() != s.name && w->objectName() != s.name && !w->inherits(s.name.toLatin1()))
+    if (w->metaObject()->className() != s.name && w->objectName() != s.name &&
+        !w->inherits(s.name.toLatin1()))
         return;
     Step step = m_steps.takeFirst();
     m_started = QDateTime::currentMSecsSinceEpoch();

@@ -1,12 +1,24 @@
 #include "support/recorder.h"
 
-Recorder::Recorder() { setUi(this); }
+Recorder::Recorder()
+{
+    setUi(this);
+}
 
-Recorder::~Recorder() { setUi(nullptr); }
+Recorder::~Recorder()
+{
+    setUi(nullptr);
+}
 
-void Recorder::error(QWidget*, const QString& text) { errors << text; }
+void Recorder::error(QWidget*, const QString& text)
+{
+    errors << text;
+}
 
-void Recorder::message(QWidget*, const QString& text) { messages << text; }
+void Recorder::message(QWidget*, const QString& text)
+{
+    messages << text;
+}
 
 bool Recorder::question(QWidget*, const QString& text)
 {
@@ -25,4 +37,7 @@ QString Recorder::openFileName(QWidget*, const QString&, const QString&)
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString Recorder::directory(QWidget*, const QString&) { return fileNames.isEmpty() ? QString() : fileNames.takeFirst(); }
+QString Recorder::directory(QWidget*, const QString&)
+{
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}

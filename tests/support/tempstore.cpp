@@ -5,13 +5,25 @@
 
 #include <QDir>
 
-TempStore::TempStore() { store::setPath(file()); }
+TempStore::TempStore()
+{
+    store::setPath(file());
+}
 
-TempStore::~TempStore() { store::close(); }
+TempStore::~TempStore()
+{
+    store::close();
+}
 
-QString TempStore::file() const { return QDir(m_dir.path()).filePath(QStringLiteral("Kestrova.abs")); }
+QString TempStore::file() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("Kestrova.abs"));
+}
 
-QString TempStore::open() { return store::openOrCreate(); }
+QString TempStore::open()
+{
+    return store::openOrCreate();
+}
 
 void TempStore::openWithFixture()
 {

@@ -9,7 +9,8 @@ int main(int argc, char**)
 {
     const std::wstring temp = platform::tempFolder();
     const std::wstring command = regional::controlPanelCommand(temp, platform::setupSourceFolder());
-    std::wprintf(L"%ls\n%ls\n", regional::answerFilePath(temp, platform::isWindows()).c_str(), command.c_str());
+    std::wprintf(L"%ls\n%ls\n", regional::answerFilePath(temp, platform::isWindows()).c_str(),
+                 command.c_str());
     if (argc > 1) { // only when asked: these change the user's settings
         std::string error;
         regional::writeAnswerFile(regional::answerFilePath(temp, true), &error);

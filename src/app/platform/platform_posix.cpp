@@ -4,7 +4,10 @@
 
 namespace platform {
 
-bool isWindows() { return false; }
+bool isWindows()
+{
+    return false;
+}
 
 std::wstring tempFolder()
 {
@@ -18,11 +21,17 @@ std::wstring tempFolder()
     return t;
 }
 
-std::wstring setupSourceFolder() { return std::wstring(); }
+std::wstring setupSourceFolder()
+{
+    return std::wstring();
+}
 
 void startProcess(const std::wstring&) {}
 
-bool supportsRightToLeft() { return false; }
+bool supportsRightToLeft()
+{
+    return false;
+}
 
 void activateKeyboardLayout(const wchar_t*) {}
 

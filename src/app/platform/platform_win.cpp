@@ -5,7 +5,10 @@
 
 namespace platform {
 
-bool isWindows() { return true; }
+bool isWindows()
+{
+    return true;
+}
 
 std::wstring tempFolder()
 {
@@ -30,8 +33,9 @@ std::wstring setupSourceFolder()
 {
     wchar_t buffer[MAX_PATH + 1] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    const LSTATUS rc = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
-                                    L"SourcePath", RRF_RT_REG_SZ, nullptr, buffer, &size);
+    const LSTATUS rc =
+        RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
+                     L"SourcePath", RRF_RT_REG_SZ, nullptr, buffer, &size);
     std::wstring s = rc == ERROR_SUCCESS ? std::wstring(buffer) : std::wstring();
     while (!s.empty() && (s.back() == L'\\' || s.back() == L'/'))
         s.pop_back();
@@ -52,7 +56,10 @@ void startProcess(const std::wstring& commandLine)
     }
 }
 
-bool supportsRightToLeft() { return GetSystemMetrics(SM_MIDEASTENABLED) != 0; }
+bool supportsRightToLeft()
+{
+    return GetSystemMetrics(SM_MIDEASTENABLED) != 0;
+}
 
 void activateKeyboardLayout(const wchar_t* layout)
 {

@@ -7,9 +7,15 @@
 
 namespace regional {
 
-std::string answerFileContent() { return "[RegionalSettings]\r\nUserLocale=00000429"; }
+std::string answerFileContent()
+{
+    return "[RegionalSettings]\r\nUserLocale=00000429";
+}
 
-const wchar_t* layoutFor(bool rightToLeft) { return rightToLeft ? RightToLeftLayout : LeftToRightLayout; }
+const wchar_t* layoutFor(bool rightToLeft)
+{
+    return rightToLeft ? RightToLeftLayout : LeftToRightLayout;
+}
 
 std::wstring answerFilePath(const std::wstring& tempFolder, bool windows)
 {
