@@ -8,6 +8,7 @@
 #include "test_extract_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -121,12 +122,19 @@ void TestCrash::extractionKilledAtRandom()
     TempStore t;
     QCOMPARE(t.open(), QString());
     const QString dumpB = extractedDump(b);
+    QElapsedTimer oneRun;
+    oneRun.start();
     const QString dumpA = extractedDump(a); // the store now holds A: the helper starts with B
+    const qint64 runMs = oneRun.elapsed();
     QVERIFY(dumpA != dumpB);
     store::close();
 
+    // Kill moments are fixed fractions of this machine's run time, so that a slow machine still
+    // sees kills before, during and after whole runs.
     std::mt19937 random(20261222); // fixed: a failing kill can be replayed
-    std::uniform_int_distribution<int> delay(0, 600);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    const double span = qMax<double>(600, 3.0 * runMs);
+    const auto delay = [&](std::mt19937& r) { return int(fraction(r) * span); };
     const int kills = 30;
     int sawA = 0, sawB = 0;
     for (int k = 0; k < kills; ++k) {
@@ -164,7 +172,10 @@ void TestCrash::registeringKilledAtRandom()
         QFile::remove(t.file());
         return QFile::copy(pristine, t.file());
     };
+    QElapsedTimer oneRun;
+    oneRun.start();
     const QString first = registeredDump(t.file(), 1);
+    const qint64 runMs = oneRun.elapsed(); // a whole helper process: start-up and one registration
     QVERIFY(restore());
     const QString second = registeredDump(t.file(), 2);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
@@ -172,7 +183,9 @@ void TestCrash::registeringKilledAtRandom()
     QVERIFY(restore());
 
     std::mt19937 random(20261223); // fixed: a failing kill can be replayed
-    std::uniform_int_distribution<int> delay(0, 400);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    const double span = qMax<double>(400, 1.5 * runMs);
+    const auto delay = [&](std::mt19937& r) { return int(fraction(r) * span); };
     const int kills = 30;
     int sawInitial = 0, sawFirst = 0, sawSecond = 0;
     for (int k = 0; k < kills; ++k) {
