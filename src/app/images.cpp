@@ -30,96 +30,89 @@ QPen whitePen(qreal w)
     return QPen(Qt::white, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-QIcon database() // extraction
+// A 64 px toolbar picture: a coloured tile with white strokes drawn by draw().
+template <class Draw> QIcon toolbarPicture(const QColor& color, Draw draw)
 {
     QPixmap p = canvas(64);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0x2e, 0x7d, 0x9a));
-    g.setPen(whitePen(3));
-    g.setBrush(Qt::NoBrush);
-    for (int y : {16, 28, 40})
-        g.drawEllipse(QRectF(14, y, 28, 9));
-    g.drawLine(14, 20, 14, 45);
-    g.drawLine(42, 20, 42, 45);
-    g.drawLine(44, 44, 54, 44);
-    g.drawLine(50, 39, 54, 44);
-    g.drawLine(50, 49, 54, 44);
+    tile(g, 64, color);
+    draw(g);
     return QIcon(p);
+}
+
+QIcon database() // extraction
+{
+    return toolbarPicture(QColor(0x2e, 0x7d, 0x9a), [](QPainter& g) {
+        g.setPen(whitePen(3));
+        g.setBrush(Qt::NoBrush);
+        for (int y : {16, 28, 40})
+            g.drawEllipse(QRectF(14, y, 28, 9));
+        g.drawLine(14, 20, 14, 45);
+        g.drawLine(42, 20, 42, 45);
+        g.drawLine(44, 44, 54, 44);
+        g.drawLine(50, 39, 54, 44);
+        g.drawLine(50, 49, 54, 44);
+    });
 }
 
 QIcon sheet() // score entry
 {
-    QPixmap p = canvas(64);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0x38, 0x8e, 0x3c));
-    g.setPen(whitePen(3));
-    g.drawRect(QRectF(16, 12, 28, 40));
-    for (int y : {22, 30, 38})
-        g.drawLine(22, y, 38, y);
-    g.setPen(whitePen(4));
-    g.drawLine(40, 50, 54, 28);
-    return QIcon(p);
+    return toolbarPicture(QColor(0x38, 0x8e, 0x3c), [](QPainter& g) {
+        g.setPen(whitePen(3));
+        g.drawRect(QRectF(16, 12, 28, 40));
+        for (int y : {22, 30, 38})
+            g.drawLine(22, y, 38, y);
+        g.setPen(whitePen(4));
+        g.drawLine(40, 50, 54, 28);
+    });
 }
 
 QIcon printer()
 {
-    QPixmap p = canvas(64);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0x6a, 0x4c, 0x93));
-    g.setPen(whitePen(3));
-    g.drawRect(QRectF(20, 12, 24, 14));
-    g.drawRoundedRect(QRectF(12, 26, 40, 18), 3, 3);
-    g.drawRect(QRectF(20, 38, 24, 14));
-    return QIcon(p);
+    return toolbarPicture(QColor(0x6a, 0x4c, 0x93), [](QPainter& g) {
+        g.setPen(whitePen(3));
+        g.drawRect(QRectF(20, 12, 24, 14));
+        g.drawRoundedRect(QRectF(12, 26, 40, 18), 3, 3);
+        g.drawRect(QRectF(20, 38, 24, 14));
+    });
 }
 
 QIcon catalogue() // descriptive items
 {
-    QPixmap p = canvas(64);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0xef, 0x8f, 0x00));
-    g.setPen(whitePen(3));
-    for (int y : {18, 28, 38, 48}) {
-        g.drawPoint(46, y);
-        g.drawLine(16, y, 38, y);
-    }
-    return QIcon(p);
+    return toolbarPicture(QColor(0xef, 0x8f, 0x00), [](QPainter& g) {
+        g.setPen(whitePen(3));
+        for (int y : {18, 28, 38, 48}) {
+            g.drawPoint(46, y);
+            g.drawLine(16, y, 38, y);
+        }
+    });
 }
 
 QIcon staff()
 {
-    QPixmap p = canvas(64);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0xc6, 0x28, 0x28));
-    g.setPen(Qt::NoPen);
-    g.setBrush(Qt::white);
-    g.drawEllipse(QRectF(24, 12, 16, 16));
-    QPainterPath body;
-    body.moveTo(14, 52);
-    body.cubicTo(14, 30, 50, 30, 50, 52);
-    body.closeSubpath();
-    g.drawPath(body);
-    return QIcon(p);
+    return toolbarPicture(QColor(0xc6, 0x28, 0x28), [](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(Qt::white);
+        g.drawEllipse(QRectF(24, 12, 16, 16));
+        QPainterPath body;
+        body.moveTo(14, 52);
+        body.cubicTo(14, 30, 50, 30, 50, 52);
+        body.closeSubpath();
+        g.drawPath(body);
+    });
 }
 
 QIcon mergeArrows()
 {
-    QPixmap p = canvas(64);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    tile(g, 64, QColor(0x00, 0x83, 0x8f));
-    g.setPen(whitePen(4));
-    g.drawLine(14, 18, 30, 32);
-    g.drawLine(14, 46, 30, 32);
-    g.drawLine(30, 32, 50, 32);
-    g.drawLine(42, 24, 50, 32);
-    g.drawLine(42, 40, 50, 32);
-    return QIcon(p);
+    return toolbarPicture(QColor(0x00, 0x83, 0x8f), [](QPainter& g) {
+        g.setPen(whitePen(4));
+        g.drawLine(14, 18, 30, 32);
+        g.drawLine(14, 46, 30, 32);
+        g.drawLine(30, 32, 50, 32);
+        g.drawLine(42, 24, 50, 32);
+        g.drawLine(42, 40, 50, 32);
+    });
 }
 
 QIcon small(const QColor& color, int kind)

@@ -5,7 +5,6 @@
 #include "store/schema.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <limits>
 #include <sqlite3.h>
 
@@ -51,11 +50,7 @@ class Insert {
 public:
     Insert(const QString& table, qsizetype columns)
     {
-        const QVariant handle = store::db().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3* const*>(handle.data());
-        if (!m_db)
-            throw AppError(QStringLiteral("پایگاه داده برنامه باز نیست."));
+        m_db = store::sqliteHandle(store::db());
         QStringList marks;
         marks.fill(QStringLiteral("?"), columns);
         const QByteArray text = QStringLiteral("insert into %1 values (%2)")

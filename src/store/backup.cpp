@@ -6,20 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace backup {
 
 namespace {
-
-sqlite3* handleOf(const QSqlDatabase& d)
-{
-    const QVariant h = d.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw AppError(QStringLiteral("پایگاه داده محلی در دسترس نیست."));
-    return *static_cast<sqlite3* const*>(h.data());
-}
 
 const QRegularExpression& backupName()
 {
@@ -66,7 +57,7 @@ QString makeBackup(const QDateTime& when, int keep)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
 
-    sqlite3* source = handleOf(store::db());
+    sqlite3* source = store::sqliteHandle(store::db());
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -275,14 +275,20 @@ void Transaction::commit()
     m_done = true;
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    sqlite3* h = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h)
+        throw AppError(QStringLiteral("پایگاه داده برنامه باز نیست."));
+    return h;
+}
+
 void registerPersianCollation(QSqlDatabase& database)
 {
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    if (!h)
-        return;
+    sqlite3* h = sqliteHandle(database);
     auto* collator = new QCollator(QLocale(QLocale::Persian, QLocale::Iran));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     collator->setNumericMode(true);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+struct sqlite3;
 class QSqlError;
 class QSqlQueryModel;
 
@@ -54,6 +55,10 @@ private:
 // The engine's text, preceded by a plain Persian explanation for the failures a user can act on
 // (file locked by another program, read-only, damaged, full disk, table missing).
 QString errorText(const QSqlError& error);
+
+// The SQLite connection under a Qt connection, for what QtSql does not offer (collations, online
+// backup, bulk inserts); AppError when the store is not open through SQLite.
+sqlite3* sqliteHandle(const QSqlDatabase& database);
 
 // Registers the Persian collation "PERSIAN" on a connection (QCollator, fa_IR), for
 // ORDER BY terms: binary order puts پ چ ژ گ after ی.
