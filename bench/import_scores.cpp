@@ -1,8 +1,8 @@
 // Import of a large school's score sheet (1,500 pupils, 12 courses, 3 turns: 54,000 rows) from an
 // in-memory result through the extraction's import, against a bare SQLite bulk insert of the same
 // rows in one transaction (sqlite3 API, one prepared statement). Prints both times and the ratio.
-#include "extract/import.h"
-#include "store/localdb.h"
+#include "data/extract/import.h"
+#include "data/store/localdb.h"
 
 #include <QCoreApplication>
 #include <QDir>

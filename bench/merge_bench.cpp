@@ -1,9 +1,9 @@
 // Merging a teacher's copy of a 54,000-row store (1,500 pupils, 12 courses, 3 turns) in which 10 %
 // of the rows were entered, against the bare statements a developer would write by hand: ATTACH and
 // one UPDATE ... FROM of the same rows. Prints both medians and their ratio.
-#include "store/localdb.h"
-#include "store/merge.h"
-#include "store/schema.h"
+#include "data/store/localdb.h"
+#include "data/store/merge.h"
+#include "data/store/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/forms.h"
-#include "app/mainfrm.h"
-#include "app/startup.h"
-#include "app/uiport.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/app/startup.h"
+#include "ui/common/uiport.h"
 
 #include <QApplication>
 

@@ -1,16 +1,16 @@
 // Hostile and unusual text in every field a user types into: each input is stored and shown back
 // intact (up to the field's width), or refused with a Persian message; never a crash, and never
 // another row changed.
-#include "entry_helpers.h"
+#include "support/entry_helpers.h"
 
-#include "extract/createdbunit.h"
-#include "extract/run.h"
-#include "scores/TOSIFIEDIT.h"
-#include "scores/inputscore.h"
-#include "scores/scoretable.h"
-#include "select/studentunit.h"
-#include "store/kadredari.h"
-#include "test_extract_support.h"
+#include "ui/extract/createdbunit.h"
+#include "data/extract/run.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/inputscore.h"
+#include "data/entry/scoretable.h"
+#include "ui/select/studentunit.h"
+#include "ui/staff/kadredari.h"
+#include "support/extract_support.h"
 
 #include <QComboBox>
 #include <QLineEdit>

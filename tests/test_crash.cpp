@@ -1,11 +1,11 @@
 // Kills a program at random moments while it writes the store, and checks after every kill that
 // the file is sound, opens in the program, and holds either the whole old or the whole new content.
-#include "extract/run.h"
-#include "extract/samplesource.h"
-#include "store/localdb.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
+#include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
-#include "test_extract_support.h"
+#include "support/extract_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Damaged and unusual store files met by the whole program: the windows are created on the file and
 // every command's dialog is opened. Each case ends with a clear message, the file as it was where
 // nothing should write, and the program still usable where the file allows.
-#include "entry_helpers.h"
+#include "support/entry_helpers.h"
 
-#include "store/kadredari.h"
+#include "ui/staff/kadredari.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // Around the entry road: completion counts, levels by keys 1 to 4, sentence boxes that offer the
 // matching catalogue sentences, and correcting the catalogue in its editor.
-#include "entry_helpers.h"
+#include "support/entry_helpers.h"
 
-#include "scores/miniselectformunit.h"
-#include "select/completion.h"
-#include "store/apperror.h"
-#include "store/sqltext.h"
+#include "ui/scores/miniselectformunit.h"
+#include "data/entry/completion.h"
+#include "data/common/apperror.h"
+#include "data/store/sqltext.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

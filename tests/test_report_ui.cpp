@@ -1,8 +1,8 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
-#include "report/designer.h"
-#include "report/preview.h"
-#include "report/reportrun.h"
-#include "store/apperror.h"
+#include "ui/report/designer.h"
+#include "ui/report/preview.h"
+#include "ui/report/reportrun.h"
+#include "data/common/apperror.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"

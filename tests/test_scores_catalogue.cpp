@@ -1,8 +1,8 @@
 // The descriptive item editor and its course picker.
-#include "entry_helpers.h"
+#include "support/entry_helpers.h"
 
-#include "scores/TOSIFIEDIT.h"
-#include "scores/miniselectformunit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/miniselectformunit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

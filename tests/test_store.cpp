@@ -1,8 +1,8 @@
-#include "store/apperror.h"
-#include "store/localdb.h"
-#include "store/persiantext.h"
-#include "store/schema.h"
-#include "store/sqltext.h"
+#include "data/common/apperror.h"
+#include "data/store/localdb.h"
+#include "data/common/persiantext.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "support/tempstore.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // Writes a sample store: builds the sample source database and runs the real extraction into
 // the given Kestrova.abs, so the whole program can be walked without a school's server.
-#include "extract/run.h"
-#include "extract/samplesource.h"
-#include "store/apperror.h"
-#include "store/localdb.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
+#include "data/common/apperror.h"
+#include "data/store/localdb.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,17 +4,17 @@
 //   register <store> [times]             registers the scores of class A's course 302 through the score
 //                                        window, alternating between two patterns (times: stop after so
 //                                        many registrations; without it, never).
-#include "app/dbgrid.h"
-#include "app/forms.h"
-#include "app/mainfrm.h"
-#include "app/uiport.h"
-#include "extract/run.h"
-#include "extract/samplesource.h"
-#include "scores/inputscore.h"
-#include "scores/scoretable.h"
-#include "select/kelasunit.h"
-#include "store/apperror.h"
-#include "store/localdb.h"
+#include "ui/common/dbgrid.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/common/uiport.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
+#include "ui/scores/inputscore.h"
+#include "data/entry/scoretable.h"
+#include "ui/select/kelasunit.h"
+#include "data/common/apperror.h"
+#include "data/store/localdb.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Any text is a valid report expression: parsing and evaluating never fail, a text without a
 // field reference prints as it stands, and a missing field or row prints nothing.
-#include "report/expression.h"
+#include "data/report/expression.h"
 
 #include <cstdint>
 #include <cstdlib>

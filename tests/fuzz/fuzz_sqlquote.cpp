@@ -1,7 +1,7 @@
 // Any text quoted as a literal, run through SQLite and read back is the text itself; a text the
 // helper refuses raises AppError and nothing else.
-#include "store/apperror.h"
-#include "store/sqltext.h"
+#include "data/common/apperror.h"
+#include "data/store/sqltext.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
 #include "support/fixture.h"
 
-#include "store/localdb.h"
-#include "store/schema.h"
-#include "store/sqltext.h"
+#include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
 
 #include <QCollator>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uiport.h"
+#include "ui/common/uiport.h"
 
 #include <QStringList>
 

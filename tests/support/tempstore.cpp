@@ -1,6 +1,6 @@
 #include "support/tempstore.h"
 
-#include "store/localdb.h"
+#include "data/store/localdb.h"
 #include "support/fixture.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Built with the Windows cross compiler only: proves that the Windows layer compiles and links
 // as plain Win32 and the standard library. Run on Windows it prints what start-up would do.
-#include "app/platform/platform.h"
-#include "app/platform/regional.h"
+#include "ui/app/platform/platform.h"
+#include "ui/app/platform/regional.h"
 
 #include <cstdio>
 

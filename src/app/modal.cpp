@@ -1,8 +1,0 @@
-#include "app/modal.h"
-
-#include <QDialog>
-
-int showModal(QDialog* dialog)
-{
-    return dialog->exec();
-}

@@ -1,0 +1,199 @@
+#include "data/extract/odbcsource.h"
+
+#include "data/common/apperror.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace odbc {
+
+QString attributeValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QString serverName(const QString& typed)
+{
+#ifdef Q_OS_WIN
+    return typed;
+#else
+    const QString t = typed.trimmed();
+    const qsizetype slash = t.indexOf(QLatin1Char('\\'));
+    const QString host = slash < 0 ? t : t.left(slash);
+    const QString instance = slash < 0 ? QString() : t.mid(slash);
+    const bool local = host.isEmpty() || host == QLatin1String(".") ||
+                       host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+    return (local ? QStringLiteral("localhost") : host) + instance;
+#endif
+}
+
+QString connectionString(const QString& server, const QString& database)
+{
+#ifdef Q_OS_WIN
+    const QString driver = QStringLiteral("SQL Server");
+#else
+    const QString driver = QStringLiteral("FreeTDS");
+#endif
+    return QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;Trusted_Connection=Yes")
+        .arg(attributeValue(driver), attributeValue(serverName(server)), attributeValue(database));
+}
+
+} // namespace odbc
+
+namespace extract {
+
+namespace {
+
+// ODBC SQL type codes, as the standard numbers them.
+enum : int {
+    SqlChar = 1,
+    SqlNumeric = 2,
+    SqlDecimal = 3,
+    SqlInteger = 4,
+    SqlSmallInt = 5,
+    SqlFloat = 6,
+    SqlReal = 7,
+    SqlDouble = 8,
+    SqlDate = 9,
+    SqlTime = 10,
+    SqlTimestamp = 11,
+    SqlVarChar = 12,
+    SqlTypeDate = 91,
+    SqlTypeTime = 92,
+    SqlTypeTimestamp = 93,
+    SqlLongVarChar = -1,
+    SqlBigInt = -5,
+    SqlTinyInt = -6,
+    SqlBit = -7,
+    SqlWChar = -8,
+    SqlWVarChar = -9,
+    SqlWLongVarChar = -10,
+    SqlSsTime2 = -154,
+    SqlSsTimestampOffset = -155,
+};
+
+// The widest nvarchar a server declares with a length; beyond it, or without one, it is long text.
+constexpr int WidestText = 4000;
+
+QList<ColumnDesc> describeColumns(const QSqlRecord& r)
+{
+    QList<ColumnDesc> columns;
+    for (int i = 0; i < r.count(); ++i) {
+        const QSqlField f = r.field(i);
+        columns << odbcColumn(f.name(), f.typeID(), f.length(), f.metaType().id());
+    }
+    return columns;
+}
+
+} // namespace
+
+ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
+{
+    switch (sqlType) {
+    case SqlBit:
+        return {name, SourceType::Bit, 0};
+    case SqlTinyInt:
+    case SqlSmallInt:
+    case SqlInteger:
+        return {name, SourceType::Integer, 0};
+    case SqlBigInt:
+        return {name, SourceType::BigInt, 0};
+    case SqlChar:
+    case SqlVarChar:
+    case SqlWChar:
+    case SqlWVarChar:
+        if (size > 0 && size <= WidestText)
+            return {name, SourceType::Text, size};
+        return {name, SourceType::LongText, 0};
+    case SqlLongVarChar:
+    case SqlWLongVarChar:
+        return {name, SourceType::LongText, 0};
+    case SqlDate:
+    case SqlTime:
+    case SqlTimestamp:
+    case SqlTypeDate:
+    case SqlTypeTime:
+    case SqlTypeTimestamp:
+    case SqlSsTime2:
+    case SqlSsTimestampOffset:
+        return {name, SourceType::DateTime, 0};
+    case SqlNumeric:
+    case SqlDecimal:
+    case SqlFloat:
+    case SqlReal:
+    case SqlDouble:
+        return {name, SourceType::Float, 0};
+    }
+    throw AppError(
+        QStringLiteral(
+            "ستون %1 از نوعی است که برنامه نمی‌شناسد (کد %2، نوع %3).")
+            .arg(name)
+            .arg(sqlType)
+            .arg(QString::fromLatin1(QMetaType(metaType).name())));
+}
+
+OdbcSource::OdbcSource(Builder builder) : m_builder(std::move(builder))
+{
+    static QAtomicInt counter;
+    m_name = QStringLiteral("KestrovaSource%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+OdbcSource::~OdbcSource()
+{
+    close();
+}
+
+void OdbcSource::close()
+{
+    dropConnection(m_name);
+    m_connected.clear();
+}
+
+bool OdbcSource::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void OdbcSource::connect()
+{
+    const QString wanted = m_builder(m_server, m_database);
+    if (isOpen() && wanted == m_connected)
+        return;
+    close(); // another server or database: the driver reconnects
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    if (!d.isValid())
+        throw AppError(driverText(d.lastError()));
+    d.setDatabaseName(wanted);
+    if (!d.open()) {
+        const QString text = driverText(d.lastError());
+        d = QSqlDatabase();
+        close();
+        throw AppError(text);
+    }
+    m_connected = wanted;
+}
+
+std::unique_ptr<Result> OdbcSource::execute(const QString& statement)
+{
+    if (!isOpen())
+        throw AppError(QStringLiteral("ارتباط با پایگاه داده مبدا برقرار نیست."));
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.exec(statement))
+        throw AppError(driverText(q.lastError()));
+    QList<ColumnDesc> columns = describeColumns(q.record());
+    return std::make_unique<QueryResult>(std::move(q), std::move(columns));
+}
+
+std::unique_ptr<Result> OdbcSource::open(const Step& step)
+{
+    return execute(step.statement);
+}
+
+} // namespace extract

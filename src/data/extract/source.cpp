@@ -1,0 +1,64 @@
+#include "data/extract/source.h"
+
+#include "data/common/apperror.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace extract {
+
+ColumnDesc describe(const QString& name, const QString& declaredType)
+{
+    static const QRegularExpression sized(QStringLiteral("^n?(?:var)?char\\s*\\(\\s*(\\d+|max)\\s*\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString t = declaredType.trimmed().toLower();
+    if (const auto m = sized.match(t); m.hasMatch()) {
+        if (m.captured(1) == QLatin1String("max"))
+            return {name, SourceType::LongText, 0};
+        return {name, SourceType::Text, m.captured(1).toInt()};
+    }
+    if (t == QLatin1String("int") || t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
+        return {name, SourceType::Integer, 0};
+    if (t == QLatin1String("bigint"))
+        return {name, SourceType::BigInt, 0};
+    if (t == QLatin1String("bit"))
+        return {name, SourceType::Bit, 0};
+    if (t == QLatin1String("datetime") || t == QLatin1String("date") || t == QLatin1String("smalldatetime") ||
+        t == QLatin1String("datetime2") || t == QLatin1String("time"))
+        return {name, SourceType::DateTime, 0};
+    if (t == QLatin1String("ntext") || t == QLatin1String("text"))
+        return {name, SourceType::LongText, 0};
+    if (t == QLatin1String("float") || t == QLatin1String("real") || t.startsWith(QLatin1String("decimal")) ||
+        t.startsWith(QLatin1String("numeric")))
+        return {name, SourceType::Float, 0};
+    throw AppError(QStringLiteral("نوع «%1» ستون %2 شناخته نیست.").arg(declaredType, name));
+}
+
+bool QueryResult::next()
+{
+    if (m_query.next())
+        return true;
+    if (m_query.lastError().isValid())
+        throw AppError(driverText(m_query.lastError()));
+    return false;
+}
+
+QString driverText(const QSqlError& error)
+{
+    const QString t = error.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("خطای پایگاه داده مبدا") : t;
+}
+
+void dropConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace extract

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/report/reportdata.h"
+#include "data/report/template.h"
+#include "data/report/textblock.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <memory>
+
+// The layout pass: a form and its data become pages of placed objects, in page coordinates of the
+// form (pixels at 96 dpi from the paper's top-left corner). Painting is a separate pass.
+namespace report {
+
+struct PlacedObject {
+    ReportObject style; // the form's object; its rect is the band-relative original
+    QString band;
+    QRectF rect;                            // on the page
+    QString text;                           // text objects: the evaluated content
+    bool checked = false;                   // check boxes
+    int row = -1;                           // the data row it shows, -1 for none
+    std::shared_ptr<const TextBlock> block; // text objects with something to show
+};
+
+struct Page {
+    int group = -1;              // which pupil (0-based, in data order)
+    QList<PlacedObject> objects; // drawing order
+
+    const PlacedObject* find(const QString& name) const; // the first with that name
+    QList<const PlacedObject*> all(const QString& name) const;
+};
+
+struct Document {
+    QSizeF pageSize; // template pixels
+    QList<Page> pages;
+};
+
+Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff);
+
+// One object as the designer shows it: raw content, empty boxes, at its band's origin.
+PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin);
+
+// The content's rectangle inside a text object once padding is taken off; rotated objects are
+// measured along their reading direction.
+QSizeF textBox(const ReportObject& style, const QRectF& rect);
+
+} // namespace report

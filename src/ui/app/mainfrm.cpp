@@ -1,0 +1,356 @@
+#include "ui/app/mainfrm.h"
+
+#include "ui/common/dbgrid.h"
+#include "data/common/fonts.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/merge/mergefrm.h"
+#include "ui/common/modal.h"
+#include "ui/extract/createdbunit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/select/kelasunit.h"
+#include "data/store/backup.h"
+#include "ui/staff/kadredari.h"
+#include "data/store/localdb.h"
+#include "data/store/merge.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlTableModel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QTextBrowser>
+#include <QTextLayout>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+// A flat rounded panel with an optional outline and top-to-bottom gradient, painted directly
+// (style sheets cost a noticeable part of the start-up).
+class RoundedPanel : public QFrame {
+public:
+    RoundedPanel(QColor outline, QColor top, QColor bottom, QWidget* parent)
+        : QFrame(parent), m_outline(outline), m_top(top), m_bottom(bottom)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_top.isValid()) {
+            QLinearGradient g(0, 0, 0, height());
+            g.setColorAt(0, m_top);
+            g.setColorAt(1, m_bottom);
+            p.setBrush(g);
+        }
+        p.setPen(m_outline.isValid() ? QPen(m_outline) : Qt::NoPen);
+        p.drawRoundedRect(r, 6, 6);
+    }
+
+private:
+    QColor m_outline, m_top, m_bottom;
+};
+
+// A toolbar command: picture above a caption that wraps onto two lines instead of being cut.
+class CommandButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        if (isEnabled() &&
+            (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(0x7a, 0x9c, 0xc0));
+            p.setBrush(QColor(255, 255, 255, (opt.state & QStyle::State_Sunken) ? 200 : 140));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+        const QRect r = rect().adjusted(3, 3, -3, -3);
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        icon().paint(&p, QRect(r.center().x() - 32, r.top(), 64, 64), Qt::AlignCenter, mode);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        drawCaption(p, QRectF(r.left(), r.top() + 65, r.width(), r.bottom() - r.top() - 65));
+    }
+
+private:
+    // Persian faces have tall line boxes; two caption lines are packed into the room under the
+    // picture so that no caption is cut.
+    void drawCaption(QPainter& p, const QRectF& box)
+    {
+        QTextLayout layout(text(), font());
+        QTextOption o(Qt::AlignHCenter | Qt::AlignAbsolute);
+        o.setWrapMode(QTextOption::WordWrap);
+        o.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QList<QTextLine> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            lines << line;
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            return;
+        const qreal step = std::min<qreal>(lines.first().height(), box.height() / lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].setPosition(QPointF(0, i * step - (lines[i].height() - step) / 2));
+        layout.draw(&p, box.topLeft());
+    }
+};
+
+const char* const kTitle = "نرم افزار تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی";
+
+QString closingParagraphs()
+{
+    const QString holder = QString::fromUtf8(KESTROVA_CARD_HOLDER).trimmed();
+    const QString card = QString::fromUtf8(KESTROVA_CARD_NUMBER).trimmed();
+    const QString p = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\">%1</p>");
+    if (holder.isEmpty() || card.isEmpty())
+        return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است."));
+    return p.arg(QStringLiteral(
+                     "این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را "
+                     "سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به "
+                     "نام "
+                     "%1 واریز نمایند.")
+                     .arg(holder.toHtmlEscaped())) +
+           QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"><font color=\"blue\">%1</font></p>")
+               .arg(card.toHtmlEscaped());
+}
+
+} // namespace
+
+Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainfrm"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(748, 497);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+
+    ImageList1 = images::toolbar();
+    ilMenu = images::menu();
+
+    RzPanel1 = new RoundedPanel(QColor(0x9a, 0xa9, 0xb8), QColor(), QColor(), this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(0, 0, 748, 153);
+
+    RzToolbar2 = new RoundedPanel(QColor(), QColor(0xfd, 0xfe, 0xfe), QColor(0xd6, 0xe2, 0xee), RzPanel1);
+    RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
+    RzToolbar2->setGeometry(2, 2, 744, 104);
+
+    RzToolButton5 = addCommand(QStringLiteral("استخراج اطلاعات دانش آموزان"), 0, 629, 111);
+    edaribtn = addCommand(QStringLiteral("مشخصات کادر اداری مدرسه"), 4, 506, 123);
+    tosifimbtn = addCommand(QStringLiteral("اضافه نمودن موارد توصیفی"), 3, 394, 112);
+    inputscorebtn = addCommand(QStringLiteral("ورود نمرات"), 1, 271, 123);
+    exportbtn = addCommand(QStringLiteral("خروجی Kestrova"), 2, 154, 117);
+    mergebtn = addCommand(QStringLiteral("ادغام اطلاعات معلمان"), -1, 34, 117);
+    mergebtn->setIcon(images::merge());
+    mergebtn->setToolTip(QStringLiteral("اطلاعات وارد شده در نسخه یک معلم دیگر را به این فایل می افزاید"));
+    connectGuarded(RzToolButton5, &QToolButton::clicked, this, [this] { RzToolButton5Click(); });
+    connectGuarded(edaribtn, &QToolButton::clicked, this, [this] { edaribtnClick(); });
+    connectGuarded(tosifimbtn, &QToolButton::clicked, this, [this] { tosifimbtnClick(); });
+    connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
+    connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
+    connectGuarded(mergebtn, &QToolButton::clicked, this, [this] { mergebtnClick(); });
+
+    RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
+    RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    RzLabel5->setGeometry(737 - 120, 130, 120, 17);
+    R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
+    R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
+    R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
+    R1->setGeometry(557, 132 - 2, 58, 17);
+    R2->setGeometry(443, 132 - 2, 100, 17);
+    R3->setGeometry(305, 132 - 2, 120, 17);
+    R1->setChecked(true);
+
+    Panel = new QTextBrowser(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setGeometry(0, 153, 748, 344);
+    Panel->setOpenLinks(false);
+    QFont pf(fonts::nazanin());
+    pf.setPixelSize(17);
+    Panel->setFont(pf);
+    Panel->setHtml(welcomeHtml());
+
+    setTabOrder(R1, R2);
+    setTabOrder(R2, R3);
+
+    FormCreate();
+}
+
+QToolButton* Tmainfrm::addCommand(const QString& caption, int image, int left, int width)
+{
+    auto* b = new CommandButton(RzToolbar2);
+    b->setText(caption);
+    b->setIcon(ImageList1.value(image));
+    b->setIconSize(QSize(64, 64));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setGeometry(left - 2, 2, width, 99);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QString Tmainfrm::welcomeHtml()
+{
+    const QString nazanin = fonts::nazanin();
+    const QString titr = fonts::titr();
+    QString html;
+    html += QStringLiteral("<html><head><style>"
+                           "body { font-family: '%1', 'Times', serif; }"
+                           ".nazanin { font-family: '%1', 'Times', serif; }"
+                           ".titr { font-family: '%2', 'Times', serif; }"
+                           "</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
+                .arg(nazanin, titr);
+    html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>")
+                .arg(QString::fromUtf8(kTitle));
+    html += QStringLiteral(
+        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت "
+        "تسریع در "
+        "کار همکاران مقطع ابتدایی و تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی تهیه شده است.</font></p>");
+    html += QStringLiteral(
+        "<p dir=\"rtl\" class=\"titr\"><font color=\"red\" size=\"3\"><b>توجه :</b></font></p>");
+    html += QStringLiteral("<p>&nbsp;</p><p>&nbsp;</p><p>&nbsp;</p>");
+    const QString blue = QStringLiteral(
+        "<p dir=\"rtl\" class=\"nazanin\" align=\"justify\"><font color=\"blue\">%1</font></p>");
+    html += blue.arg(
+        QStringLiteral("مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام "
+                       "به استخراج اطلاعات "
+                       "لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان "
+                       "یک نسخه از برنامه را "
+                       "در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
+    html += blue.arg(QStringLiteral("Kestrova.abs"));
+    html += blue.arg(QStringLiteral("ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد "
+                                    "این فایل می گردد پس این فایل به هیچ "
+                                    "وجه حذف و یا از برنامه اصلی جدانشود."));
+    for (int i = 0; i < 5; ++i)
+        html += QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"> . </p>");
+    html += closingParagraphs();
+    html += QStringLiteral("</div></body></html>");
+    return html;
+}
+
+void Tmainfrm::FormCreate()
+{
+    selectedstr.clear();
+    selectedstr2.clear();
+    sals = QStringLiteral("96");
+    const QString failure = store::openOrCreate();
+    if (!failure.isEmpty())
+        ui().error(nullptr, failure);
+}
+
+void Tmainfrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void Tmainfrm::FormShow()
+{
+    const bool extracted = store::tableExists(QStringLiteral("Students"));
+    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn})
+        b->setEnabled(extracted);
+}
+
+int Tmainfrm::examTurn() const
+{
+    if (R1->isChecked())
+        return 1;
+    if (R2->isChecked())
+        return 2;
+    if (R3->isChecked())
+        return 3;
+    return 0;
+}
+
+void Tmainfrm::filldbgridR(QSqlQueryModel* Query, DBGrid* dbtable, const QStringList& rptmp,
+                           const QStringList& removelist, const QStringList& lenlist)
+{
+    fillGrid(Query, dbtable, rptmp, removelist, lenlist);
+}
+
+void Tmainfrm::filldbgridR2(QSqlTableModel* table, DBGrid* dbtable, const QStringList& rptmp,
+                            const QStringList& removelist, const QStringList& lenlist)
+{
+    fillGrid(table, dbtable, rptmp, removelist, lenlist);
+}
+
+void Tmainfrm::RzToolButton5Click()
+{
+    formselected = 1;
+    showModal(createdbfrm);
+}
+
+void Tmainfrm::edaribtnClick()
+{
+    formselected = 5;
+    showModal(kadredarifrm);
+}
+
+void Tmainfrm::tosifimbtnClick()
+{
+    formselected = 2;
+    showModal(TOSIFIEDITfrm);
+}
+
+void Tmainfrm::inputscorebtnClick()
+{
+    formselected = 3;
+    showModal(kelasfrm);
+}
+
+void Tmainfrm::exportbtnClick()
+{
+    formselected = 4;
+    showModal(kelasfrm);
+}
+
+void Tmainfrm::mergebtnClick()
+{
+    const QString other = ui().openFileName(this, QStringLiteral("انتخاب فایل اطلاعات یک معلم"),
+                                            QStringLiteral("Kestrova (*.abs)"));
+    if (other.isEmpty())
+        return;
+    merge::Plan plan = merge::analyse(other);
+    if (!plan.refusal.isEmpty()) {
+        ui().message(this, plan.refusal);
+        return;
+    }
+    if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
+        ui().message(this, QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست."));
+        return;
+    }
+    if (!plan.conflicts.isEmpty()) {
+        Tmergefrm choose(plan, this);
+        if (showModal(&choose) != QDialog::Accepted)
+            return;
+        plan = choose.plan();
+    }
+    QString copy;
+    if (backup::storeHoldsEntries())
+        copy = backup::makeBackup();
+    const merge::Summary sum = merge::apply(plan);
+    QString text = sum.text();
+    if (!copy.isEmpty())
+        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
+    ui().message(this, text);
+}

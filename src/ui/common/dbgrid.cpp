@@ -1,0 +1,311 @@
+#include "ui/common/dbgrid.h"
+
+#include "ui/common/uiport.h"
+#include "data/common/persiantext.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QStyledItemDelegate>
+
+namespace {
+
+bool truthy(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    return ok && d != 0.0;
+}
+
+class CheckDelegate : public QStyledItemDelegate {
+public:
+    explicit CheckDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_grid->isBooleanColumn(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem bg = option;
+        initStyleOption(&bg, index);
+        bg.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &bg, painter, bg.widget);
+        QStyleOptionButton box;
+        const int side = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        box.rect =
+            QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+        box.state =
+            QStyle::State_Enabled | (truthy(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (m_grid->isBooleanColumn(index.column()) || m_grid->isReadOnlyColumn(index.column()))
+            return nullptr; // toggled by a click, or never edited
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new CheckDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setDefaultSectionSize(22);
+    // The style's minimum follows the tall line box of the Persian face and made every column as
+    // wide as the widest title; columns size to their own title and data instead.
+    horizontalHeader()->setMinimumSectionSize(24);
+    setTabKeyNavigation(false);
+}
+
+void DBGrid::setDataSet(QSqlQueryModel* dataSet)
+{
+    if (m_dataSet && m_dataSet != dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    const bool rebind = m_dataSet != dataSet;
+    m_dataSet = dataSet;
+    setModel(dataSet);
+    if (dataSet && rebind) {
+        // A rebuilt list forgets which rows were hidden; the filter the user typed still holds.
+        connect(dataSet, &QAbstractItemModel::modelReset, this, &DBGrid::applyRowFilter);
+        connect(dataSet, &QAbstractItemModel::rowsInserted, this, &DBGrid::applyRowFilter);
+    }
+    applyRowFilter();
+}
+
+int DBGrid::sizeHintForColumn(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= m_dataSet->columnCount())
+        return -1;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    if (isBooleanColumn(column))
+        return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin;
+    // Only the longest texts are shaped: a text's width follows its length closely enough for a
+    // column, and shaping every Persian cell is what made sizing slow.
+    QStringList texts;
+    int longest = 0;
+    const int rows = qMin(m_dataSet->rowCount(), 1000);
+    for (int r = 0; r < rows; ++r)
+        if (!isRowHidden(r)) {
+            texts << m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString();
+            longest = qMax(longest, int(texts.last().size()));
+        }
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    int shaped = 0;
+    for (const QString& t : texts)
+        if (t.size() * 5 >= longest * 4 && shaped++ < 8)
+            widest = qMax(widest, metrics.horizontalAdvance(t));
+    return widest + margin + (showGrid() ? 1 : 0);
+}
+
+void DBGrid::setReadOnlyFields(const QStringList& names)
+{
+    m_readOnlyFields.clear();
+    for (const QString& n : names)
+        m_readOnlyFields.insert(n.toCaseFolded());
+}
+
+bool DBGrid::isReadOnlyColumn(int column) const
+{
+    if (!m_dataSet || column < 0)
+        return false;
+    return m_readOnlyFields.contains(m_dataSet->record().fieldName(column).toCaseFolded());
+}
+
+void DBGrid::setRowFilter(const QString& text)
+{
+    m_rowFilter = text;
+    applyRowFilter();
+}
+
+void DBGrid::applyRowFilter()
+{
+    const bool filtering = !m_rowFilter.trimmed().isEmpty();
+    if (!m_dataSet || (!filtering && !m_rowsHidden))
+        return;
+    m_rowsHidden = filtering;
+    const int rows = m_dataSet->rowCount();
+    const int columns = m_dataSet->columnCount();
+    for (int r = 0; r < rows; ++r) {
+        bool shown = true;
+        if (filtering) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c)
+                if (!isColumnHidden(c))
+                    cells << m_dataSet->data(m_dataSet->index(r, c), Qt::DisplayRole).toString();
+            shown = persian::matches(cells.join(QLatin1Char(' ')), m_rowFilter);
+        }
+        if (isRowHidden(r) == shown)
+            setRowHidden(r, !shown);
+    }
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && isRowHidden(cur.row())) {
+        const int first = firstShownRow();
+        if (first >= 0)
+            setCurrentRow(first);
+        else
+            setCurrentIndex(QModelIndex());
+    }
+}
+
+int DBGrid::firstShownRow() const
+{
+    if (!m_dataSet)
+        return -1;
+    for (int r = 0; r < m_dataSet->rowCount(); ++r)
+        if (!isRowHidden(r))
+            return r;
+    return -1;
+}
+
+void DBGrid::moveCursor(int step)
+{
+    if (!m_dataSet)
+        return;
+    int row = currentRow();
+    if (row < 0)
+        return;
+    for (int r = row + step; r >= 0 && r < m_dataSet->rowCount(); r += step)
+        if (!isRowHidden(r)) {
+            setCurrentRow(r);
+            return;
+        }
+}
+
+void DBGrid::setBooleanFields(const QStringList& names)
+{
+    m_booleanFields.clear();
+    for (const QString& n : names)
+        m_booleanFields.insert(n.toCaseFolded());
+    viewport()->update();
+}
+
+bool DBGrid::isBooleanColumn(int column) const
+{
+    if (!m_dataSet || column < 0)
+        return false;
+    return m_booleanFields.contains(m_dataSet->record().fieldName(column).toCaseFolded());
+}
+
+int DBGrid::fieldIndex(const QString& name) const
+{
+    if (!m_dataSet)
+        return -1;
+    const QSqlRecord rec = m_dataSet->record();
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DBGrid::fieldValue(const QString& name) const
+{
+    const int row = currentRow();
+    const int col = fieldIndex(name);
+    if (row < 0 || col < 0)
+        return QVariant();
+    return m_dataSet->data(m_dataSet->index(row, col), Qt::EditRole);
+}
+
+QString DBGrid::fieldText(const QString& name) const
+{
+    return fieldValue(name).toString();
+}
+
+int DBGrid::currentRow() const
+{
+    if (!m_dataSet || m_dataSet->rowCount() == 0)
+        return -1;
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && !isRowHidden(i.row()))
+        return i.row();
+    return firstShownRow();
+}
+
+void DBGrid::setCurrentRow(int row)
+{
+    if (!m_dataSet || row < 0 || row >= m_dataSet->rowCount())
+        return;
+    if (isRowHidden(row)) {
+        row = firstShownRow();
+        if (row < 0)
+            return;
+    }
+    int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (isColumnHidden(col))
+        for (col = 0; col < m_dataSet->columnCount() && isColumnHidden(col); ++col) {
+        }
+    setCurrentIndex(m_dataSet->index(row, col));
+}
+
+bool DBGrid::rowBeingEdited(int row) const
+{
+    const auto* table = qobject_cast<const QSqlTableModel*>(m_dataSet);
+    if (!table)
+        return false;
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->isDirty(table->index(row, c)))
+            return true;
+    return false;
+}
+
+void DBGrid::toggle(const QModelIndex& index)
+{
+    if (!index.isValid() || !isBooleanColumn(index.column()) || isReadOnlyColumn(index.column()) ||
+        !(model()->flags(index) & Qt::ItemIsEditable))
+        return;
+    const bool wasEditing = rowBeingEdited(index.row());
+    const bool value = !truthy(index.data(Qt::EditRole));
+    model()->setData(index, value ? 1 : 0, Qt::EditRole);
+    emit boolClick(index.row(), index.column(), m_dataSet->record().fieldName(index.column()), value);
+    auto* table = qobject_cast<QSqlTableModel*>(m_dataSet);
+    if (m_autoSave && table && !wasEditing && !table->submit())
+        ui().error(this, table->lastError().text());
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    const int now = current.isValid() ? current.row() : -1;
+    const int before = previous.isValid() ? previous.row() : -1;
+    if (now != before && now >= 0)
+        emit rowChanged(now, before);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        toggle(indexAt(event->position().toPoint()));
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && isBooleanColumn(currentIndex().column())) {
+        toggle(currentIndex());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,69 @@
+#include "ui/common/uiport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* parentOr(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+class MessageBoxes final : public UiPort {
+public:
+    void error(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("خطا"), text, QMessageBox::Ok,
+                        parentOr(parent));
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+    }
+    void message(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("پیام"), text, QMessageBox::Ok, parentOr(parent));
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+    }
+    bool question(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), text,
+                        QMessageBox::Yes | QMessageBox::No, parentOr(parent));
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                         const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parentOr(parent), caption, suggested, filter);
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
+    }
+    QString directory(QWidget* parent, const QString& caption) override
+    {
+        return QFileDialog::getExistingDirectory(parentOr(parent), caption);
+    }
+};
+
+MessageBoxes g_boxes;
+UiPort* g_port = nullptr;
+
+} // namespace
+
+UiPort& ui()
+{
+    return g_port ? *g_port : g_boxes;
+}
+
+void setUi(UiPort* port)
+{
+    g_port = port;
+}

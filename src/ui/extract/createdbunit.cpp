@@ -1,0 +1,242 @@
+#include "ui/extract/createdbunit.h"
+
+#include "data/common/fonts.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "data/extract/odbcsource.h"
+#include "data/extract/run.h"
+#include "data/store/backup.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QFont tahoma(int pixels)
+{
+    QFont f(fonts::tahoma());
+    f.setBold(true);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// Keeps the dialog's buttons off and the progress window up while a run goes on.
+class RunScope {
+public:
+    RunScope(bool& running, QList<QPushButton*> buttons, Tprogressfrm* progress)
+        : m_running(running), m_buttons(std::move(buttons)), m_progress(progress)
+    {
+        m_running = true;
+        for (QPushButton* b : m_buttons)
+            b->setEnabled(false);
+        m_progress->start();
+    }
+    ~RunScope()
+    {
+        m_progress->hide();
+        for (QPushButton* b : m_buttons)
+            b->setEnabled(true);
+        m_running = false;
+    }
+
+private:
+    bool& m_running;
+    QList<QPushButton*> m_buttons;
+    Tprogressfrm* m_progress;
+};
+
+QString sourceDatabase(const QString& schoolCode)
+{
+    return QStringLiteral("Tosifi") + schoolCode;
+}
+
+} // namespace
+
+Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
+    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
+{
+    setObjectName(QStringLiteral("createdbfrm"));
+    setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(596, 207);
+    setFont(tahoma(11));
+
+    auto* outer = new QFrame(this);
+    outer->setGeometry(0, 0, 596, 207);
+    outer->setFrameShape(QFrame::StyledPanel);
+    auto* inner = new QFrame(outer);
+    inner->setGeometry(2, 2, 592, 203);
+    inner->setObjectName(QStringLiteral("gradient"));
+    inner->setStyleSheet(
+        QStringLiteral("QFrame#gradient { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
+
+    // Positions are in the client area; the inner panel starts 2 pixels in.
+    auto place = [](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(left - 2, top - 2, width, height);
+    };
+    RzLabel1 = new QLabel(QStringLiteral("سرور :"), inner);
+    place(RzLabel1, 500, 36, 35, 13);
+    RzLabel2 = new QLabel(QStringLiteral("کد مدرسه :"), inner);
+    place(RzLabel2, 500, 84, 58, 13);
+    for (QLabel* l : {RzLabel1, RzLabel2})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+
+    edtservername = new QLineEdit(QStringLiteral(".\\sqlexpress"), inner);
+    edtservername->setObjectName(QStringLiteral("edtservername"));
+    place(edtservername, 336, 33, 146, 21);
+    schoolcode = new QLineEdit(inner);
+    schoolcode->setObjectName(QStringLiteral("schoolcode"));
+    place(schoolcode, 336, 80, 146, 24);
+    schoolcode->setFont(tahoma(13));
+    for (QLineEdit* e : {edtservername, schoolcode}) {
+        e->setLayoutDirection(Qt::LeftToRight);
+        e->setAlignment(Qt::AlignCenter);
+    }
+
+    RzBitBtn1 = new QPushButton(images::menu(8), QStringLiteral("تست اتصال"), inner);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    place(RzBitBtn1, 112, 76, 145, 30);
+    RzBitBtn2 = new QPushButton(images::menu(8), QStringLiteral("استخراج اطلاعات"), inner);
+    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
+    place(RzBitBtn2, 208, 144, 161, 41);
+    connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
+    connectGuarded(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
+
+    setTabOrder(edtservername, schoolcode);
+    setTabOrder(schoolcode, RzBitBtn1);
+    setTabOrder(RzBitBtn1, RzBitBtn2);
+
+    m_progress = new Tprogressfrm(this);
+}
+
+Tcreatedbfrm::~Tcreatedbfrm() = default;
+
+void Tcreatedbfrm::setConnection(std::unique_ptr<extract::Source> source)
+{
+    Connection = std::move(source);
+}
+
+void Tcreatedbfrm::closeEvent(QCloseEvent* event)
+{
+    if (m_running) // the run ends through its own progress window
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+// The test reaches the server typed in the field, the one a run would reach.
+void Tcreatedbfrm::RzBitBtn1Click()
+{
+    if (m_running || extract::blankCode(schoolcode->text()))
+        return;
+    Connection->setServer(edtservername->text());
+    Connection->setDatabase(sourceDatabase(schoolcode->text()));
+    Connection->connect();
+    if (Connection->isOpen())
+        ui().message(this, QStringLiteral("اتصال با موفقیت انجام شد."));
+}
+
+void Tcreatedbfrm::RzBitBtn2Click()
+{
+    if (m_running || extract::blankCode(schoolcode->text()))
+        return;
+    const QString code = schoolcode->text();
+    Connection->setServer(edtservername->text());
+    Connection->setDatabase(sourceDatabase(code));
+    Connection->connect();
+    if (!Connection->isOpen())
+        return;
+    const QString sals = handoff ? handoff->sals : QStringLiteral("96");
+    // The run replaces the score sheet and the catalogue: what teachers entered is copied first.
+    const QString copy = backup::storeHoldsEntries() ? backup::makeBackup() : QString();
+    const QString copyNote =
+        copy.isEmpty()
+            ? QString()
+            : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1").arg(QDir::toNativeSeparators(copy));
+    extract::RunReport report;
+    try {
+        RunScope scope(m_running, {RzBitBtn1, RzBitBtn2}, m_progress);
+        report = extract::run(*Connection, sals, code, m_progress);
+    } catch (const AppError& e) {
+        throw AppError(e.text() + copyNote);
+    }
+    ui().message(this, extract::successText(report) + copyNote);
+}
+
+Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("progressfrm"));
+    setWindowTitle(QStringLiteral("استخراج اطلاعات"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(360, 120);
+    setFont(tahoma(11));
+
+    tableLabel = new QLabel(this);
+    tableLabel->setGeometry(16, 14, 328, 22);
+    rowsLabel = new QLabel(this);
+    rowsLabel->setGeometry(16, 40, 328, 22);
+    for (QLabel* l : {tableLabel, rowsLabel})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    Abortbtn = new QPushButton(images::menu(15), QStringLiteral("توقف"), this);
+    Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
+    Abortbtn->setGeometry(105, 74, 150, 36);
+    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
+}
+
+void Tprogressfrm::start()
+{
+    m_aborted = false;
+    tableLabel->clear();
+    rowsLabel->clear();
+    show();
+    serveEvents();
+}
+
+void Tprogressfrm::beginTable(int step, const QString& table)
+{
+    tableLabel->setText(QStringLiteral("مرحله %1 از 11: جدول %2").arg(step).arg(table));
+    rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: 0"));
+    serveEvents();
+}
+
+bool Tprogressfrm::copied(qint64 rows)
+{
+    // Serving events for every row would cost more than the copy; a few times a second is enough.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastServed >= 40) {
+        rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: %1").arg(rows));
+        serveEvents();
+    }
+    return !m_aborted;
+}
+
+void Tprogressfrm::serveEvents()
+{
+    m_lastServed = QDateTime::currentMSecsSinceEpoch();
+    QCoreApplication::processEvents();
+}
+
+void Tprogressfrm::AbortbtnClick()
+{
+    m_aborted = true;
+}
+
+void Tprogressfrm::reject()
+{
+    m_aborted = true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "data/extract/import.h"
+#include "data/extract/source.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Tprogressfrm;
+
+// The source connection dialog: server and school code, the connection test, and the extraction.
+class Tcreatedbfrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tcreatedbfrm(QWidget* parent = nullptr);
+    ~Tcreatedbfrm() override;
+
+    QLabel* RzLabel1 = nullptr;
+    QLabel* RzLabel2 = nullptr;
+    QLineEdit* edtservername = nullptr;
+    QLineEdit* schoolcode = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* RzBitBtn2 = nullptr;
+
+    // The source database connection; opened by the first test or run and kept open.
+    extract::Source& connection() { return *Connection; }
+    // Another source in its place (tests, the sample database).
+    void setConnection(std::unique_ptr<extract::Source> source);
+
+    Tprogressfrm* progressWindow() const { return m_progress; }
+    bool running() const { return m_running; }
+
+public slots:
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<extract::Source> Connection;
+    Tprogressfrm* m_progress = nullptr;
+    bool m_running = false;
+};
+
+// The extraction's progress: the table being filled, rows copied, and a button that stops the copy.
+class Tprogressfrm : public QDialog, public extract::Progress {
+    Q_OBJECT
+public:
+    explicit Tprogressfrm(QWidget* parent = nullptr);
+
+    QLabel* tableLabel = nullptr;
+    QLabel* rowsLabel = nullptr;
+    QPushButton* Abortbtn = nullptr;
+
+    void start();
+    bool aborted() const { return m_aborted; }
+
+    void beginTable(int step, const QString& table) override;
+    bool copied(qint64 rows) override;
+
+public slots:
+    void AbortbtnClick();
+    void reject() override; // Escape and the title-bar button stop the copy too
+
+private:
+    void serveEvents();
+    bool m_aborted = false;
+    qint64 m_lastServed = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/store/merge.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+// Lists the rows entered differently in this copy and in a teacher's copy, side by side, and lets
+// the user keep this copy's value or take the other's, row by row or all at once.
+class Tmergefrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tmergefrm(const merge::Plan& plan, QWidget* parent = nullptr);
+
+    merge::Plan plan() const; // with the choices made
+
+    QTableWidget* grid = nullptr;
+    QPushButton* allOursbtn = nullptr;
+    QPushButton* allTheirsbtn = nullptr;
+    QPushButton* okbtn = nullptr;
+    QPushButton* Cancelbtn = nullptr;
+
+    void setAll(bool takeTheirs);
+
+private:
+    merge::Plan m_plan;
+};

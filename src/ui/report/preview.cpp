@@ -1,0 +1,170 @@
+#include "ui/report/preview.h"
+
+#include "ui/common/guard.h"
+#include "ui/common/modal.h"
+#include "ui/common/uiport.h"
+#include "ui/report/pageview.h"
+#include "data/report/paint.h"
+
+#include <QAction>
+#include <QDir>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidget* parent)
+    : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName))
+{
+    setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
+    setLayoutDirection(Qt::RightToLeft);
+    resize(1000, 760);
+    view = new PageView(m_doc, this);
+    scroll = new QScrollArea(this);
+    scroll->setWidget(view);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* bar = new QToolBar(this);
+    auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key) {
+        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+        a->setToolTip(text);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+    printAction = add(QStringLiteral("چاپ"), QStyle::SP_FileIcon, QKeySequence::Print);
+    pdfAction = add(QStringLiteral("ذخیره PDF"), QStyle::SP_DialogSaveButton, QKeySequence::Save);
+    bar->addSeparator();
+    firstAction =
+        add(QStringLiteral("صفحه اول"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    previousAction =
+        add(QStringLiteral("صفحه قبل"), QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
+    pageBox = new QSpinBox(bar);
+    pageBox->setAccessibleName(QStringLiteral("شماره صفحه"));
+    bar->addWidget(pageBox);
+    pageCountLabel = new QLabel(bar);
+    bar->addWidget(pageCountLabel);
+    nextAction = add(QStringLiteral("صفحه بعد"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown));
+    lastAction =
+        add(QStringLiteral("صفحه آخر"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End));
+    bar->addSeparator();
+    zoomInAction = add(QStringLiteral("بزرگ نمایی"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
+    zoomOutAction = add(QStringLiteral("کوچک نمایی"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
+    fitWidthAction = add(QStringLiteral("هم عرض پنجره"), QStyle::SP_TitleBarMaxButton, QKeySequence());
+    fitPageAction = add(QStringLiteral("تمام صفحه"), QStyle::SP_TitleBarNormalButton, QKeySequence());
+    zoomLabel = new QLabel(bar);
+    bar->addWidget(zoomLabel);
+    bar->addSeparator();
+    QAction* close = add(QStringLiteral("بستن"), QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
+
+    connectGuarded(printAction, &QAction::triggered, this, [this] { printReport(); });
+    connectGuarded(pdfAction, &QAction::triggered, this, [this] { exportPdf(); });
+    connectGuarded(firstAction, &QAction::triggered, this, [this] { goToPage(1); });
+    connectGuarded(previousAction, &QAction::triggered, this, [this] { goToPage(currentPage() - 1); });
+    connectGuarded(nextAction, &QAction::triggered, this, [this] { goToPage(currentPage() + 1); });
+    connectGuarded(lastAction, &QAction::triggered, this, [this] { goToPage(pageCount()); });
+    connectGuarded(pageBox, &QSpinBox::valueChanged, this, [this](int p) {
+        if (p != currentPage())
+            goToPage(p);
+    });
+    connectGuarded(zoomInAction, &QAction::triggered, this, [this] { setZoom(view->zoom() * 1.25); });
+    connectGuarded(zoomOutAction, &QAction::triggered, this, [this] { setZoom(view->zoom() / 1.25); });
+    connectGuarded(fitWidthAction, &QAction::triggered, this,
+                   [this] { setZoom((scroll->viewport()->width() - 30) / m_doc.pageSize.width()); });
+    connectGuarded(fitPageAction, &QAction::triggered, this, [this] {
+        setZoom(qMin((scroll->viewport()->width() - 30) / m_doc.pageSize.width(),
+                     (scroll->viewport()->height() - 30) / m_doc.pageSize.height()));
+    });
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    for (QAction* a : {printAction, pdfAction, close})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(scroll, 1);
+    showState();
+}
+
+int ReportPreview::pageCount() const
+{
+    return int(m_doc.pages.size());
+}
+
+int ReportPreview::currentPage() const
+{
+    return view->page() + 1;
+}
+
+void ReportPreview::goToPage(int page)
+{
+    view->setPage(page - 1);
+    scroll->ensureVisible(0, 0);
+    showState();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    view->setZoom(zoom);
+    showState();
+}
+
+void ReportPreview::showState()
+{
+    const int count = pageCount();
+    const bool any = count > 0;
+    {
+        const QSignalBlocker block(pageBox);
+        pageBox->setRange(any ? 1 : 0, count);
+        pageBox->setValue(currentPage());
+    }
+    pageCountLabel->setText(QStringLiteral(" از %1 ").arg(count));
+    zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(view->zoom() * 100)));
+    const int page = currentPage();
+    firstAction->setEnabled(page > 1);
+    previousAction->setEnabled(page > 1);
+    nextAction->setEnabled(page < count);
+    lastAction->setEnabled(page < count);
+    printAction->setEnabled(any);
+    pdfAction->setEnabled(any);
+    pageBox->setEnabled(any);
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer.setFromTo(1, pageCount());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, pageCount());
+    if (showModal(&dialog) != QDialog::Accepted)
+        return;
+    if (printer.printRange() == QPrinter::PageRange)
+        report::paintDocument(m_doc, &printer, printer.fromPage(), printer.toPage());
+    else
+        report::paintDocument(m_doc, &printer);
+}
+
+void ReportPreview::exportPdf()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file =
+        ui().saveFileName(this, QStringLiteral("ذخیره گزارش به صورت PDF"),
+                          QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(m_suggestedName),
+                          QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QLatin1String(".pdf");
+    report::writePdf(m_doc, file);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/report/layout.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class PageView;
+class QScrollArea;
+class QSpinBox;
+
+// The report's preview: pages as they print, zoom, page navigation, printing through the system's
+// print dialog and export to PDF.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // suggestedName: the PDF file name offered first.
+    ReportPreview(report::Document doc, QString suggestedName, QWidget* parent = nullptr);
+
+    int pageCount() const;
+    int currentPage() const;
+    const report::Document& document() const { return m_doc; }
+
+    QAction* printAction = nullptr;
+    QAction* pdfAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* fitWidthAction = nullptr;
+    QAction* fitPageAction = nullptr;
+    QAction* firstAction = nullptr;
+    QAction* previousAction = nullptr;
+    QAction* nextAction = nullptr;
+    QAction* lastAction = nullptr;
+    QSpinBox* pageBox = nullptr;
+    QLabel* pageCountLabel = nullptr;
+    QLabel* zoomLabel = nullptr;
+    PageView* view = nullptr;
+    QScrollArea* scroll = nullptr;
+
+    void printReport();
+    void exportPdf();
+    void goToPage(int page); // 1-based
+    void setZoom(double zoom);
+
+private:
+    void showState();
+    report::Document m_doc;
+    QString m_suggestedName;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/report/reportdata.h"
+#include "data/report/template.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// The report run of the class selection dialog's print mode. It lives as long as that dialog, so
+// changes made to a template in the designer last until the program ends.
+class ReportRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportRunner(QWidget* owner);
+    ~ReportRunner() override;
+
+    // classCode and gradeCode as read from the class list's current row; exam 1, 2 or 3.
+    void run(const QString& classCode, const QString& gradeCode, int exam, bool design);
+
+    // Every class's report for the exam turn as PDF files in a folder the user picks, with a
+    // progress window that can stop between classes.
+    void writeSchool(int exam);
+
+    // The form by name (Report2, Report, Report1), made on first use and kept from then on.
+    report::Template& form(const QString& name);
+
+    // The data sets of the last run.
+    const report::DataSet& data() const { return m_data; }
+    const report::DataSet& staff() const { return m_staff; }
+
+    // The PDF name first offered for a class and exam turn.
+    static QString suggestedFileName(const QString& className, const QString& classCode, int exam);
+
+private:
+    void preview(const report::Template& form, QWidget* parent = nullptr);
+    void design(report::Template& form);
+
+    QWidget* m_owner;
+    QMap<QString, report::Template> m_forms;
+    report::DataSet m_data;
+    report::DataSet m_staff;
+    QString m_classCode;
+    int m_exam = 0;
+};

@@ -1,0 +1,283 @@
+#include "ui/scores/TOSIFIEDIT.h"
+
+#include "ui/common/dbgrid.h"
+#include "data/common/fonts.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/modal.h"
+#include "ui/common/textlimit.h"
+#include "ui/common/uiport.h"
+#include "ui/scores/inputscore.h"
+#include "ui/scores/miniselectformunit.h"
+#include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQueryModel>
+
+namespace {
+
+constexpr int SentenceWidth = 100;
+
+// The catalogue column holds 100 characters; a sentence box takes no more.
+void limitSentence(QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    if (text.size() <= SentenceWidth)
+        return;
+    QTextCursor cursor = memo->textCursor();
+    const int position = qMin(cursor.position(), SentenceWidth);
+    const QSignalBlocker block(memo);
+    memo->setPlainText(textlimit::leftWhole(text, SentenceWidth));
+    cursor = memo->textCursor();
+    cursor.setPosition(position);
+    memo->setTextCursor(cursor);
+}
+
+} // namespace
+
+TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TOSIFIEDITfrm"));
+    setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The editor as it was takes the upper 219 pixels; the stored sentences fill the rest.
+    setFixedSize(375, 444);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+
+    RzGroupBox1 = new QGroupBox(this);
+    RzGroupBox1->setGeometry(0, 0, 375, 154);
+    RzGroupBox2 = new QGroupBox(this);
+    RzGroupBox2->setGeometry(0, 154, 375, 65);
+
+    RzLabel10 = new QLabel(QStringLiteral("پایه :"), RzGroupBox1);
+    RzLabel10->setGeometry(300, 16, 60, 21);
+    RzLabel4 = new QLabel(QStringLiteral("درس :"), RzGroupBox1);
+    RzLabel4->setGeometry(300, 48, 60, 21);
+    RzLabel3 = new QLabel(QStringLiteral("توصیف :"), RzGroupBox1);
+    RzLabel3->setGeometry(300, 80, 60, 21);
+    for (QLabel* l : {RzLabel10, RzLabel4, RzLabel3})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+
+    gradeid = new QComboBox(RzGroupBox1);
+    gradeid->setObjectName(QStringLiteral("gradeid"));
+    gradeid->setGeometry(164, 16, 128, 21);
+    const QList<QPair<const char*, const char*>> grades = {{"اول", "1"},   {"دوم", "2"},   {"سوم", "4"},
+                                                           {"چهارم", "8"}, {"پنجم", "16"}, {"ششم", "32"}};
+    for (const auto& g : grades)
+        gradeid->addItem(QString::fromUtf8(g.first), QString::fromLatin1(g.second));
+    gradeid->setCurrentIndex(-1);
+
+    const QString tooltipBase = QStringLiteral("background: palette(tooltip-base);");
+    coursecode = new QLineEdit(RzGroupBox1);
+    coursecode->setObjectName(QStringLiteral("coursecode"));
+    coursecode->setGeometry(235, 48, 57, 21);
+    coursename = new QLineEdit(RzGroupBox1);
+    coursename->setObjectName(QStringLiteral("coursename"));
+    coursename->setGeometry(61, 48, 170, 21);
+    for (QLineEdit* e : {coursecode, coursename}) {
+        e->setReadOnly(true);
+        e->setStyleSheet(tooltipBase);
+    }
+    coursebtn = new QPushButton(QStringLiteral("..."), RzGroupBox1);
+    coursebtn->setGeometry(16, 48, 41, 21);
+
+    tosifimemo = new QPlainTextEdit(RzGroupBox1);
+    tosifimemo->setObjectName(QStringLiteral("tosifimemo"));
+    tosifimemo->setGeometry(12, 80, 280, 63);
+    tosifimemo->setStyleSheet(tooltipBase);
+    tosifimemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tosifimemo->setTabChangesFocus(true);
+    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
+
+    form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), RzGroupBox2);
+    form1btn->setGeometry(196, 14, 123, 37);
+    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), RzGroupBox2);
+    Cancelbtn->setGeometry(56, 14, 123, 37);
+    for (QPushButton* b : {form1btn, Cancelbtn, coursebtn})
+        b->setAutoDefault(false);
+    form1btn->setDefault(true);
+    connectGuarded(coursebtn, &QPushButton::clicked, this, [this] { coursebtnClick(); });
+    connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
+    connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
+
+    // The stored sentences of the grade and course shown.
+    RzGroupBox3 = new QGroupBox(this);
+    RzGroupBox3->setGeometry(0, 219, 375, 225);
+    RzLabel5 = new QLabel(QStringLiteral("ثبت شده :"), RzGroupBox3);
+    RzLabel5->setGeometry(300, 14, 60, 21);
+    RzLabel6 = new QLabel(QStringLiteral("اصلاح :"), RzGroupBox3);
+    RzLabel6->setGeometry(300, 128, 60, 21);
+    for (QLabel* l : {RzLabel5, RzLabel6})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    tosifilist = new DBGrid(RzGroupBox3);
+    tosifilist->setObjectName(QStringLiteral("tosifilist"));
+    tosifilist->setGeometry(12, 14, 280, 108);
+    tosifilist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tosifilist->setWordWrap(false);
+    tosifilist->horizontalHeader()->setStretchLastSection(true);
+    tosifiQuery = new QSqlQueryModel(this);
+    editmemo = new QPlainTextEdit(RzGroupBox3);
+    editmemo->setObjectName(QStringLiteral("editmemo"));
+    editmemo->setGeometry(12, 128, 280, 44);
+    editmemo->setStyleSheet(tooltipBase);
+    editmemo->setTabChangesFocus(true);
+    connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
+    editbtn = new QPushButton(QStringLiteral("ذخیره اصلاح"), RzGroupBox3);
+    editbtn->setGeometry(196, 180, 123, 33);
+    editbtn->setToolTip(QStringLiteral("متن اصلاح شده به جای مورد انتخاب شده ثبت می شود"));
+    deletebtn = new QPushButton(images::menu(13), QStringLiteral("حذف"), RzGroupBox3);
+    deletebtn->setGeometry(56, 180, 123, 33);
+    for (QPushButton* b : {editbtn, deletebtn})
+        b->setAutoDefault(false);
+    connectGuarded(editbtn, &QPushButton::clicked, this, [this] { editbtnClick(); });
+    connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
+    connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
+    connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listpro(); });
+    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listpro(); });
+
+    setTabOrder(gradeid, coursebtn);
+    setTabOrder(coursebtn, tosifimemo);
+    setTabOrder(tosifimemo, form1btn);
+    setTabOrder(form1btn, Cancelbtn);
+    setTabOrder(Cancelbtn, tosifilist);
+    setTabOrder(tosifilist, editmemo);
+    setTabOrder(editmemo, editbtn);
+    setTabOrder(editbtn, deletebtn);
+}
+
+QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& course, const QString& sentence)
+{
+    return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") +
+           sql::quote(grade) + QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") +
+           sql::quote(sentence) + QStringLiteral(") ");
+}
+
+QString TTOSIFIEDITfrm::listStatement(const QString& grade, const QString& course)
+{
+    return QStringLiteral(" select rowid, Tosifi from TosifiTbl where Gradeid= ") + sql::code(grade) +
+           QStringLiteral(" and CourseCode= ") + sql::code(course) + QStringLiteral(" order by rowid ");
+}
+
+QString TTOSIFIEDITfrm::updateStatement(const QString& rowid, const QString& sentence)
+{
+    return QStringLiteral(" update TosifiTbl set Tosifi= ") + sql::quote(sentence) +
+           QStringLiteral(" where rowid= ") + sql::code(rowid);
+}
+
+QString TTOSIFIEDITfrm::deleteStatement(const QString& rowid)
+{
+    return QStringLiteral(" delete from TosifiTbl where rowid= ") + sql::code(rowid);
+}
+
+QString TTOSIFIEDITfrm::gradeValue() const
+{
+    return gradeid->currentIndex() < 0 ? QString() : gradeid->currentData().toString();
+}
+
+void TTOSIFIEDITfrm::selectGrade(const QString& value)
+{
+    gradeid->setCurrentIndex(gradeid->findData(value.trimmed()));
+}
+
+void TTOSIFIEDITfrm::coursebtnClick()
+{
+    showModal(miniselectformfrm);
+}
+
+void TTOSIFIEDITfrm::form1btnClick()
+{
+    if (gradeid->currentIndex() < 0 || coursecode->text().trimmed().isEmpty())
+        return;
+    const QString sentence = tosifimemo->toPlainText();
+    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
+    store::exec(insertStatement(gradeValue(), coursecode->text(), sentence));
+    listpro();
+    accept();
+    if (inputscorefrm && inputscorefrm->isVisible())
+        inputscorefrm->filcombo();
+}
+
+void TTOSIFIEDITfrm::CancelbtnClick()
+{
+    reject();
+}
+
+void TTOSIFIEDITfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The catalogue may have changed since the last showing (a merge, the score window).
+    if (!event->spontaneous())
+        guarded([this] { listpro(); });
+}
+
+void TTOSIFIEDITfrm::listpro()
+{
+    const int row = tosifilist->currentRow();
+    tosifiQuery->clear();
+    const QString course = coursecode->text().trimmed();
+    if (gradeid->currentIndex() < 0 || course.isEmpty()) {
+        tosifilist->setDataSet(nullptr);
+        showChosen();
+        return;
+    }
+    store::openModel(tosifiQuery, listStatement(gradeValue(), course));
+    fillGrid(tosifiQuery, tosifilist, {QStringLiteral("rowid"), QStringLiteral("توصیف")},
+                         {QStringLiteral("rowid")}, {});
+    // After a correction the cursor stays where it was, or on the last row left.
+    if (row > 0)
+        tosifilist->setCurrentRow(qMin(row, tosifiQuery->rowCount() - 1));
+    showChosen();
+}
+
+void TTOSIFIEDITfrm::showChosen()
+{
+    editmemo->setPlainText(tosifilist->fieldText(QStringLiteral("Tosifi")));
+}
+
+void TTOSIFIEDITfrm::editbtnClick()
+{
+    const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
+    if (rowid.isEmpty())
+        return;
+    const QString sentence = editmemo->toPlainText();
+    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
+    store::exec(updateStatement(rowid, sentence));
+    afterCatalogueChange();
+}
+
+void TTOSIFIEDITfrm::deletebtnClick()
+{
+    const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
+    if (rowid.isEmpty())
+        return;
+    if (!ui().question(
+            this,
+            QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
+        return;
+    store::exec(deleteStatement(rowid));
+    afterCatalogueChange();
+}
+
+// Score rows keep the text they were given; only what is offered from now on changes.
+void TTOSIFIEDITfrm::afterCatalogueChange()
+{
+    listpro();
+    if (inputscorefrm && inputscorefrm->isVisible())
+        inputscorefrm->filcombo();
+}

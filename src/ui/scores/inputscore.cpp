@@ -1,0 +1,566 @@
+#include "ui/scores/inputscore.h"
+
+#include "ui/common/dbgrid.h"
+#include "data/common/fonts.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/modal.h"
+#include "ui/common/textlimit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "data/entry/scoretable.h"
+#include "ui/scores/sentencecompleter.h"
+#include "data/entry/completion.h"
+#include "data/common/apperror.h"
+#include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int SentenceWidth = 100;
+
+bool level(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    return s.toLongLong() != 0;
+}
+
+// The level (0 to 3) a key press in the grid picks: 1 to 4 on either keyboard, or none (-1).
+int levelOfKey(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return -1;
+    if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_4)
+        return event->key() - Qt::Key_1;
+    const QString text = event->text();
+    if (text.size() == 1) {
+        const char16_t c = text.at(0).unicode();
+        if (c >= 0x06F1 && c <= 0x06F4) // Persian digits
+            return c - 0x06F1;
+        if (c >= 0x0661 && c <= 0x0664) // Arabic-Indic digits
+            return c - 0x0661;
+    }
+    return -1;
+}
+
+QString key(const QSqlRecord& row, const char* field)
+{
+    return sql::code(row.value(QLatin1String(field)).toString());
+}
+
+// Display updates of the grid and the boxes stay off while the rows are written back.
+class UpdatesSuspended {
+public:
+    explicit UpdatesSuspended(QList<QWidget*> widgets) : m_widgets(std::move(widgets))
+    {
+        for (QWidget* w : m_widgets)
+            w->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended()
+    {
+        for (QWidget* w : m_widgets)
+            w->setUpdatesEnabled(true);
+    }
+    UpdatesSuspended(const UpdatesSuspended&) = delete;
+    UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
+
+private:
+    QList<QWidget*> m_widgets;
+};
+
+} // namespace
+
+Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("inputscorefrm"));
+    setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(894, 478);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(0, 0, 329, 478);
+    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                           "stop:0 #fdfefe, stop:1 #d6e2ee); }"));
+
+    gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
+    gb3->setGeometry(2, 0, 325, 263);
+    RzBitBtn1 = new QPushButton(images::toolbar().value(3), QStringLiteral("افزودن موارد توصیفی "), gb3);
+    RzBitBtn1->setGeometry(54, 18, 217, 68);
+    RzBitBtn1->setIconSize(QSize(48, 48));
+
+    const QStringList captions = {QStringLiteral("توصیف 1 :"), QStringLiteral("توصیف 2 :"),
+                                  QStringLiteral("توصیف 3 :"), QStringLiteral("توصیف 4 :")};
+    QList<QLabel*> labels;
+    QList<QComboBox*> combos;
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(captions.at(i), gb3);
+        label->setGeometry(260, 96 + i * 30, 60, 22);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+        auto* box = new QComboBox(gb3);
+        box->setObjectName(QStringLiteral("t%1").arg(i + 1));
+        box->setGeometry(8, 96 + i * 30, 249, 22);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
+        box->lineEdit()->installEventFilter(this);
+        connectGuarded(box, &QComboBox::editTextChanged, this,
+                       [this, i](const QString& t) { boxEdited(i, t); });
+        // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
+        auto* matches = new SentenceMatches(box);
+        matches->setSourceModel(box->model());
+        box->setCompleter(new SentenceCompleter(matches, box));
+        connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
+        labels << label;
+        combos << box;
+    }
+    Label1 = labels[0];
+    Label2 = labels[1];
+    Label3 = labels[2];
+    Label5 = labels[3];
+    t1 = combos[0];
+    t2 = combos[1];
+    t3 = combos[2];
+    t4 = combos[3];
+
+    RzBitBtn2 =
+        new QPushButton(images::menu(8), QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
+    RzBitBtn2->setGeometry(8, 218, 249, 37);
+    RzBitBtn2->setIconSize(QSize(24, 24));
+
+    Label4 = new QLabel(QStringLiteral("توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n"
+                                       " موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n"
+                                       " ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
+                        RzPanel1);
+    Label4->setGeometry(4, 270, 321, 80);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
+    Label4->setStyleSheet(QStringLiteral("color: red;"));
+
+    QFont bold(fonts::tahoma());
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    countlabel = new QLabel(RzPanel1);
+    countlabel->setObjectName(QStringLiteral("countlabel"));
+    countlabel->setGeometry(4, 360, 321, 40);
+    countlabel->setAlignment(Qt::AlignCenter);
+    countlabel->setFont(bold);
+
+    gb4 = new QGroupBox(RzPanel1);
+    gb4->setGeometry(2, 418, 325, 60);
+    chapbtn = new QPushButton(images::menu(8), QStringLiteral("ثبت نمرات"), gb4);
+    chapbtn->setGeometry(176, 12, 122, 37);
+    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), gb4);
+    Cancelbtn->setGeometry(28, 12, 122, 37);
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, chapbtn, Cancelbtn})
+        b->setAutoDefault(false);
+    for (QPushButton* b : {chapbtn, Cancelbtn})
+        b->setIconSize(QSize(24, 24));
+    // Enter saves the row and goes on to the next; registering takes its own button.
+    RzBitBtn2->setDefault(true);
+
+    RzPanel2 = new QFrame(this);
+    RzPanel2->setGeometry(329, 0, 565, 478);
+    RzGroupBox3 = new QGroupBox(RzPanel2);
+    RzGroupBox3->setGeometry(0, 0, 565, 478);
+    toplabel = new QLabel(RzGroupBox3);
+    toplabel->setObjectName(QStringLiteral("toplabel"));
+    toplabel->setGeometry(4, 8, 557, 41);
+    toplabel->setAlignment(Qt::AlignCenter);
+    toplabel->setFont(bold);
+    toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
+    DBTable = new DBGrid(RzGroupBox3);
+    DBTable->setObjectName(QStringLiteral("DBTable"));
+    DBTable->setGeometry(4, 52, 557, 422);
+    DBTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBTable->setAutoSaveCheckBox(true);
+    DBTable->setBooleanFields(ScoreTable::levelFields());
+    DBTable->installEventFilter(this);
+
+    connectGuarded(DBTable, &DBGrid::boolClick, this,
+                   [this](int row, int column, const QString& field, bool value) {
+                       DBTableBoolClick(row, column, field, value);
+                   });
+    connectGuarded(DBTable, &DBGrid::rowChanged, this, [this](int, int previous) { rowChanged(previous); });
+    connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
+    connectGuarded(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
+    connectGuarded(chapbtn, &QPushButton::clicked, this, [this] { chapbtnClick(); });
+    connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
+
+    setTabOrder(DBTable, t1);
+    setTabOrder(t1, t2);
+    setTabOrder(t2, t3);
+    setTabOrder(t3, t4);
+    setTabOrder(t4, RzBitBtn2);
+    setTabOrder(RzBitBtn2, RzBitBtn1);
+    setTabOrder(RzBitBtn1, chapbtn);
+    setTabOrder(chapbtn, Cancelbtn);
+}
+
+QString Tinputscorefrm::keyIndexStatement()
+{
+    return schema::scoreKeyIndexStatement();
+}
+
+QString Tinputscorefrm::clearStatement()
+{
+    return QStringLiteral(" delete from  TosifiScore2 where 1=1 ");
+}
+
+QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam,
+                                         bool groupEntry, const QString& courseOrPupil)
+{
+    // Courses is joined on the grade as well: a course code listed for two grades must not double
+    // the score rows.
+    const QString select = QStringLiteral(
+        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, "
+        "T1.ClassCode, "
+        "T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, "
+        "T1.Val2, "
+        "T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join "
+        "Courses "
+        "C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on "
+        "(T1.StudentCode = S2.StudentCode)   ");
+    const QString where = QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
+                          QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
+                          QStringLiteral(" and T1.exammodel=") + sql::code(exam);
+    const QString last = groupEntry ? QStringLiteral(" and T1.CourseCode=") + sql::code(courseOrPupil) +
+                                          QStringLiteral(" order by LastName COLLATE PERSIAN ")
+                                    : QStringLiteral(" and T1.StudentCode=") + sql::code(courseOrPupil) +
+                                          QStringLiteral(" order by T1.CourseCode ");
+    return sql::lines({select, where, last});
+}
+
+QString Tinputscorefrm::sentenceStatement(const QString& grade, const QString& course)
+{
+    return QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= ") +
+           sql::code(grade) + QStringLiteral(" and T1.coursecode= ") + sql::code(course);
+}
+
+QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
+{
+    const auto b = [&row](const char* field) { return sql::boolean(level(row.value(QLatin1String(field)))); };
+    const auto q = [&row](const char* field) {
+        const QString text = row.value(QLatin1String(field)).toString();
+        schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);
+        return sql::quote(text);
+    };
+    return sql::lines({
+        QStringLiteral("  update TosifiScore set "),
+        QStringLiteral("  Val1=") + b("Val1") + QStringLiteral(" "),
+        QStringLiteral(" ,Val2= ") + b("Val2") + QStringLiteral(",Val3= ") + b("Val3") +
+            QStringLiteral(",Val4= ") + b("Val4") + QStringLiteral(",Tosifi1= ") + q("Tosifi1") +
+            QStringLiteral(",Tosifi2= ") + q("Tosifi2") + QStringLiteral(",Tosifi3= ") + q("Tosifi3") +
+            QStringLiteral(",Tosifi4= ") + q("Tosifi4") + QStringLiteral("  "),
+        QStringLiteral("  where TimeYear = ") + key(row, "TimeYear") + QStringLiteral(" and TimeDore = ") +
+            key(row, "TimeDore") + QStringLiteral(" and SchoolCode = ") + key(row, "SchoolCode") +
+            QStringLiteral("   "),
+        QStringLiteral("  and  GradeId = ") + key(row, "GradeId") + QStringLiteral(" and ClassCode = ") +
+            key(row, "ClassCode") + QStringLiteral(" and CourseCode = ") + key(row, "CourseCode") +
+            QStringLiteral(" and StudentCode = ") + key(row, "StudentCode") +
+            QStringLiteral(" and exammodel = ") + key(row, "exammodel") + QStringLiteral("   "),
+    });
+}
+
+QStringList Tinputscorefrm::gridTitles(bool groupEntry)
+{
+    QStringList t = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
+                     QStringLiteral("GradeId"), QStringLiteral("ClassCode")};
+    if (groupEntry)
+        t << QStringLiteral("coursecode") << QStringLiteral("CourseName") << QStringLiteral("کددانش آموز")
+          << QStringLiteral("نام") << QStringLiteral("نام خانوادگی");
+    else
+        t << QStringLiteral("کددرس") << QStringLiteral("نام درس") << QStringLiteral("StudentCode")
+          << QStringLiteral("FirstName") << QStringLiteral("LastName");
+    t << QStringLiteral("exammodel") << QStringLiteral("نیاز به تلاش") << QStringLiteral("قابل فبول")
+      << QStringLiteral("خوب") << QStringLiteral("خیلی خوب") << ScoreTable::sentenceFields();
+    return t;
+}
+
+QStringList Tinputscorefrm::hiddenFields(bool groupEntry)
+{
+    QStringList h = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
+                     QStringLiteral("GradeId"), QStringLiteral("ClassCode")};
+    if (groupEntry)
+        h << QStringLiteral("coursecode") << QStringLiteral("CourseName");
+    else
+        h << QStringLiteral("StudentCode") << QStringLiteral("FirstName") << QStringLiteral("LastName");
+    h << QStringLiteral("exammodel") << ScoreTable::sentenceFields();
+    return h;
+}
+
+void Tinputscorefrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        DBTable->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tinputscorefrm::FormShow()
+{
+    const QStringList& cls = handoff->selectedstr;
+    const QStringList& pick = handoff->selectedstr2;
+    if (handoff->groupEntry)
+        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(1));
+    else
+        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
+                          pick.value(1) + QStringLiteral(" ") + pick.value(2));
+    scorepro();
+    filcombo();
+}
+
+void Tinputscorefrm::scorepro()
+{
+    const QStringList& cls = handoff->selectedstr;
+    const QStringList& pick = handoff->selectedstr2;
+    // Until the rebuild succeeds nothing can be registered; a grid that could show stale rows is emptied.
+    m_ready = false;
+    showCount();
+    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty()) {
+        DBTable->setDataSet(nullptr);
+        return;
+    }
+    const bool group = handoff->groupEntry;
+    // A table opened on a connection that has since been closed (the store reopened) is made anew.
+    if (ABSTable && !ABSTable->database().isOpen()) {
+        DBTable->setDataSet(nullptr);
+        delete ABSTable;
+        ABSTable = nullptr;
+    }
+    if (!ABSTable) {
+        ABSTable = new ScoreTable(this);
+        connect(ABSTable, &QAbstractItemModel::dataChanged, this, [this] { showCount(); });
+        connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
+    }
+    try {
+        const QString rebuild =
+            rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
+        ABSTable->revertAll();
+        store::exec(keyIndexStatement());
+        store::exec(clearStatement());
+        store::exec(rebuild);
+        ABSTable->open();
+    } catch (const AppError&) {
+        DBTable->setDataSet(nullptr);
+        throw;
+    }
+    DBTable->setReadOnlyFields(ScoreTable::keyFields() + QStringList{QStringLiteral("CourseName"),
+                                                                     QStringLiteral("FirstName"),
+                                                                     QStringLiteral("LastName")});
+    fillGrid(ABSTable, DBTable, gridTitles(group), hiddenFields(group), {});
+    m_ready = true;
+    showRowSentences();
+    showCount();
+}
+
+QList<QComboBox*> Tinputscorefrm::boxes() const
+{
+    return {t1, t2, t3, t4};
+}
+
+void Tinputscorefrm::filcombo()
+{
+    QStringList sentences;
+    const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
+    const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    // No current row (nothing selected, or no score row matched): no sentence to offer.
+    if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
+        QSqlQuery q = store::query(sentenceStatement(grade, course));
+        while (q.next()) {
+            const QString s = q.value(0).toString();
+            if (!sentences.contains(s))
+                sentences << s;
+        }
+    }
+    m_loading = true;
+    for (QComboBox* box : boxes()) {
+        box->clear();
+        box->addItems(sentences);
+    }
+    m_loading = false;
+    showRowSentences();
+}
+
+// The boxes show the current row's sentences, as a data-bound box would; their lists stay.
+void Tinputscorefrm::showRowSentences()
+{
+    m_loading = true;
+    const QList<QComboBox*> all = boxes();
+    for (int i = 0; i < all.size(); ++i) {
+        all[i]->setCurrentIndex(-1);
+        all[i]->setEditText(m_ready ? DBTable->fieldText(ScoreTable::sentenceFields().at(i)) : QString());
+    }
+    m_loading = false;
+}
+
+void Tinputscorefrm::boxEdited(int box, const QString& text)
+{
+    if (m_loading || !m_ready)
+        return;
+    const int row = DBTable->currentRow();
+    if (row < 0)
+        return;
+    const int column = DBTable->fieldIndex(ScoreTable::sentenceFields().at(box));
+    if (DBTable->fieldText(ScoreTable::sentenceFields().at(box)) != text)
+        ABSTable->setData(ABSTable->index(row, column), text);
+}
+
+void Tinputscorefrm::postRow()
+{
+    if (ABSTable && ABSTable->isDirty() && !ABSTable->submit())
+        throw AppError(ABSTable->lastError().text());
+}
+
+void Tinputscorefrm::rowChanged(int previous)
+{
+    if (!m_ready)
+        return;
+    // Leaving a row saves it, as the note under the boxes promises for the save button.
+    if (previous >= 0)
+        postRow();
+    showRowSentences();
+}
+
+void Tinputscorefrm::DBTableBoolClick(int row, int column, const QString& /*field*/, bool /*value*/)
+{
+    if (!m_ready)
+        return;
+    for (const QString& f : ScoreTable::levelFields())
+        ABSTable->setData(ABSTable->index(row, ABSTable->fieldIndex(f)), 0);
+    ABSTable->setData(ABSTable->index(row, column), 1);
+    filcombo();
+}
+
+void Tinputscorefrm::levelKey(int level)
+{
+    const int row = DBTable->currentRow();
+    if (!m_ready || row < 0)
+        return;
+    const QString field = ScoreTable::levelFields().at(level);
+    const int column = ABSTable->fieldIndex(field);
+    // What a click on an unticked level does, then what the save button does.
+    ABSTable->setData(ABSTable->index(row, column), 1);
+    DBTableBoolClick(row, column, field, true);
+    RzBitBtn2Click();
+}
+
+QString Tinputscorefrm::countText(int done, int rows)
+{
+    return completion::persianDigits(QStringLiteral("%1 از %2 ردیف سطح دارد").arg(done).arg(rows));
+}
+
+void Tinputscorefrm::showCount()
+{
+    if (!m_ready || !ABSTable) {
+        countlabel->clear();
+        return;
+    }
+    int done = 0;
+    const int rows = ABSTable->rowCount();
+    for (int row = 0; row < rows; ++row)
+        for (const QString& f : ScoreTable::levelFields())
+            if (level(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
+                ++done;
+                break;
+            }
+    countlabel->setText(countText(done, rows));
+}
+
+void Tinputscorefrm::RzBitBtn1Click()
+{
+    TOSIFIEDITfrm->selectGrade(handoff->selectedstr.value(0));
+    showModal(TOSIFIEDITfrm);
+}
+
+void Tinputscorefrm::RzBitBtn2Click()
+{
+    if (!m_ready)
+        return;
+    postRow();
+    const int row = DBTable->currentRow();
+    if (row >= 0 && row + 1 < ABSTable->rowCount())
+        DBTable->setCurrentRow(row + 1);
+}
+
+void Tinputscorefrm::chapbtnClick()
+{
+    if (!m_ready) {
+        accept();
+        return;
+    }
+    UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
+    postRow();
+    QStringList statements;
+    for (int row = 0; row < ABSTable->rowCount(); ++row)
+        statements << updateStatement(ABSTable->record(row));
+    // All rows or none: a failure leaves the score table as it was and this window open with the edits.
+    store::Transaction tx;
+    for (const QString& s : statements)
+        store::exec(s);
+    tx.commit();
+    accept();
+}
+
+void Tinputscorefrm::CancelbtnClick()
+{
+    reject();
+}
+
+void Tinputscorefrm::reject()
+{
+    if (ABSTable)
+        ABSTable->revertAll();
+    QDialog::reject();
+}
+
+bool Tinputscorefrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBTable && event->type() == QEvent::KeyPress) {
+        const int chosen = levelOfKey(static_cast<QKeyEvent*>(event));
+        if (chosen >= 0) {
+            guarded([this, chosen] { levelKey(chosen); });
+            return true;
+        }
+    }
+    // In a sentence box Enter saves the row and goes on, and Escape leaves the window, as they do
+    // everywhere else in it.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            guarded([this] { RzBitBtn2Click(); });
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

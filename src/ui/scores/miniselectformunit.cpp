@@ -1,0 +1,85 @@
+#include "ui/scores/miniselectformunit.h"
+
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/common/selectlayout.h"
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQueryModel>
+
+Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("miniselectformfrm"));
+    setWindowTitle(QStringLiteral("انتخاب"));
+    selectlayout::setUpDialog(this, 554, 454);
+
+    RzPanel4 = selectlayout::gradientPanel(this, QRect(131, 0, 423, 454));
+    RzGroupBox1 = new QGroupBox(RzPanel4);
+    RzGroupBox1->setGeometry(0, 0, 423, 454);
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 421, 439));
+    RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
+    RzGroupBox2->setGeometry(0, 0, 131, 454);
+    Addbtn = selectlayout::confirmButton(RzGroupBox2);
+    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    selectlayout::connectButtons(this);
+
+    Query = new QSqlQueryModel(this);
+
+    setTabOrder(DBTable, Addbtn);
+    setTabOrder(Addbtn, RzBitBtn1);
+}
+
+QString Tminiselectformfrm::courseStatement(const QString& grade)
+{
+    return sql::lines({QStringLiteral(" select  distinct   "),
+                       QStringLiteral("    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=") +
+                           sql::code(grade)});
+}
+
+void Tminiselectformfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        DBTable->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tminiselectformfrm::FormShow()
+{
+    darspro();
+}
+
+void Tminiselectformfrm::darspro()
+{
+    Query->clear();
+    const QString grade = TOSIFIEDITfrm->gradeValue();
+    // Without a grade there is nothing to list.
+    if (grade.isEmpty()) {
+        DBTable->setDataSet(Query);
+        return;
+    }
+    store::openModel(Query, courseStatement(grade));
+    fillGrid(Query, DBTable, {QStringLiteral("کد درس"), QStringLiteral("نام درس")}, {}, {});
+}
+
+void Tminiselectformfrm::AddbtnClick()
+{
+    TOSIFIEDITfrm->coursecode->setText(DBTable->fieldText(QStringLiteral("CourseCode")));
+    TOSIFIEDITfrm->coursename->setText(DBTable->fieldText(QStringLiteral("CourseName")));
+    accept();
+}
+
+void Tminiselectformfrm::RzBitBtn1Click()
+{
+    reject();
+}

@@ -1,0 +1,149 @@
+#include "ui/select/kelasunit.h"
+
+#include "ui/common/dbgrid.h"
+#include "data/common/fonts.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/modal.h"
+#include "ui/report/reportrun.h"
+#include "data/entry/completion.h"
+#include "ui/common/selectlayout.h"
+#include "ui/select/studentunit.h"
+#include "data/store/localdb.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("kelasfrm"));
+    setWindowTitle(QStringLiteral("انتخاب کلاس "));
+    selectlayout::setUpDialog(this, 590, 454);
+
+    RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
+    RzGroupBox1 = new QGroupBox(RzPanel1);
+    RzGroupBox1->setGeometry(0, 0, 462, 454);
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 460, 439));
+
+    RzGroupBox2 = new QGroupBox(this);
+    RzGroupBox2->setGeometry(0, 0, 128, 454);
+    ng = new QGroupBox(QStringLiteral("نحوه ورود نمرات"), RzGroupBox2);
+    ng->setGeometry(0, 14, 123, 91);
+    R1 = new QRadioButton(QStringLiteral("به صورت گروهی "), ng);
+    R1->setGeometry(14, 28, 98, 15);
+    R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
+    R2->setGeometry(16, 60, 96, 15);
+    R1->setChecked(true);
+    // The score window reads the entry mode from the registers, not from this dialog.
+    connect(R1, &QRadioButton::toggled, this, [](bool group) {
+        if (handoff)
+            handoff->groupEntry = group;
+    });
+    tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
+    tarahi->setGeometry(70, 335, 52, 15);
+
+    Addbtn = selectlayout::confirmButton(RzGroupBox2);
+    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    selectlayout::connectButtons(this);
+    allbtn = new QPushButton(images::menu(6), QStringLiteral("PDF همه کلاس ها"), RzGroupBox2);
+    allbtn->setGeometry(10, 290, 112, 37);
+    allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
+    allbtn->setVisible(false);
+    connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
+
+    Query = new CountedList(this);
+    report = new ReportRunner(this);
+
+    setTabOrder(DBTable, R1);
+    setTabOrder(R1, R2);
+    setTabOrder(R2, tarahi);
+    setTabOrder(tarahi, allbtn);
+    setTabOrder(allbtn, Addbtn);
+    setTabOrder(Addbtn, RzBitBtn1);
+}
+
+QString Tkelasfrm::classListStatement()
+{
+    return QStringLiteral(
+        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
+        "'سوم'  "
+        "when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade "
+        ",ClassCode,ClassName from ClassGroups order by gradeid ");
+}
+
+QStringList Tkelasfrm::classListTitles()
+{
+    return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"),
+            QStringLiteral("کلاس"), QStringLiteral("سطح داده شده")};
+}
+
+void Tkelasfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        DBTable->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tkelasfrm::FormShow()
+{
+    if (handoff->formselected == 3) {
+        ng->setVisible(true);
+        tarahi->setVisible(false);
+        allbtn->setVisible(false);
+        Addbtn->setText(QStringLiteral("تایید"));
+        Addbtn->setIcon(images::menu(8));
+    } else if (handoff->formselected == 4) {
+        ng->setVisible(false);
+        tarahi->setVisible(true);
+        allbtn->setVisible(true);
+        Addbtn->setText(QStringLiteral("چاپ"));
+        Addbtn->setIcon(images::menu(6));
+    }
+    kelasspro();
+}
+
+void Tkelasfrm::kelasspro()
+{
+    Query->clear();
+    store::openModel(Query, classListStatement());
+    Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
+    fillGrid(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
+    // The classes are listed even when the score rows cannot be counted.
+    countpro();
+}
+
+void Tkelasfrm::countpro()
+{
+    Query->setCounts(completion::counts(completion::classStatement(handoff->examTurn())));
+    DBTable->resizeColumnToContents(Query->countColumn());
+}
+
+void Tkelasfrm::AddbtnClick()
+{
+    // An empty list leaves nothing to confirm.
+    if (DBTable->currentRow() < 0)
+        return;
+    if (handoff->formselected == 3) {
+        handoff->selectedstr.clear();
+        for (const char* field : {"gradeid", "ClassCode", "Grade", "ClassName"})
+            handoff->selectedstr << DBTable->fieldText(QString::fromLatin1(field));
+        showModal(studentfrm);
+        countpro();
+    }
+    if (handoff->formselected == 4)
+        report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
+                    DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
+}
+
+void Tkelasfrm::RzBitBtn1Click()
+{
+    reject();
+}

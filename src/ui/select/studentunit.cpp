@@ -1,0 +1,180 @@
+#include "ui/select/studentunit.h"
+
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/modal.h"
+#include "ui/scores/inputscore.h"
+#include "data/entry/completion.h"
+#include "ui/select/kelasunit.h"
+#include "ui/common/selectlayout.h"
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+namespace {
+
+QString whereLine(const QString& grade, const QString& classCode, int exam)
+{
+    return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
+           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) + QStringLiteral(" and exammodel=") +
+           sql::code(exam);
+}
+
+// The rows of a course or pupil that still have no level.
+QString missingTitle()
+{
+    return QStringLiteral("مانده");
+}
+
+} // namespace
+
+Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("studentfrm"));
+    setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
+    selectlayout::setUpDialog(this, 573, 452);
+
+    RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 445, 452));
+    RzGroupBox1 = new QGroupBox(RzPanel1);
+    RzGroupBox1->setGeometry(0, 0, 445, 452);
+    RzToolbar1 = new QFrame(RzGroupBox1);
+    RzToolbar1->setGeometry(1, 14, 443, 25);
+    RzToolbar1->setFrameShape(QFrame::NoFrame);
+    filteredt = new QLineEdit(RzToolbar1);
+    filteredt->setObjectName(QStringLiteral("filteredt"));
+    filteredt->setGeometry(85, 2, 346, 21);
+    filteredt->setClearButtonEnabled(true);
+    filteredt->installEventFilter(this);
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 39, 443, 412));
+
+    RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
+    RzGroupBox2->setGeometry(0, 0, 128, 452);
+    Addbtn = selectlayout::confirmButton(RzGroupBox2);
+    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    selectlayout::connectButtons(this);
+    connectGuarded(filteredt, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { DBTable->setRowFilter(t); });
+
+    Query = new CountedList(this);
+
+    setTabOrder(filteredt, DBTable);
+    setTabOrder(DBTable, Addbtn);
+    setTabOrder(Addbtn, RzBitBtn1);
+}
+
+QString Tstudentfrm::courseListStatement(const QString& grade, const QString& classCode, int exam)
+{
+    // Joined on the grade too: a course code that two grades share must not list the course twice.
+    return sql::lines({QStringLiteral("  select distinct S2.courseCode, S2.coursename   "),
+                       QStringLiteral("  from TosifiScore T1    "),
+                       QStringLiteral(" inner join Courses S2   "),
+                       QStringLiteral("  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   "),
+                       whereLine(grade, classCode, exam) + QStringLiteral(" order by S2.courseCode ")});
+}
+
+QString Tstudentfrm::studentListStatement(const QString& grade, const QString& classCode, int exam)
+{
+    return sql::lines(
+        {QStringLiteral("  select distinct S2.StudentCode, S2.FirstName, S2.LastName   "),
+         QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Students S2   "),
+         QStringLiteral("  on (T1.StudentCode = S2.StudentCode)   "),
+         whereLine(grade, classCode, exam) + QStringLiteral(" order by LastName COLLATE PERSIAN ")});
+}
+
+void Tstudentfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        DBTable->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tstudentfrm::FormShow()
+{
+    if (kelasfrm->R1->isChecked())
+        coursepro();
+    if (kelasfrm->R2->isChecked())
+        studentpro();
+}
+
+void Tstudentfrm::coursepro()
+{
+    m_counts = completion::courseStatement;
+    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
+             QStringLiteral("courseCode"));
+}
+
+void Tstudentfrm::studentpro()
+{
+    m_counts = completion::pupilStatement;
+    fillList(studentListStatement,
+             {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"),
+              missingTitle()},
+             QStringLiteral("StudentCode"));
+}
+
+void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const QString& keyField)
+{
+    const QStringList& cls = handoff->selectedstr;
+    Query->clear();
+    // No class handed over: no list.
+    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
+        return;
+    store::openModel(Query, statement(cls.at(0), cls.at(1), handoff->examTurn()));
+    Query->addCountColumn({keyField}, CountedList::Show::Missing);
+    countpro();
+    fillGrid(Query, DBTable, titles, {QStringLiteral("gradeid")}, {});
+}
+
+void Tstudentfrm::countpro()
+{
+    const QStringList& cls = handoff->selectedstr;
+    if (!m_counts || Query->countColumn() < 0 || cls.size() < 2)
+        return;
+    Query->setCounts(completion::counts(m_counts(cls.at(0), cls.at(1), handoff->examTurn())));
+}
+
+void Tstudentfrm::AddbtnClick()
+{
+    // Nothing listed, or every row filtered away: nothing to confirm.
+    if (DBTable->currentRow() < 0)
+        return;
+    handoff->selectedstr2.clear();
+    if (kelasfrm->R1->isChecked())
+        handoff->selectedstr2 << DBTable->fieldText(QStringLiteral("CourseCode"))
+                              << DBTable->fieldText(QStringLiteral("CourseName"));
+    if (kelasfrm->R2->isChecked())
+        handoff->selectedstr2 << DBTable->fieldText(QStringLiteral("StudentCode"))
+                              << DBTable->fieldText(QStringLiteral("FirstName"))
+                              << DBTable->fieldText(QStringLiteral("LastName"));
+    showModal(inputscorefrm);
+    countpro();
+}
+
+void Tstudentfrm::RzBitBtn1Click()
+{
+    reject();
+}
+
+bool Tstudentfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and down in the filter box move through the rows it leaves.
+    if (watched == filteredt && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            DBTable->moveCursor(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,108 @@
+#include "ui/staff/kadredari.h"
+
+#include "data/common/fonts.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/textlimit.h"
+#include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+
+Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("kadredarifrm"));
+    setWindowTitle(QStringLiteral("مشخصات کادر اداری مدرسه"));
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(453, 154);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+
+    auto* upper = new QGroupBox(this);
+    upper->setGeometry(0, 0, 453, 89);
+    auto* lower = new QGroupBox(this);
+    lower->setGeometry(0, 89, 453, 65);
+
+    RzLabel10 = new QLabel(QStringLiteral("مدیر مدرسه :"), upper);
+    RzLabel10->setGeometry(352, 18, 80, 21);
+    RzLabel4 = new QLabel(QStringLiteral("معاون اجرایی :"), upper);
+    RzLabel4->setGeometry(352, 52, 80, 21);
+    for (QLabel* l : {RzLabel10, RzLabel4})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+
+    const QString tooltipBase = QStringLiteral("QLineEdit { background: palette(tooltip-base); }");
+    modirname = new QLineEdit(upper);
+    modirname->setObjectName(QStringLiteral("modirname"));
+    modirname->setGeometry(160, 18, 184, 21);
+    mejraee = new QLineEdit(upper);
+    mejraee->setObjectName(QStringLiteral("mejraee"));
+    mejraee->setGeometry(160, 52, 184, 21);
+    for (QLineEdit* e : {modirname, mejraee}) {
+        e->setStyleSheet(tooltipBase);
+        textlimit::limit(e, 50); // the column's width
+    }
+
+    form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), lower);
+    form1btn->setGeometry(236, 14, 123, 37);
+    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), lower);
+    Cancelbtn->setGeometry(94, 14, 123, 37);
+    form1btn->setDefault(true);
+    connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
+    connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
+
+    setTabOrder(mejraee, modirname);
+    setTabOrder(modirname, form1btn);
+    setTabOrder(form1btn, Cancelbtn);
+}
+
+QString Tkadredarifrm::loadStatement()
+{
+    return QStringLiteral("select modirname,mejraee  from schoolmanager");
+}
+
+QString Tkadredarifrm::saveStatement(const QString& head, const QString& deputy)
+{
+    return QStringLiteral("update  schoolmanager set modirname=") + sql::quote(head) +
+           QStringLiteral(",mejraee=") + sql::quote(deputy);
+}
+
+void Tkadredarifrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        mejraee->setFocus();
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tkadredarifrm::FormShow()
+{
+    QSqlQuery q = store::query(loadStatement());
+    if (q.next()) {
+        modirname->setText(q.value(0).toString());
+        mejraee->setText(q.value(1).toString());
+    } else {
+        modirname->clear();
+        mejraee->clear();
+    }
+}
+
+void Tkadredarifrm::form1btnClick()
+{
+    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), modirname->text());
+    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("mejraee"), mejraee->text());
+    store::exec(saveStatement(modirname->text(), mejraee->text()));
+    accept();
+}
+
+void Tkadredarifrm::CancelbtnClick()
+{
+    reject();
+}
