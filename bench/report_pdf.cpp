@@ -3,12 +3,12 @@
 //   bench_report_pdf make <store>        builds the class in a new store file
 //   bench_report_pdf pdf <store> <file>  report run: query, layout, PDF
 //   bench_report_pdf html <store> <file> the same pages as one HTML document, for Chromium
+#include "data/common/apperror.h"
 #include "data/common/fonts.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
 #include "data/report/template.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"

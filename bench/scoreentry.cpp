@@ -2,14 +2,14 @@
 // registering it, each against the same statements run bare on the same file.
 //   opening:     window / bare statements              (goal: at most 1.3)
 //   registering: 40 separate commits / window (one transaction)   (goal: at least 10)
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/scores/inputscore.h"
 #include "data/entry/scoretable.h"
-#include "ui/select/kelasunit.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/scores/inputscore.h"
+#include "ui/select/kelasunit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Starts Kestrova's windows as main() does and quits as soon as the main window has been shown;
 // timed as a whole process against startup_bare. With a path argument the store there is used
 // (an existing store: the start a teacher makes every day); without, a new one is created.
+#include "data/store/localdb.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
 #include "ui/app/startup.h"
-#include "data/store/localdb.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,14 +3,14 @@
 // another row changed.
 #include "support/entry_helpers.h"
 
-#include "ui/extract/createdbunit.h"
+#include "data/entry/scoretable.h"
 #include "data/extract/run.h"
+#include "support/extract_support.h"
+#include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
-#include "data/entry/scoretable.h"
 #include "ui/select/studentunit.h"
 #include "ui/staff/kadredari.h"
-#include "support/extract_support.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/store/localdb.h"
+#include "support/extract_support.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
-#include "support/extract_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // matching catalogue sentences, and correcting the catalogue in its editor.
 #include "support/entry_helpers.h"
 
-#include "ui/scores/miniselectformunit.h"
-#include "data/entry/completion.h"
 #include "data/common/apperror.h"
+#include "data/entry/completion.h"
 #include "data/store/sqltext.h"
+#include "ui/scores/miniselectformunit.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,17 +1,17 @@
 // The source connection dialog driven as a user would: layout, the blank-code rule, the
 // connection test, a run from the main window's command, and Abort in the progress window.
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/extract/createdbunit.h"
+#include "data/common/apperror.h"
 #include "data/extract/import.h"
 #include "data/extract/samplesource.h"
-#include "data/common/apperror.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
+#include "support/extract_support.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
-#include "support/extract_support.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/extract/createdbunit.h"
 
 #include <QDir>
 #include <QLabel>

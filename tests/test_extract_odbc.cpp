@@ -1,12 +1,12 @@
 // The source path through the real QODBC plugin and unixODBC, with the SQLite ODBC driver
 // standing in for the school's server.
+#include "data/common/apperror.h"
 #include "data/extract/import.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
-#include "support/tempstore.h"
 #include "support/extract_support.h"
+#include "support/tempstore.h"
 
 #include <QDir>
 #include <QSqlDatabase>

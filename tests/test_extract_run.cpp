@@ -1,13 +1,13 @@
 // The extraction run over the sample source into a real store file: tables and types, the score
 // sheet, the reset on a second run, and that a failed or stopped run leaves the store as it was.
+#include "data/common/apperror.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/extract/statements.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "support/tempstore.h"
 #include "support/extract_support.h"
+#include "support/tempstore.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 // The extraction's statement texts against the hand-copied fixture, the connection string, and
 // the mapping of source column types to local ones.
+#include "data/common/apperror.h"
 #include "data/extract/import.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/statements.h"
-#include "data/common/apperror.h"
 #include "data/store/sqltext.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "ui/common/dbgrid.h"
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
 #include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/common/dbgrid.h"
 
 #include <QDialog>
 #include <QRadioButton>

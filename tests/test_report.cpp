@@ -1,10 +1,10 @@
 // Report data, band layout and PDF output on the shared fixture store.
+#include "data/common/apperror.h"
 #include "data/report/expression.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
 #include "data/report/template.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 #include "support/fixture.h"

@@ -1,12 +1,12 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
-#include "ui/report/designer.h"
-#include "ui/report/preview.h"
-#include "ui/report/reportrun.h"
 #include "data/common/apperror.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/report/designer.h"
+#include "ui/report/preview.h"
+#include "ui/report/reportrun.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,14 +1,14 @@
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/report/reportrun.h"
 #include "data/report/schoolpdf.h"
 #include "data/report/template.h"
-#include "ui/select/kelasunit.h"
 #include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/report/reportrun.h"
+#include "ui/select/kelasunit.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,13 +1,13 @@
 // Score entry: the real windows driven through the teacher's road, and what lands in TosifiScore.
 #include "support/entry_helpers.h"
 
+#include "data/common/apperror.h"
+#include "data/entry/scoretable.h"
+#include "data/store/sqltext.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
-#include "data/entry/scoretable.h"
 #include "ui/select/kelasunit.h"
 #include "ui/select/studentunit.h"
-#include "data/common/apperror.h"
-#include "data/store/sqltext.h"
 
 #include <QComboBox>
 #include <QLineEdit>

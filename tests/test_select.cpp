@@ -1,12 +1,12 @@
 // Class and pupil/course selection: lists, modes, hand-offs, the filter box, the keyboard.
 #include "support/entry_helpers.h"
 
+#include "data/common/apperror.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 #include "ui/select/studentunit.h"
-#include "data/common/apperror.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

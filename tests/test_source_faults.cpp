@@ -1,16 +1,16 @@
 // Faults of the source database met through the extraction dialog, on a store that holds an
 // extraction with entries: the message names what failed, and the store is exactly as before.
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/extract/createdbunit.h"
+#include "data/common/apperror.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
 #include "data/extract/statements.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
+#include "support/extract_support.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
-#include "support/extract_support.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/extract/createdbunit.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/staff/kadredari.h"
 #include "data/store/localdb.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/staff/kadredari.h"
 
 #include <QLineEdit>
 #include <QPushButton>

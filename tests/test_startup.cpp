@@ -1,11 +1,11 @@
+#include "data/store/localdb.h"
+#include "support/recorder.h"
+#include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
 #include "ui/app/platform/platform.h"
 #include "ui/app/platform/regional.h"
 #include "ui/app/startup.h"
-#include "data/store/localdb.h"
-#include "support/recorder.h"
-#include "support/tempstore.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/common/apperror.h"
-#include "data/store/localdb.h"
 #include "data/common/persiantext.h"
+#include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 #include "support/tempstore.h"

@@ -1,6 +1,3 @@
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/merge/mergefrm.h"
 #include "data/common/apperror.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
@@ -9,6 +6,9 @@
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/merge/mergefrm.h"
 
 #include <QFile>
 #include <QPushButton>

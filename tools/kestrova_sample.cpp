@@ -1,8 +1,8 @@
 // Writes a sample store: builds the sample source database and runs the real extraction into
 // the given Kestrova.abs, so the whole program can be walked without a school's server.
+#include "data/common/apperror.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
 
 #include <QCoreApplication>

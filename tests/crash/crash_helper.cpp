@@ -4,17 +4,17 @@
 //   register <store> [times]             registers the scores of class A's course 302 through the score
 //                                        window, alternating between two patterns (times: stop after so
 //                                        many registrations; without it, never).
-#include "ui/common/dbgrid.h"
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/common/uiport.h"
+#include "data/common/apperror.h"
+#include "data/entry/scoretable.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
-#include "ui/scores/inputscore.h"
-#include "data/entry/scoretable.h"
-#include "ui/select/kelasunit.h"
-#include "data/common/apperror.h"
 #include "data/store/localdb.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/common/dbgrid.h"
+#include "ui/common/uiport.h"
+#include "ui/scores/inputscore.h"
+#include "ui/select/kelasunit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,18 +2,18 @@
 
 // Shared by the selection, score entry and catalogue tests: the real windows on a fixture store,
 // and the small acts a user performs on them.
-#include "ui/common/dbgrid.h"
-#include "ui/app/forms.h"
-#include "ui/app/mainfrm.h"
-#include "ui/scores/TOSIFIEDIT.h"
-#include "ui/scores/inputscore.h"
-#include "ui/select/kelasunit.h"
-#include "ui/select/studentunit.h"
 #include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/common/dbgrid.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/inputscore.h"
+#include "ui/select/kelasunit.h"
+#include "ui/select/studentunit.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -14,11 +14,10 @@ QString countedRows(const QString& keys, const QString& where)
 {
     return sql::lines({
         QStringLiteral(" select ") + keys +
-            QStringLiteral(", count(*), sum(case when coalesce(T1.Val1,0) or coalesce(T1.Val2,0) or "
-                           "coalesce(T1.Val3,0) or coalesce(T1.Val4,0) then 1 else 0 end) "),
+            QStringLiteral(
+                ", count(*), sum(case when coalesce(T1.Val1,0) or coalesce(T1.Val2,0) or coalesce(T1.Val3,0) or coalesce(T1.Val4,0) then 1 else 0 end) "),
         QStringLiteral(
-            " from TosifiScore T1  inner join Courses C2 on (T1.CourseCode = C2.CourseCode and "
-            "T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode) "),
+            " from TosifiScore T1  inner join Courses C2 on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode) "),
         where + QStringLiteral(" group by ") + keys,
     });
 }

@@ -1,7 +1,7 @@
 #include "data/extract/run.h"
 
-#include "data/extract/statements.h"
 #include "data/common/apperror.h"
+#include "data/extract/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 
@@ -56,10 +56,10 @@ QString successText(const RunReport& report)
     QStringList lines{QStringLiteral("استخراج اطلاعات با موفقیت انجام شد."), QString()};
     for (const TableCount& t : report.tables)
         lines << QStringLiteral("%1: %2 ردیف").arg(t.table).arg(t.rows);
-    lines << QString()
-          << QStringLiteral("فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس "
-                            "خواهند "
-                            "بود.");
+    lines
+        << QString()
+        << QStringLiteral(
+               "فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس خواهند بود.");
     return lines.join(QLatin1Char('\n'));
 }
 

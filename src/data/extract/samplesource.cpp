@@ -24,25 +24,18 @@ QString u(const char* s)
 
 // The source system's tables with its column types.
 const char* const SourceTables[] = {
-    "create table Students (StudentCode bigint, FirstName nvarchar(50), LastName nvarchar(50), "
-    "NationalCode nvarchar(10), FatherName nvarchar(50), IssuePlace nvarchar(50), BirthDate nvarchar(10), "
-    "BirthPlace nvarchar(50))",
-    "create table Histories (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode "
-    "int, "
-    "Grade int)",
+    "create table Students (StudentCode bigint, FirstName nvarchar(50), LastName nvarchar(50), NationalCode nvarchar(10), FatherName nvarchar(50), IssuePlace nvarchar(50), BirthDate nvarchar(10), BirthPlace nvarchar(50))",
+    "create table Histories (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, Grade int)",
     "create table Times (TimeYear int, TimeDore int, Description nvarchar(50))",
     "create table MajorCourses (MajorCode int, Grade int, CourseCode int)",
     "create table Courses (CourseCode int, CourseName nvarchar(100))",
     "create table Teachers (TeacherCode int, FirstName nvarchar(50), LastName nvarchar(50))",
-    "create table ClassGroups (TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, "
-    "ClassName nvarchar(100), TeacherCode int, Grade int)",
+    "create table ClassGroups (TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, ClassName nvarchar(100), TeacherCode int, Grade int)",
     "create table Schools (SchoolCode bigint, SchoolName nvarchar(100), RegionCode int)",
     "create table Regions (RegionCode int, Name nvarchar(100), OstanCode int)",
     "create table Ostans (OstanCode int, Name nvarchar(100))",
     "create table CourseTopics (TimeYear int, CourseCode int, TopicCode int, Description nvarchar(500))",
-    "create table CourseScores (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode "
-    "int, "
-    "CourseCode int)",
+    "create table CourseScores (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, CourseCode int)",
 };
 
 const char* const GradeNames[] = {"اول", "دوم", "سوم", "چهارم", "پنجم", "ششم"};
@@ -258,15 +251,12 @@ StepQuery stepQuery(const Step& step)
     const QString s = sql::quote(step.schoolCode);
     switch (step.number) {
     case 1:
-        return {QStringLiteral(
-                    "SELECT s.StudentCode, substr(s.FirstName,1,30) AS FirstName, substr(s.LastName,1,30) AS "
-                    "LastName, s.NationalCode, substr(s.FatherName,1,30) AS FatherName, "
-                    "substr(s.IssuePlace,1,50) AS IssuePlace, s.BirthDate, substr(s.BirthPlace,1,50) AS "
-                    "BirthPlace FROM dbo.Students s WHERE s.StudentCode IN (SELECT DISTINCT h.StudentCode "
-                    "FROM dbo.Histories h WHERE h.TimeYear = %1)")
-                    .arg(y),
-                {"Students.StudentCode", "nvarchar(30)", "nvarchar(30)", "Students.NationalCode",
-                 "nvarchar(30)", "nvarchar(50)", "Students.BirthDate", "nvarchar(50)"}};
+        return {
+            QStringLiteral(
+                "SELECT s.StudentCode, substr(s.FirstName,1,30) AS FirstName, substr(s.LastName,1,30) AS LastName, s.NationalCode, substr(s.FatherName,1,30) AS FatherName, substr(s.IssuePlace,1,50) AS IssuePlace, s.BirthDate, substr(s.BirthPlace,1,50) AS BirthPlace FROM dbo.Students s WHERE s.StudentCode IN (SELECT DISTINCT h.StudentCode FROM dbo.Histories h WHERE h.TimeYear = %1)")
+                .arg(y),
+            {"Students.StudentCode", "nvarchar(30)", "nvarchar(30)", "Students.NationalCode", "nvarchar(30)",
+             "nvarchar(50)", "Students.BirthDate", "nvarchar(50)"}};
     case 2:
         return {
             QStringLiteral(
@@ -276,45 +266,37 @@ StepQuery stepQuery(const Step& step)
     case 3:
         return {
             QStringLiteral(
-                "SELECT DISTINCT m.Grade AS GradeId, m.CourseCode, substr(c.CourseName,1,30) AS CourseName "
-                "FROM dbo.MajorCourses m JOIN dbo.Courses c ON m.CourseCode = c.CourseCode "
-                "WHERE m.MajorCode = 21"),
+                "SELECT DISTINCT m.Grade AS GradeId, m.CourseCode, substr(c.CourseName,1,30) AS CourseName FROM dbo.MajorCourses m JOIN dbo.Courses c ON m.CourseCode = c.CourseCode WHERE m.MajorCode = 21"),
             {"MajorCourses.Grade", "MajorCourses.CourseCode", "nvarchar(30)"}};
     case 4:
         return {
             QStringLiteral(
-                "SELECT TeacherCode, substr(FirstName,1,30) AS FirstName, substr(LastName,1,30) AS LastName "
-                "FROM dbo.Teachers WHERE TeacherCode IN (SELECT DISTINCT TeacherCode FROM "
-                "dbo.ClassGroups cg WHERE cg.TimeYear = %1 AND cg.TimeDore = 1)")
+                "SELECT TeacherCode, substr(FirstName,1,30) AS FirstName, substr(LastName,1,30) AS LastName FROM dbo.Teachers WHERE TeacherCode IN (SELECT DISTINCT TeacherCode FROM dbo.ClassGroups cg WHERE cg.TimeYear = %1 AND cg.TimeDore = 1)")
                 .arg(y),
             {"Teachers.TeacherCode", "nvarchar(30)", "nvarchar(30)"}};
     case 5:
         return {
             QStringLiteral(
-                "SELECT cg.TimeYear, cg.TimeDore, cg.SchoolCode, cg.ClassCode, substr(cg.ClassName,1,50) AS "
-                "ClassName, cg.TeacherCode, cg.Grade AS GradeId FROM dbo.ClassGroups cg "
-                "WHERE cg.TimeYear = %1 AND cg.TimeDore = 1")
+                "SELECT cg.TimeYear, cg.TimeDore, cg.SchoolCode, cg.ClassCode, substr(cg.ClassName,1,50) AS ClassName, cg.TeacherCode, cg.Grade AS GradeId FROM dbo.ClassGroups cg WHERE cg.TimeYear = %1 AND cg.TimeDore = 1")
                 .arg(y),
             {"ClassGroups.TimeYear", "ClassGroups.TimeDore", "ClassGroups.SchoolCode",
              "ClassGroups.ClassCode", "nvarchar(50)", "ClassGroups.TeacherCode", "ClassGroups.Grade"}};
     case 6:
-        return {QStringLiteral("SELECT s.SchoolCode, substr(s.SchoolName,1,50) AS SchoolName, s.RegionCode "
-                               "FROM dbo.Schools s WHERE s.SchoolCode = %1")
-                    .arg(s),
-                {"Schools.SchoolCode", "nvarchar(50)", "Schools.RegionCode"}};
+        return {
+            QStringLiteral(
+                "SELECT s.SchoolCode, substr(s.SchoolName,1,50) AS SchoolName, s.RegionCode FROM dbo.Schools s WHERE s.SchoolCode = %1")
+                .arg(s),
+            {"Schools.SchoolCode", "nvarchar(50)", "Schools.RegionCode"}};
     case 7:
-        return {QStringLiteral(
-                    "SELECT r.RegionCode, substr(r.Name,1,50) AS RegionName, r.OstanCode FROM dbo.Regions r "
-                    "WHERE r.RegionCode IN (SELECT DISTINCT RegionCode FROM dbo.Schools s "
-                    "WHERE s.SchoolCode = %1)")
-                    .arg(s),
-                {"Regions.RegionCode", "nvarchar(50)", "Regions.OstanCode"}};
+        return {
+            QStringLiteral(
+                "SELECT r.RegionCode, substr(r.Name,1,50) AS RegionName, r.OstanCode FROM dbo.Regions r WHERE r.RegionCode IN (SELECT DISTINCT RegionCode FROM dbo.Schools s WHERE s.SchoolCode = %1)")
+                .arg(s),
+            {"Regions.RegionCode", "nvarchar(50)", "Regions.OstanCode"}};
     case 8:
         return {
             QStringLiteral(
-                "SELECT o.OstanCode, substr(o.Name,1,50) AS OstanName FROM dbo.Ostans o WHERE o.OstanCode IN "
-                "(SELECT DISTINCT OstanCode FROM dbo.Regions r WHERE r.RegionCode IN (SELECT DISTINCT "
-                "RegionCode FROM dbo.Schools s WHERE s.SchoolCode = %1))")
+                "SELECT o.OstanCode, substr(o.Name,1,50) AS OstanName FROM dbo.Ostans o WHERE o.OstanCode IN (SELECT DISTINCT OstanCode FROM dbo.Regions r WHERE r.RegionCode IN (SELECT DISTINCT RegionCode FROM dbo.Schools s WHERE s.SchoolCode = %1))")
                 .arg(s),
             {"Ostans.OstanCode", "nvarchar(50)"}};
     case 9:
@@ -325,18 +307,7 @@ StepQuery stepQuery(const Step& step)
         // & < > as entities; objectives come in topic order here.
         return {
             QStringLiteral(
-                "WITH uni AS (SELECT DISTINCT mc.Grade AS GradeId, ct.CourseCode, ct.TopicCode, "
-                "ct.Description AS "
-                "sharh FROM dbo.CourseTopics ct JOIN dbo.MajorCourses mc ON ct.CourseCode = mc.CourseCode "
-                "WHERE ct.TimeYear = %1), "
-                "texts AS (SELECT CourseCode, group_concat(sharh, char(10)) || char(10) AS sharh FROM "
-                "(SELECT CourseCode, replace(replace(replace(sharh, '&', '&amp;'), '<', '&lt;'), '>', "
-                "'&gt;') AS "
-                "sharh, min(TopicCode) AS topic FROM uni GROUP BY CourseCode, sharh ORDER BY CourseCode, "
-                "topic) "
-                "GROUP BY CourseCode) "
-                "SELECT DISTINCT u.GradeId, u.CourseCode, t.sharh FROM uni u JOIN texts t ON t.CourseCode = "
-                "u.CourseCode")
+                "WITH uni AS (SELECT DISTINCT mc.Grade AS GradeId, ct.CourseCode, ct.TopicCode, ct.Description AS sharh FROM dbo.CourseTopics ct JOIN dbo.MajorCourses mc ON ct.CourseCode = mc.CourseCode WHERE ct.TimeYear = %1), texts AS (SELECT CourseCode, group_concat(sharh, char(10)) || char(10) AS sharh FROM (SELECT CourseCode, replace(replace(replace(sharh, '&', '&amp;'), '<', '&lt;'), '>', '&gt;') AS sharh, min(TopicCode) AS topic FROM uni GROUP BY CourseCode, sharh ORDER BY CourseCode, topic) GROUP BY CourseCode) SELECT DISTINCT u.GradeId, u.CourseCode, t.sharh FROM uni u JOIN texts t ON t.CourseCode = u.CourseCode")
                 .arg(y),
             {"MajorCourses.Grade", "CourseTopics.CourseCode", "nvarchar(max)"}};
     case 11: {
@@ -344,19 +315,11 @@ StepQuery stepQuery(const Step& step)
         for (int turn = 1; turn <= 3; ++turn)
             blocks
                 << QStringLiteral(
-                       "SELECT TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, "
-                       "%1 AS exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 "
-                       "FROM uni")
+                       "SELECT TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, %1 AS exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 FROM uni")
                        .arg(turn);
         return {
             QStringLiteral(
-                "WITH uni AS (SELECT cs.TimeYear, cs.TimeDore, cs.SchoolCode, h.Grade AS GradeId, "
-                "cs.ClassCode, cs.CourseCode, cs.StudentCode, 0 AS Val1, 0 AS Val2, 0 AS Val3, 0 AS Val4, "
-                "'' AS Tosifi1, '' AS Tosifi2, '' AS Tosifi3, '' AS Tosifi4 FROM dbo.Histories h "
-                "JOIN dbo.CourseScores cs ON h.StudentCode = cs.StudentCode AND h.TimeYear = cs.TimeYear "
-                "AND h.TimeDore = cs.TimeDore AND h.SchoolCode = cs.SchoolCode "
-                "AND h.ClassCode = cs.ClassCode "
-                "WHERE h.TimeYear = %1 AND h.TimeDore = 1 AND h.SchoolCode = %2) ")
+                "WITH uni AS (SELECT cs.TimeYear, cs.TimeDore, cs.SchoolCode, h.Grade AS GradeId, cs.ClassCode, cs.CourseCode, cs.StudentCode, 0 AS Val1, 0 AS Val2, 0 AS Val3, 0 AS Val4, '' AS Tosifi1, '' AS Tosifi2, '' AS Tosifi3, '' AS Tosifi4 FROM dbo.Histories h JOIN dbo.CourseScores cs ON h.StudentCode = cs.StudentCode AND h.TimeYear = cs.TimeYear AND h.TimeDore = cs.TimeDore AND h.SchoolCode = cs.SchoolCode AND h.ClassCode = cs.ClassCode WHERE h.TimeYear = %1 AND h.TimeDore = 1 AND h.SchoolCode = %2) ")
                     .arg(y, s) +
                 blocks.join(QStringLiteral(" UNION ")),
             {"CourseScores.TimeYear", "CourseScores.TimeDore", "CourseScores.SchoolCode", "Histories.Grade",

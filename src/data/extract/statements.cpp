@@ -15,8 +15,8 @@ QStringList students(const QString& y)
         QStringLiteral(" convert(nvarchar(30), s.FatherName) as FatherName,    "),
         QStringLiteral(" convert(nvarchar(50), s.IssuePlace) as IssuePlace,  s.BirthDate, "),
         QStringLiteral(" convert(nvarchar(50), s.BirthPlace) as BirthPlace  "),
-        QStringLiteral(" FROM  dbo.Students s where s.StudentCode in ( select distinct h.StudentCode from "
-                       "dbo.Histories h  "),
+        QStringLiteral(
+            " FROM  dbo.Students s where s.StudentCode in ( select distinct h.StudentCode from dbo.Histories h  "),
         QStringLiteral(" WHERE  h.TimeYear = ") + y + QStringLiteral(")  "),
     };
 }
@@ -30,14 +30,10 @@ QStringList times(const QString& y)
 QStringList courses()
 {
     return {
-        QStringLiteral(" with uni as (SELECT   m.Grade as GradeId,  m.CourseCode,  convert(nvarchar(30), "
-                       "c.CourseName) as "
-                       "CourseName FROM   dbo.MajorCourses m   INNER JOIN dbo.Courses c ON (m.CourseCode = "
-                       "c.CourseCode) "
-                       "WHERE  m.MajorCode = 21)"),
-        QStringLiteral(" SELECT Distinct GradeId,CourseCode, CourseName FROM  ( SELECT GradeId,CourseCode, "
-                       "CourseName FROM  "
-                       "uni union SELECT GradeId,CourseCode, CourseName FROM  uni ) as uu"),
+        QStringLiteral(
+            " with uni as (SELECT   m.Grade as GradeId,  m.CourseCode,  convert(nvarchar(30), c.CourseName) as CourseName FROM   dbo.MajorCourses m   INNER JOIN dbo.Courses c ON (m.CourseCode = c.CourseCode) WHERE  m.MajorCode = 21)"),
+        QStringLiteral(
+            " SELECT Distinct GradeId,CourseCode, CourseName FROM  ( SELECT GradeId,CourseCode, CourseName FROM  uni union SELECT GradeId,CourseCode, CourseName FROM  uni ) as uu"),
     };
 }
 
@@ -45,11 +41,9 @@ QStringList teachers(const QString& y)
 {
     return {
         QStringLiteral(
-            " SELECT   TeacherCode,  convert(nvarchar(30),FirstName) as FirstName,  convert(nvarchar(30), "
-            "LastName) as LastName   "),
-        QStringLiteral(" FROM  dbo.Teachers where  TeacherCode  in ( select distinct TeacherCode from  "
-                       "dbo.ClassGroups cg  "
-                       "WHERE   cg.TimeYear = ") +
+            " SELECT   TeacherCode,  convert(nvarchar(30),FirstName) as FirstName,  convert(nvarchar(30), LastName) as LastName   "),
+        QStringLiteral(
+            " FROM  dbo.Teachers where  TeacherCode  in ( select distinct TeacherCode from  dbo.ClassGroups cg  WHERE   cg.TimeYear = ") +
             y + QStringLiteral(" AND    cg.TimeDore = 1)  "),
     };
 }
@@ -58,8 +52,7 @@ QStringList classGroups(const QString& y)
 {
     return {
         QStringLiteral(
-            " SELECT   cg.TimeYear,  cg.TimeDore,  cg.SchoolCode,  cg.ClassCode, convert(nvarchar(50), "
-            "cg.ClassName) as ClassName,  cg.TeacherCode,  cg.Grade as GradeId   "),
+            " SELECT   cg.TimeYear,  cg.TimeDore,  cg.SchoolCode,  cg.ClassCode, convert(nvarchar(50), cg.ClassName) as ClassName,  cg.TeacherCode,  cg.Grade as GradeId   "),
         QStringLiteral(" FROM  dbo.ClassGroups cg  WHERE   cg.TimeYear = ") + y +
             QStringLiteral(" AND    cg.TimeDore = 1 "),
     };
@@ -69,18 +62,16 @@ QStringList schools(const QString& s)
 {
     return {
         QStringLiteral(
-            "  SELECT   s.SchoolCode, convert(nvarchar(50),  s.SchoolName) as SchoolName,s.RegionCode FROM  "
-            "dbo.Schools s  WHERE  s.SchoolCode=") +
+            "  SELECT   s.SchoolCode, convert(nvarchar(50),  s.SchoolName) as SchoolName,s.RegionCode FROM  dbo.Schools s  WHERE  s.SchoolCode=") +
         s + QStringLiteral(" ")};
 }
 
 QStringList regions(const QString& s)
 {
-    return {QStringLiteral(
-                "  SELECT    r.RegionCode, convert(nvarchar(50),  r.Name) as RegionName,r.OstanCode FROM   "
-                "dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  "
-                "WHERE  s.SchoolCode=") +
-            s + QStringLiteral(")  ")};
+    return {
+        QStringLiteral(
+            "  SELECT    r.RegionCode, convert(nvarchar(50),  r.Name) as RegionName,r.OstanCode FROM   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=") +
+        s + QStringLiteral(")  ")};
 }
 
 QStringList ostans(const QString& s)
@@ -88,8 +79,7 @@ QStringList ostans(const QString& s)
     return {
         QStringLiteral("  SELECT o.OstanCode, convert(nvarchar(50),  o.Name) as OstanName   "),
         QStringLiteral(
-            " FROM   dbo.Ostans o  WHERE  o.OstanCode in ( select distinct OstanCode from   dbo.Regions r  "
-            "WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=") +
+            " FROM   dbo.Ostans o  WHERE  o.OstanCode in ( select distinct OstanCode from   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=") +
             s + QStringLiteral(") )"),
     };
 }

@@ -91,21 +91,20 @@ Band groupHeader()
     b.startNewPage = true;
     b.keepTogether = true;
 
-    ReportObject memo9 =
-        text("Memo9", 355.27582, 0, 245.66945, 86.92919, 13, false, R, Top,
-             joined({"  استان :        [Dataset.\"OstanName\"]",
-                     "  منطقه :        [<Dataset.\"RegionCode\"> ] [Dataset.\"RegionName\"]",
-                     "  آموزشگاه :    [Dataset.\"SchoolCode\"]  [Dataset.\"SchoolName\"]",
-                     "  پایه :     [Dataset.\"Grade\"]      کلاس :   [Dataset.\"ClassCode\"]  "
-                     "[Dataset.\"ClassName\"]"}));
+    ReportObject memo9 = text(
+        "Memo9", 355.27582, 0, 245.66945, 86.92919, 13, false, R, Top,
+        joined(
+            {"  استان :        [Dataset.\"OstanName\"]",
+             "  منطقه :        [<Dataset.\"RegionCode\"> ] [Dataset.\"RegionName\"]",
+             "  آموزشگاه :    [Dataset.\"SchoolCode\"]  [Dataset.\"SchoolName\"]",
+             "  پایه :     [Dataset.\"Grade\"]      کلاس :   [Dataset.\"ClassCode\"]  [Dataset.\"ClassName\"]"}));
     memo9.lineSpacing = 8;
     ReportObject memo10 = text(
         "Memo10", 90.70872, 0, 249.44898, 86.92919, 13, false, R, Top,
         joined({"  نام :       [Dataset.\"FirstName_1\"]", "  نام خانوادگی :       [Dataset.\"LastName_1\"]",
                 "  نام پدر:    [Dataset.\"FatherName\"]",
                 " شماره شناسنامه :    [Dataset.\"NationalCode\"]   ",
-                " متولد :    [Dataset.\"BirthDate\"]     کددانش آموز :   "
-                "[Dataset.\"StudentCode\"]"}));
+                " متولد :    [Dataset.\"BirthDate\"]     کددانش آموز :   [Dataset.\"StudentCode\"]"}));
     memo10.lineSpacing = 4;
 
     b.objects = {

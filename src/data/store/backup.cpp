@@ -23,9 +23,9 @@ const QRegularExpression& backupName()
 bool storeHoldsEntries()
 {
     if (store::tableExists(QStringLiteral("TosifiScore")) &&
-        !store::scalar(QStringLiteral("select 1 from TosifiScore where Val1 or Val2 or Val3 or Val4 or "
-                                      "coalesce(Tosifi1,'')<>'' or coalesce(Tosifi2,'')<>'' or "
-                                      "coalesce(Tosifi3,'')<>'' or coalesce(Tosifi4,'')<>'' limit 1"))
+        !store::scalar(
+             QStringLiteral(
+                 "select 1 from TosifiScore where Val1 or Val2 or Val3 or Val4 or coalesce(Tosifi1,'')<>'' or coalesce(Tosifi2,'')<>'' or coalesce(Tosifi3,'')<>'' or coalesce(Tosifi4,'')<>'' limit 1"))
              .isNull())
         return true;
     return store::tableExists(QStringLiteral("TosifiTbl")) &&

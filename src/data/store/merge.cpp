@@ -31,9 +31,7 @@ QString keyJoin(const QString& a, const QString& b)
 QString blank(const QString& t)
 {
     return QStringLiteral(
-               "(not (coalesce(%1.Val1,0) or coalesce(%1.Val2,0) or coalesce(%1.Val3,0) or "
-               "coalesce(%1.Val4,0)) and coalesce(%1.Tosifi1,'')='' and coalesce(%1.Tosifi2,'')='' and "
-               "coalesce(%1.Tosifi3,'')='' and coalesce(%1.Tosifi4,'')='')")
+               "(not (coalesce(%1.Val1,0) or coalesce(%1.Val2,0) or coalesce(%1.Val3,0) or coalesce(%1.Val4,0)) and coalesce(%1.Tosifi1,'')='' and coalesce(%1.Tosifi2,'')='' and coalesce(%1.Tosifi3,'')='' and coalesce(%1.Tosifi4,'')='')")
         .arg(t);
 }
 
@@ -168,9 +166,7 @@ QString Entry::describe() const
 QString Summary::text() const
 {
     return QStringLiteral(
-               "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n"
-               "%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n"
-               "%6 جمله توصیفی به فهرست افزوده شد.")
+               "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
         .arg(taken)
         .arg(skipped)
         .arg(resolvedTheirs + keptOurs)
@@ -231,11 +227,8 @@ Plan analyse(const QString& otherPath)
                   return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
               });
     {
-        QSqlQuery q =
-            run(QStringLiteral("select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from "
-                               "other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where "
-                               "m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is "
-                               "o.Tosifi))"));
+        QSqlQuery q = run(QStringLiteral(
+            "select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi))"));
         plan.newSentences = q.next() ? q.value(0).toInt() : 0;
     }
     return plan;
@@ -275,16 +268,10 @@ Summary apply(const Plan& plan)
         // Row ids find the pairs at once; the keys are compared again so that a row id can never
         // reach another score row.
         run(QStringLiteral(
-                "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, "
-                "Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, "
-                "Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there "
-                "where t.rowid = k.here and ") +
+                "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there where t.rowid = k.here and ") +
             keyJoin(QStringLiteral("t"), QStringLiteral("o")));
-        QSqlQuery added = run(QStringLiteral("insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) "
-                                             "select distinct o.Gradeid, o.CourseCode, o.Tosifi "
-                                             "from other.TosifiTbl o where not exists (select 1 from "
-                                             "main.TosifiTbl m where m.Gradeid = o.Gradeid and "
-                                             "m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi)"));
+        QSqlQuery added = run(QStringLiteral(
+            "insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) select distinct o.Gradeid, o.CourseCode, o.Tosifi from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi)"));
         sum.sentencesAdded = added.numRowsAffected();
         run(QStringLiteral("drop table temp.merge_take"));
         tx.commit();

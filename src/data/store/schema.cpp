@@ -153,8 +153,8 @@ QStringList courseradifSeed()
 
 QString scoreKeyIndexStatement()
 {
-    return QStringLiteral("create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, "
-                          "CourseCode, exammodel)");
+    return QStringLiteral(
+        "create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, CourseCode, exammodel)");
 }
 
 void checkLength(const QString& tableName, const QString& columnName, const QString& value)
@@ -162,10 +162,11 @@ void checkLength(const QString& tableName, const QString& columnName, const QStr
     const Table* t = table(tableName);
     const Column* c = t ? t->column(columnName) : nullptr;
     if (c && c->width > 0 && value.size() > c->width)
-        throw AppError(QStringLiteral("متن وارد شده %1 نویسه دارد؛ این بخش حداکثر %2 نویسه "
-                                      "می‌پذیرد.")
-                           .arg(value.size())
-                           .arg(c->width));
+        throw AppError(
+            QStringLiteral(
+                "متن وارد شده %1 نویسه دارد؛ این بخش حداکثر %2 نویسه می‌پذیرد.")
+                .arg(value.size())
+                .arg(c->width));
 }
 
 } // namespace schema

@@ -1,5 +1,6 @@
 #include "ui/app/forms.h"
 
+#include "data/store/localdb.h"
 #include "ui/app/mainfrm.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -8,7 +9,6 @@
 #include "ui/select/kelasunit.h"
 #include "ui/select/studentunit.h"
 #include "ui/staff/kadredari.h"
-#include "data/store/localdb.h"
 
 Handoff* handoff = nullptr;
 Tmainfrm* mainfrm = nullptr;

@@ -1,20 +1,20 @@
 #include "ui/app/mainfrm.h"
 
-#include "ui/common/dbgrid.h"
 #include "data/common/fonts.h"
+#include "data/store/backup.h"
+#include "data/store/localdb.h"
+#include "data/store/merge.h"
+#include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
-#include "ui/merge/mergefrm.h"
 #include "ui/common/modal.h"
 #include "ui/extract/createdbunit.h"
+#include "ui/merge/mergefrm.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/select/kelasunit.h"
-#include "data/store/backup.h"
 #include "ui/staff/kadredari.h"
-#include "data/store/localdb.h"
-#include "data/store/merge.h"
 
 #include <QDir>
 #include <QLabel>
@@ -120,12 +120,10 @@ QString closingParagraphs()
     const QString p = QStringLiteral("<p dir=\"rtl\" class=\"nazanin\" align=\"justify\">%1</p>");
     if (holder.isEmpty() || card.isEmpty())
         return p.arg(QStringLiteral("این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است."));
-    return p.arg(QStringLiteral(
-                     "این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را "
-                     "سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به "
-                     "نام "
-                     "%1 واریز نمایند.")
-                     .arg(holder.toHtmlEscaped())) +
+    return p.arg(
+               QStringLiteral(
+                   "این نرم افزار به صورت رایگان در اختیار همکاران قرار گرفته است. همکارانی که آن را سودمند یافته‌اند می توانند کمک داوطلبانه خود را به هر مبلغ به کارت بانکی به نام %1 واریز نمایند.")
+                   .arg(holder.toHtmlEscaped())) +
            QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"><font color=\"blue\">%1</font></p>")
                .arg(card.toHtmlEscaped());
 }
@@ -213,33 +211,24 @@ QString Tmainfrm::welcomeHtml()
     const QString nazanin = fonts::nazanin();
     const QString titr = fonts::titr();
     QString html;
-    html += QStringLiteral("<html><head><style>"
-                           "body { font-family: '%1', 'Times', serif; }"
-                           ".nazanin { font-family: '%1', 'Times', serif; }"
-                           ".titr { font-family: '%2', 'Times', serif; }"
-                           "</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
-                .arg(nazanin, titr);
+    html +=
+        QStringLiteral(
+            "<html><head><style>body { font-family: '%1', 'Times', serif; }.nazanin { font-family: '%1', 'Times', serif; }.titr { font-family: '%2', 'Times', serif; }</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
+            .arg(nazanin, titr);
     html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>")
                 .arg(QString::fromUtf8(kTitle));
     html += QStringLiteral(
-        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت "
-        "تسریع در "
-        "کار همکاران مقطع ابتدایی و تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی تهیه شده است.</font></p>");
+        "<p dir=\"rtl\" class=\"titr\" align=\"justify\"><font color=\"red\" size=\"3\">این نرم افزار جهت تسریع در کار همکاران مقطع ابتدایی و تکمیل Kestrova گزارش پیشرفت تحصیلی - تربیتی تهیه شده است.</font></p>");
     html += QStringLiteral(
         "<p dir=\"rtl\" class=\"titr\"><font color=\"red\" size=\"3\"><b>توجه :</b></font></p>");
     html += QStringLiteral("<p>&nbsp;</p><p>&nbsp;</p><p>&nbsp;</p>");
     const QString blue = QStringLiteral(
         "<p dir=\"rtl\" class=\"nazanin\" align=\"justify\"><font color=\"blue\">%1</font></p>");
-    html += blue.arg(
-        QStringLiteral("مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام "
-                       "به استخراج اطلاعات "
-                       "لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان "
-                       "یک نسخه از برنامه را "
-                       "در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
+    html += blue.arg(QStringLiteral(
+        "مدیر مدرسه و یا معاون اجرایی پس از اجرای برنامه در کنار  برنامه توصیفی ابتدایی اقدام به استخراج اطلاعات لازم برنامه از سیستم توصیفی نماید بعد از این مرحله می توانید به ازای هر یک از معلمان یک نسخه از برنامه را در اختیارشان قرار دهید. این برنامه اطلاعات را در داخل فایلی جانبی به عنوان"));
     html += blue.arg(QStringLiteral("Kestrova.abs"));
-    html += blue.arg(QStringLiteral("ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد "
-                                    "این فایل می گردد پس این فایل به هیچ "
-                                    "وجه حذف و یا از برنامه اصلی جدانشود."));
+    html += blue.arg(QStringLiteral(
+        "ذخیره می کند که باید همراه برنامه به همکاران ارائه شود. اطلاعات وارد این فایل می گردد پس این فایل به هیچ وجه حذف و یا از برنامه اصلی جدانشود."));
     for (int i = 0; i < 5; ++i)
         html += QStringLiteral("<p dir=\"rtl\" class=\"nazanin\"> . </p>");
     html += closingParagraphs();

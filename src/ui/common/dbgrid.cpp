@@ -1,7 +1,7 @@
 #include "ui/common/dbgrid.h"
 
-#include "ui/common/uiport.h"
 #include "data/common/persiantext.h"
+#include "ui/common/uiport.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "ui/common/gridfill.h"
 
-#include "ui/common/dbgrid.h"
 #include "data/common/apperror.h"
+#include "ui/common/dbgrid.h"
 
 #include <QHeaderView>
 #include <QSqlQueryModel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/common/uiport.h"
 #include "data/common/apperror.h"
+#include "ui/common/uiport.h"
 
 #include <QObject>
 #include <exception>

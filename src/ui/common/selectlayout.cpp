@@ -1,7 +1,7 @@
 #include "ui/common/selectlayout.h"
 
-#include "ui/common/dbgrid.h"
 #include "data/common/fonts.h"
+#include "ui/common/dbgrid.h"
 #include "ui/common/images.h"
 
 #include <QDialog>
@@ -27,8 +27,8 @@ QFrame* gradientPanel(QWidget* parent, const QRect& geometry)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("gradientPanel"));
     panel->setGeometry(geometry);
-    panel->setStyleSheet(QStringLiteral("#gradientPanel { background: qlineargradient(x1:0, y1:0, x2:0, "
-                                        "y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
+    panel->setStyleSheet(QStringLiteral(
+        "#gradientPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
     return panel;
 }
 

@@ -1,14 +1,14 @@
 #include "ui/extract/createdbunit.h"
 
 #include "data/common/fonts.h"
-#include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/images.h"
-#include "ui/common/handoff.h"
-#include "ui/common/gridfill.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
 #include "data/store/backup.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/images.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -78,9 +78,8 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
     auto* inner = new QFrame(outer);
     inner->setGeometry(2, 2, 592, 203);
     inner->setObjectName(QStringLiteral("gradient"));
-    inner->setStyleSheet(
-        QStringLiteral("QFrame#gradient { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
+    inner->setStyleSheet(QStringLiteral(
+        "QFrame#gradient { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
 
     // Positions are in the client area; the inner panel starts 2 pixels in.
     auto place = [](QWidget* w, int left, int top, int width, int height) {

@@ -1,8 +1,8 @@
 #include "ui/merge/mergefrm.h"
 
+#include "data/common/examturn.h"
 #include "data/common/fonts.h"
 #include "ui/common/images.h"
-#include "data/common/examturn.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -21,10 +21,10 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 480);
 
-    auto* note =
-        new QLabel(QStringLiteral("این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف "
-                                  "مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
-                   this);
+    auto* note = new QLabel(
+        QStringLiteral(
+            "این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
+        this);
     note->setWordWrap(true);
 
     grid = new QTableWidget(plan.conflicts.size(), 6, this);

@@ -1,8 +1,8 @@
 #include "ui/report/designer.h"
 
-#include "ui/common/guard.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
+#include "ui/common/guard.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,10 +1,10 @@
 #include "ui/report/preview.h"
 
+#include "data/report/paint.h"
 #include "ui/common/guard.h"
 #include "ui/common/modal.h"
 #include "ui/common/uiport.h"
 #include "ui/report/pageview.h"
-#include "data/report/paint.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "ui/report/reportrun.h"
 
+#include "data/common/examturn.h"
+#include "data/report/layout.h"
+#include "data/report/schoolpdf.h"
 #include "ui/common/modal.h"
 #include "ui/common/uiport.h"
 #include "ui/report/designer.h"
-#include "data/report/layout.h"
 #include "ui/report/preview.h"
-#include "data/report/schoolpdf.h"
-#include "data/common/examturn.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,20 +1,20 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
-#include "ui/common/dbgrid.h"
 #include "data/common/fonts.h"
+#include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
+#include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/images.h"
-#include "ui/common/handoff.h"
 #include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/images.h"
 #include "ui/common/modal.h"
 #include "ui/common/textlimit.h"
 #include "ui/common/uiport.h"
 #include "ui/scores/inputscore.h"
 #include "ui/scores/miniselectformunit.h"
-#include "data/store/localdb.h"
-#include "data/store/schema.h"
-#include "data/store/sqltext.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -238,7 +238,7 @@ void TTOSIFIEDITfrm::listpro()
     }
     store::openModel(tosifiQuery, listStatement(gradeValue(), course));
     fillGrid(tosifiQuery, tosifilist, {QStringLiteral("rowid"), QStringLiteral("توصیف")},
-                         {QStringLiteral("rowid")}, {});
+             {QStringLiteral("rowid")}, {});
     // After a correction the cursor stays where it was, or on the last row left.
     if (row > 0)
         tosifilist->setCurrentRow(qMin(row, tosifiQuery->rowCount() - 1));

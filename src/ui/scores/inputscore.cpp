@@ -1,22 +1,22 @@
 #include "ui/scores/inputscore.h"
 
-#include "ui/common/dbgrid.h"
-#include "data/common/fonts.h"
-#include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/images.h"
-#include "ui/common/handoff.h"
-#include "ui/common/gridfill.h"
-#include "ui/common/modal.h"
-#include "ui/common/textlimit.h"
-#include "ui/scores/TOSIFIEDIT.h"
-#include "data/entry/scoretable.h"
-#include "ui/scores/sentencecompleter.h"
-#include "data/entry/completion.h"
 #include "data/common/apperror.h"
+#include "data/common/fonts.h"
+#include "data/entry/completion.h"
+#include "data/entry/scoretable.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/images.h"
+#include "ui/common/modal.h"
+#include "ui/common/textlimit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/sentencecompleter.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -105,8 +105,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 329, 478);
-    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                           "stop:0 #fdfefe, stop:1 #d6e2ee); }"));
+    RzPanel1->setStyleSheet(QStringLiteral(
+        "#RzPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfefe, stop:1 #d6e2ee); }"));
 
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
@@ -153,10 +153,10 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     RzBitBtn2->setGeometry(8, 218, 249, 37);
     RzBitBtn2->setIconSize(QSize(24, 24));
 
-    Label4 = new QLabel(QStringLiteral("توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n"
-                                       " موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n"
-                                       " ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
-                        RzPanel1);
+    Label4 = new QLabel(
+        QStringLiteral(
+            "توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
+        RzPanel1);
     Label4->setGeometry(4, 270, 321, 80);
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
@@ -238,14 +238,7 @@ QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& cl
     // Courses is joined on the grade as well: a course code listed for two grades must not double
     // the score rows.
     const QString select = QStringLiteral(
-        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, "
-        "T1.ClassCode, "
-        "T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, "
-        "T1.Val2, "
-        "T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join "
-        "Courses "
-        "C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on "
-        "(T1.StudentCode = S2.StudentCode)   ");
+        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, T1.ClassCode, T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, T1.Val2, T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join Courses C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode)   ");
     const QString where = QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
                           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
                           QStringLiteral(" and T1.exammodel=") + sql::code(exam);

@@ -1,14 +1,14 @@
 #include "ui/scores/miniselectformunit.h"
 
-#include "ui/common/dbgrid.h"
-#include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/handoff.h"
-#include "ui/common/gridfill.h"
-#include "ui/scores/TOSIFIEDIT.h"
-#include "ui/common/selectlayout.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/selectlayout.h"
+#include "ui/scores/TOSIFIEDIT.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,18 +1,18 @@
 #include "ui/select/kelasunit.h"
 
-#include "ui/common/dbgrid.h"
 #include "data/common/fonts.h"
-#include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/images.h"
-#include "ui/common/handoff.h"
-#include "ui/common/gridfill.h"
-#include "ui/common/modal.h"
-#include "ui/report/reportrun.h"
 #include "data/entry/completion.h"
-#include "ui/common/selectlayout.h"
-#include "ui/select/studentunit.h"
 #include "data/store/localdb.h"
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/images.h"
+#include "ui/common/modal.h"
+#include "ui/common/selectlayout.h"
+#include "ui/report/reportrun.h"
+#include "ui/select/studentunit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -71,10 +71,7 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
 QString Tkelasfrm::classListStatement()
 {
     return QStringLiteral(
-        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
-        "'سوم'  "
-        "when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade "
-        ",ClassCode,ClassName from ClassGroups order by gradeid ");
+        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then 'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade ,ClassCode,ClassName from ClassGroups order by gradeid ");
 }
 
 QStringList Tkelasfrm::classListTitles()

@@ -1,17 +1,17 @@
 #include "ui/select/studentunit.h"
 
-#include "ui/common/dbgrid.h"
-#include "ui/common/forms.h"
-#include "ui/common/guard.h"
-#include "ui/common/handoff.h"
-#include "ui/common/gridfill.h"
-#include "ui/common/modal.h"
-#include "ui/scores/inputscore.h"
 #include "data/entry/completion.h"
-#include "ui/select/kelasunit.h"
-#include "ui/common/selectlayout.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "ui/common/dbgrid.h"
+#include "ui/common/forms.h"
+#include "ui/common/gridfill.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/modal.h"
+#include "ui/common/selectlayout.h"
+#include "ui/scores/inputscore.h"
+#include "ui/select/kelasunit.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "ui/staff/kadredari.h"
 
 #include "data/common/fonts.h"
-#include "ui/common/guard.h"
-#include "ui/common/images.h"
-#include "ui/common/textlimit.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+#include "ui/common/textlimit.h"
 
 #include <QGroupBox>
 #include <QLabel>
