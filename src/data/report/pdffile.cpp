@@ -109,9 +109,13 @@ private:
     QHash<int, qint64> m_offsets;
 };
 
-// A text string as UTF-16 with its byte-order mark, in hex: nothing in it needs escaping.
+// A text string: plain ASCII as a literal, anything else as UTF-16 with its byte-order mark, in
+// hex, where nothing needs escaping.
 QByteArray textString(const QString& s)
 {
+    static const QRegularExpression plain(QStringLiteral("^[ -'*-\\[\\]-~]*$"));
+    if (plain.match(s).hasMatch())
+        return '(' + s.toLatin1() + ')';
     QByteArray bytes("\xFE\xFF");
     for (QChar c : s) {
         bytes += char(c.unicode() >> 8);
