@@ -356,9 +356,14 @@ void Tinputscorefrm::scorepro()
         const QString rebuild =
             rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
-        store::exec(keyIndexStatement());
-        store::exec(clearStatement());
-        store::exec(rebuild);
+        {
+            // One commit instead of two syncs of the file; and the working table is never left empty.
+            store::Transaction tx;
+            store::exec(keyIndexStatement());
+            store::exec(clearStatement());
+            store::exec(rebuild);
+            tx.commit();
+        }
         ABSTable->open();
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
