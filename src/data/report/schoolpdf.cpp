@@ -8,7 +8,6 @@
 #include "data/store/localdb.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
@@ -129,15 +128,9 @@ void writeJob(Job& job, const store::Reader& reader, const DataSet& staff, int e
         job.outcome = Job::Outcome::Skipped;
         return;
     }
-    const QString part = job.target + QStringLiteral(".part");
-    writePdf(layoutReport(*job.form, data, staff), part);
+    writePdf(layoutReport(*job.form, data, staff), job.target);
     // The laid-out texts of one class are not met again in the next: the cache stays one class big.
     clearTextCache();
-    QFile::remove(job.target);
-    if (!QFile::rename(part, job.target)) {
-        QFile::remove(part);
-        throw AppError(QStringLiteral("فایل «%1» نوشته نشد.").arg(QDir::toNativeSeparators(job.target)));
-    }
     job.outcome = Job::Outcome::Written;
 }
 
