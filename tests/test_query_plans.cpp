@@ -3,14 +3,13 @@
 // class cost as much as the whole school. A store whose indexes are dropped shows that the check
 // sees the difference.
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/report/reportdata.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "support/tempstore.h"
-#include "ui/scores/inputscore.h"
-#include "ui/select/studentunit.h"
 
 #include <QDir>
 #include <QSqlField>
@@ -40,14 +39,15 @@ QList<Statement> classLevelStatements()
     first.next();
     const QSqlRecord row = first.record();
     return {
-        {"course list", Tstudentfrm::courseListStatement(Grade, ClassCode, 2)},
-        {"pupil list", Tstudentfrm::studentListStatement(Grade, ClassCode, 2)},
+        {"course list", entry::courseListStatement(Grade, ClassCode, 2)},
+        {"pupil list", entry::studentListStatement(Grade, ClassCode, 2)},
         {"course counts", completion::courseStatement(Grade, ClassCode, 2)},
         {"pupil counts", completion::pupilStatement(Grade, ClassCode, 2)},
-        {"score window, group entry", Tinputscorefrm::rebuildStatement(Grade, ClassCode, 2, true, course)},
-        {"score window, one pupil", Tinputscorefrm::rebuildStatement(Grade, ClassCode, 2, false, pupil)},
-        {"sentences", Tinputscorefrm::sentenceStatement(Grade, course)},
-        {"register a row", Tinputscorefrm::updateStatement(row)},
+        {"score window, group entry", entry::rebuildStatement(Grade, ClassCode, 2, true, course)},
+        {"score window, one pupil", entry::rebuildStatement(Grade, ClassCode, 2, false, pupil)},
+        {"sentences", entry::sentenceStatement(Grade, course)},
+        {"catalogue", entry::catalogueListStatement(Grade, course)},
+        {"register a row", entry::updateStatement(row)},
         {"class report", report::reportStatement(ClassCode, Grade, 2)},
     };
 }
