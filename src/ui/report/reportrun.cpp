@@ -75,10 +75,22 @@ void ReportRunner::writeSchool(int exam)
 
 void ReportRunner::preview(const Template& form, QWidget* parent)
 {
+    Document doc = layoutReport(form, m_data, m_staff);
+    // An empty preview with page controls says nothing a teacher can act on.
+    if (doc.pages.isEmpty()) {
+        ui().message(parent ? parent : m_owner, nothingToPrintText(m_exam));
+        return;
+    }
     const QString className = m_data.value(0, QStringLiteral("ClassName")).toString();
-    ReportPreview dialog(layoutReport(form, m_data, m_staff),
-                         suggestedFileName(className, m_classCode, m_exam), parent ? parent : m_owner);
+    ReportPreview dialog(std::move(doc), suggestedFileName(className, m_classCode, m_exam),
+                         parent ? parent : m_owner);
     showModal(&dialog);
+}
+
+QString ReportRunner::nothingToPrintText(int exam)
+{
+    return QStringLiteral("این کلاس در %1 چیزی برای چاپ ندارد: برای آن هیچ ردیف نمره ای در این نوبت نیست.")
+        .arg(examturn::name(exam));
 }
 
 void ReportRunner::design(Template& form)

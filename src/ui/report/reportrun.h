@@ -31,6 +31,9 @@ public:
     const report::DataSet& data() const { return m_data; }
     const report::DataSet& staff() const { return m_staff; }
 
+    // What a class with no score rows for the exam turn gets instead of an empty preview.
+    static QString nothingToPrintText(int exam);
+
     // The PDF name first offered for a class and exam turn.
     static QString suggestedFileName(const QString& className, const QString& classCode, int exam);
 
