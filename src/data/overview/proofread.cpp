@@ -127,22 +127,48 @@ QString changeStatement(const ClassMatrix& m, const Change& c)
     });
 }
 
-QString catalogueStatement(int grade, int course, const QString& before, const QString& after)
+QString catalogueRowsStatement(int grade, const QList<int>& courses)
 {
-    return QStringLiteral(" update TosifiTbl set Tosifi = ") + sql::quote(after) +
-           QStringLiteral(" where Gradeid = ") + sql::code(grade) + QStringLiteral(" and CourseCode = ") +
-           sql::code(course) + QStringLiteral(" and Tosifi = ") + sql::quote(before);
+    QStringList codes;
+    for (int c : courses)
+        codes << sql::code(c);
+    return QStringLiteral(" select rowid, CourseCode, Tosifi from TosifiTbl where Gradeid = ") +
+           sql::code(grade) + QStringLiteral(" and CourseCode in (") + codes.join(QLatin1Char(',')) +
+           QStringLiteral(") order by rowid ");
 }
 
-ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)
+QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const QList<Change>& changes)
 {
-    ReplaceResult result;
-    if (changes.isEmpty())
-        return result;
-    QStringList statements;
-    QStringList catalogue;
-    QSet<QString> corrected;
+    QHash<QString, QString> after; // course and folded sentence -> corrected sentence
+    QList<int> courses;
     for (const Change& c : changes) {
+        const int course = m.courses.at(c.use.course).code;
+        after.insert(QString::number(course) + QLatin1Char('\n') + foldLetters(c.before), c.after);
+        if (!courses.contains(course))
+            courses << course;
+    }
+    QList<QPair<qint64, QString>> out;
+    if (courses.isEmpty())
+        return out;
+    QSqlQuery q = store::query(catalogueRowsStatement(m.grade, courses));
+    while (q.next()) {
+        const auto it =
+            after.constFind(q.value(1).toString() + QLatin1Char('\n') + foldLetters(q.value(2).toString()));
+        if (it != after.cend() && *it != q.value(2).toString())
+            out.append({q.value(0).toLongLong(), *it});
+    }
+    return out;
+}
+
+QString catalogueStatement(qint64 rowid, const QString& after)
+{
+    return QStringLiteral(" update TosifiTbl set Tosifi = ") + sql::quote(after) +
+           QStringLiteral(" where rowid = ") + sql::code(rowid);
+}
+
+void checkLengths(const ClassMatrix& m, const QList<Change>& changes)
+{
+    for (const Change& c : changes)
         if (c.tooLong())
             throw AppError(
                 QStringLiteral(
@@ -151,15 +177,23 @@ ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, b
                     .arg(m.pupils.at(c.use.pupil).name(), m.courses.at(c.use.course).name)
                     .arg(c.after.size())
                     .arg(SentenceWidth));
+}
+
+ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)
+{
+    ReplaceResult result;
+    if (changes.isEmpty())
+        return result;
+    checkLengths(m, changes);
+    QStringList statements;
+    for (const Change& c : changes) {
         schema::checkLength(QStringLiteral("TosifiScore"), field(c.use.slot), c.after);
         statements << changeStatement(m, c);
-        const int course = m.courses.at(c.use.course).code;
-        const QString once = QString::number(course) + QLatin1Char('\n') + c.before;
-        if (catalogueToo && !corrected.contains(once)) {
-            corrected.insert(once);
-            catalogue << catalogueStatement(m.grade, course, c.before, c.after);
-        }
     }
+    QStringList catalogue;
+    if (catalogueToo)
+        for (const auto& [rowid, after] : catalogueCorrections(m, changes))
+            catalogue << catalogueStatement(rowid, after);
     result.backup = backup::makeBackup();
     store::Transaction tx;
     for (const QString& s : statements) {

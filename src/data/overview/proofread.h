@@ -3,6 +3,7 @@
 #include "data/overview/matrix.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // Reading over the sentences of a class before printing: which sentences are used how often, and
@@ -43,14 +44,20 @@ QList<Change> planReplace(const ClassMatrix& m, const QString& find, const QStri
 // The statement that writes one change, guarded by the sentence it replaces so that a row changed
 // since the matrix was read is not overwritten.
 QString changeStatement(const ClassMatrix& m, const Change& c);
-// The catalogue rows of the grade and course whose sentence is before, corrected to after.
-QString catalogueStatement(int grade, int course, const QString& before, const QString& after);
+// The catalogue rows of the grade holding a replaced sentence (yeh and kaf matched as in the
+// search) for its course: rowid and the corrected sentence.
+QString catalogueRowsStatement(int grade, const QList<int>& courses);
+QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const QList<Change>& changes);
+QString catalogueStatement(qint64 rowid, const QString& after);
 
 struct ReplaceResult {
     int rows = 0;          // sentences changed in the score table
     int catalogueRows = 0; // catalogue rows corrected
     QString backup;        // the copy made before anything changed
 };
+
+// AppError naming the first change whose result is longer than a sentence may be.
+void checkLengths(const ClassMatrix& m, const QList<Change>& changes);
 
 // Refuses (AppError, nothing written) when a result is longer than a sentence may be. Otherwise
 // makes a backup of the store, then writes every change (and the catalogue corrections when asked)

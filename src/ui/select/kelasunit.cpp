@@ -11,6 +11,8 @@
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
 #include "ui/common/selectlayout.h"
+#include "ui/overview/overviewfrm.h"
+#include "ui/overview/schoolfrm.h"
 #include "ui/report/reportrun.h"
 #include "ui/select/studentunit.h"
 
@@ -57,12 +59,26 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     allbtn->setVisible(false);
     connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
 
+    overviewbtn = new QPushButton(QStringLiteral("نمای کلی کلاس"), RzGroupBox2);
+    overviewbtn->setGeometry(10, 120, 112, 37);
+    overviewbtn->setToolTip(QStringLiteral("سطح ها و توصیف های کلاس انتخاب شده برای نوبت انتخاب شده"));
+    schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), RzGroupBox2);
+    schoolbtn->setGeometry(10, 162, 112, 37);
+    schoolbtn->setVisible(false);
+    for (QPushButton* b : {overviewbtn, schoolbtn})
+        b->setAutoDefault(false);
+    connectGuarded(overviewbtn, &QPushButton::clicked, this, [this] { overviewbtnClick(); });
+
     Query = new CountedList(this);
     report = new ReportRunner(this);
+    overview = new Toverviewfrm(this);
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(overview->schoolfrm); });
 
     setTabOrder(DBTable, R1);
     setTabOrder(R1, R2);
-    setTabOrder(R2, tarahi);
+    setTabOrder(R2, overviewbtn);
+    setTabOrder(overviewbtn, schoolbtn);
+    setTabOrder(schoolbtn, tarahi);
     setTabOrder(tarahi, allbtn);
     setTabOrder(allbtn, Addbtn);
     setTabOrder(Addbtn, RzBitBtn1);
@@ -95,12 +111,14 @@ void Tkelasfrm::FormShow()
         ng->setVisible(true);
         tarahi->setVisible(false);
         allbtn->setVisible(false);
+        schoolbtn->setVisible(false);
         Addbtn->setText(QStringLiteral("تایید"));
         Addbtn->setIcon(images::menu(8));
     } else if (handoff->formselected == 4) {
         ng->setVisible(false);
         tarahi->setVisible(true);
         allbtn->setVisible(true);
+        schoolbtn->setVisible(true);
         Addbtn->setText(QStringLiteral("چاپ"));
         Addbtn->setIcon(images::menu(6));
     }
@@ -138,6 +156,18 @@ void Tkelasfrm::AddbtnClick()
     if (handoff->formselected == 4)
         report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
                     DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
+}
+
+void Tkelasfrm::overviewbtnClick()
+{
+    if (DBTable->currentRow() < 0)
+        return;
+    overview->setClass(
+        DBTable->fieldText(QStringLiteral("gradeid")), DBTable->fieldText(QStringLiteral("ClassCode")),
+        DBTable->fieldText(QStringLiteral("Grade")), DBTable->fieldText(QStringLiteral("ClassName")));
+    showModal(overview);
+    // Scores registered from the overview change the completion column.
+    countpro();
 }
 
 void Tkelasfrm::RzBitBtn1Click()
