@@ -125,11 +125,11 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
     tabs->addTab(chartView, QStringLiteral("نمودار سطح ها"));
     tabs->addTab(makeSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
 
-    printbtn = new QPushButton(images::menu(6), QStringLiteral("چاپ خلاصه"), this);
+    printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
     printbtn->setToolTip(QStringLiteral("خلاصه کلاس در یک صفحه A4: جدول و نمودار سطح ها، برای چاپ یا PDF"));
     xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل کلاس"), this);
     schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), this);
-    closebtn = new QPushButton(images::menu(15), QStringLiteral("بستن"), this);
+    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     for (QPushButton* b : {printbtn, xlsxbtn, schoolbtn, closebtn}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(34);

@@ -77,7 +77,7 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     split->setStretchFactor(1, 3);
 
     xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
-    closebtn = new QPushButton(images::menu(15), QStringLiteral("بستن"), this);
+    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     for (QPushButton* b : {xlsxbtn, closebtn}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(34);

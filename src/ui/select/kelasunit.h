@@ -35,7 +35,6 @@ public:
     Toverviewfrm* overview = nullptr;
     ReportRunner* report = nullptr;
 
-    static QString classListStatement();
     static QStringList classListTitles();
 
     void kelasspro();
@@ -51,5 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
 };
