@@ -1,6 +1,7 @@
 #include "data/extract/samplesource.h"
 
 #include "data/common/apperror.h"
+#include "data/common/grade.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 
@@ -37,8 +38,6 @@ const char* const SourceTables[] = {
     "create table CourseTopics (TimeYear int, CourseCode int, TopicCode int, Description nvarchar(500))",
     "create table CourseScores (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, CourseCode int)",
 };
-
-const char* const GradeNames[] = {"اول", "دوم", "سوم", "چهارم", "پنجم", "ششم"};
 
 // Course names by the last two digits of the code.
 QString courseName(int code)
@@ -145,7 +144,7 @@ void fill(Writer& w)
         for (int k = 0; k < 2; ++k) {
             const int classCode = (g + 1) * 10 + k + 1;
             const int teacher = 501 + g * 2 + k;
-            const QString className = u(GradeNames[g]) + QLatin1Char(' ') + (k == 0 ? u("الف") : u("ب"));
+            const QString className = grade::name(grade) + QLatin1Char(' ') + (k == 0 ? u("الف") : u("ب"));
             for (int dore = 1; dore <= 2; ++dore)
                 w.insert("ClassGroups", {96, dore, SchoolCode, classCode, className, teacher, grade});
             for (int p = 0; p < PupilsPerClass; ++p, ++pupil) {

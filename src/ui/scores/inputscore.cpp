@@ -33,18 +33,6 @@
 
 namespace {
 
-constexpr int SentenceWidth = 100;
-
-bool level(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
-
 // The level (0 to 3) a key press in the grid picks: 1 to 4 on either keyboard, or none (-1).
 int levelOfKey(const QKeyEvent* event)
 {
@@ -127,7 +115,8 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
+        textlimit::limit(box->lineEdit(),
+                         schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
         box->lineEdit()->installEventFilter(this);
         connectGuarded(box, &QComboBox::editTextChanged, this,
                        [this, i](const QString& t) { boxEdited(i, t); });
@@ -257,7 +246,9 @@ QString Tinputscorefrm::sentenceStatement(const QString& grade, const QString& c
 
 QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
 {
-    const auto b = [&row](const char* field) { return sql::boolean(level(row.value(QLatin1String(field)))); };
+    const auto b = [&row](const char* field) {
+        return sql::boolean(sql::isTrue(row.value(QLatin1String(field))));
+    };
     const auto q = [&row](const char* field) {
         const QString text = row.value(QLatin1String(field)).toString();
         schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);
@@ -428,7 +419,7 @@ void Tinputscorefrm::boxEdited(int box, const QString& text)
 void Tinputscorefrm::postRow()
 {
     if (ABSTable && ABSTable->isDirty() && !ABSTable->submit())
-        throw AppError(ABSTable->lastError().text());
+        throw AppError(store::errorText(ABSTable->lastError()));
 }
 
 void Tinputscorefrm::rowChanged(int previous)
@@ -479,7 +470,7 @@ void Tinputscorefrm::showCount()
     const int rows = ABSTable->rowCount();
     for (int row = 0; row < rows; ++row)
         for (const QString& f : ScoreTable::levelFields())
-            if (level(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
+            if (sql::isTrue(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
                 ++done;
                 break;
             }
