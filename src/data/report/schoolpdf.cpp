@@ -70,13 +70,7 @@ SchoolResult writeSchoolPdfs(const QString& folder, int exam,
             continue;
         }
         const QString target = QDir(folder).filePath(classFileName(c, exam));
-        const QString part = target + QStringLiteral(".part");
-        writePdf(layoutReport(formFor(form), data, staff), part);
-        QFile::remove(target);
-        if (!QFile::rename(part, target)) {
-            QFile::remove(part);
-            throw AppError(QStringLiteral("فایل «%1» نوشته نشد.").arg(QDir::toNativeSeparators(target)));
-        }
+        writePdf(layoutReport(formFor(form), data, staff), target);
         result.written << target;
     }
     if (progress && !result.aborted)

@@ -64,6 +64,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildEditor();
+    void buildStoredList();
+    void wireHandlers();
     void showChosen();
     void afterCatalogueChange();
 };

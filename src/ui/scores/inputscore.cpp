@@ -14,6 +14,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/sentencecompleter.h"
@@ -49,6 +50,15 @@ int levelOfKey(const QKeyEvent* event)
             return c - 0x0661;
     }
     return -1;
+}
+
+// The bold face of the title above the grid and of the count.
+QFont labelFont()
+{
+    QFont bold(fonts::tahoma());
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    return bold;
 }
 
 QString key(const QSqlRecord& row, const char* field)
@@ -90,6 +100,15 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
 
+    buildSentencePanel();
+    buildGridPanel();
+    wireHandlers();
+    setTabChain({DBTable, t1, t2, t3, t4, RzBitBtn2, RzBitBtn1, chapbtn, Cancelbtn});
+}
+
+// The left panel: the catalogue button, the four sentence boxes, the note, the count, registering.
+void Tinputscorefrm::buildSentencePanel()
+{
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 329, 478);
@@ -98,10 +117,47 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
 
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
-    RzBitBtn1 = new QPushButton(images::toolbar().value(3), QStringLiteral("افزودن موارد توصیفی "), gb3);
+    RzBitBtn1 = new QPushButton(images::icon(images::Catalogue), QStringLiteral("افزودن موارد توصیفی "), gb3);
     RzBitBtn1->setGeometry(54, 18, 217, 68);
     RzBitBtn1->setIconSize(QSize(48, 48));
+    buildSentenceBoxes();
 
+    RzBitBtn2 = new QPushButton(images::icon(images::Confirm),
+                                QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
+    RzBitBtn2->setGeometry(8, 218, 249, 37);
+    RzBitBtn2->setIconSize(QSize(24, 24));
+
+    Label4 = new QLabel(
+        QStringLiteral(
+            "توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
+        RzPanel1);
+    Label4->setGeometry(4, 270, 321, 80);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
+    Label4->setStyleSheet(QStringLiteral("color: red;"));
+
+    countlabel = new QLabel(RzPanel1);
+    countlabel->setObjectName(QStringLiteral("countlabel"));
+    countlabel->setGeometry(4, 360, 321, 40);
+    countlabel->setAlignment(Qt::AlignCenter);
+    countlabel->setFont(labelFont());
+
+    gb4 = new QGroupBox(RzPanel1);
+    gb4->setGeometry(2, 418, 325, 60);
+    chapbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("ثبت نمرات"), gb4);
+    chapbtn->setGeometry(176, 12, 122, 37);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), gb4);
+    Cancelbtn->setGeometry(28, 12, 122, 37);
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, chapbtn, Cancelbtn})
+        b->setAutoDefault(false);
+    for (QPushButton* b : {chapbtn, Cancelbtn})
+        b->setIconSize(QSize(24, 24));
+    // Enter saves the row and goes on to the next; registering takes its own button.
+    RzBitBtn2->setDefault(true);
+}
+
+void Tinputscorefrm::buildSentenceBoxes()
+{
     const QStringList captions = {QStringLiteral("توصیف 1 :"), QStringLiteral("توصیف 2 :"),
                                   QStringLiteral("توصیف 3 :"), QStringLiteral("توصیف 4 :")};
     QList<QLabel*> labels;
@@ -118,8 +174,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         textlimit::limit(box->lineEdit(),
                          schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
         box->lineEdit()->installEventFilter(this);
-        connectGuarded(box, &QComboBox::editTextChanged, this,
-                       [this, i](const QString& t) { boxEdited(i, t); });
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
@@ -136,43 +190,11 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     t2 = combos[1];
     t3 = combos[2];
     t4 = combos[3];
+}
 
-    RzBitBtn2 =
-        new QPushButton(images::menu(8), QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
-    RzBitBtn2->setGeometry(8, 218, 249, 37);
-    RzBitBtn2->setIconSize(QSize(24, 24));
-
-    Label4 = new QLabel(
-        QStringLiteral(
-            "توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
-        RzPanel1);
-    Label4->setGeometry(4, 270, 321, 80);
-    Label4->setWordWrap(true);
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
-    Label4->setStyleSheet(QStringLiteral("color: red;"));
-
-    QFont bold(fonts::tahoma());
-    bold.setPixelSize(13);
-    bold.setBold(true);
-    countlabel = new QLabel(RzPanel1);
-    countlabel->setObjectName(QStringLiteral("countlabel"));
-    countlabel->setGeometry(4, 360, 321, 40);
-    countlabel->setAlignment(Qt::AlignCenter);
-    countlabel->setFont(bold);
-
-    gb4 = new QGroupBox(RzPanel1);
-    gb4->setGeometry(2, 418, 325, 60);
-    chapbtn = new QPushButton(images::menu(8), QStringLiteral("ثبت نمرات"), gb4);
-    chapbtn->setGeometry(176, 12, 122, 37);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), gb4);
-    Cancelbtn->setGeometry(28, 12, 122, 37);
-    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, chapbtn, Cancelbtn})
-        b->setAutoDefault(false);
-    for (QPushButton* b : {chapbtn, Cancelbtn})
-        b->setIconSize(QSize(24, 24));
-    // Enter saves the row and goes on to the next; registering takes its own button.
-    RzBitBtn2->setDefault(true);
-
+// The right panel: the title of the selection and the working rows.
+void Tinputscorefrm::buildGridPanel()
+{
     RzPanel2 = new QFrame(this);
     RzPanel2->setGeometry(329, 0, 565, 478);
     RzGroupBox3 = new QGroupBox(RzPanel2);
@@ -181,7 +203,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     toplabel->setObjectName(QStringLiteral("toplabel"));
     toplabel->setGeometry(4, 8, 557, 41);
     toplabel->setAlignment(Qt::AlignCenter);
-    toplabel->setFont(bold);
+    toplabel->setFont(labelFont());
     toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
     DBTable = new DBGrid(RzGroupBox3);
     DBTable->setObjectName(QStringLiteral("DBTable"));
@@ -190,7 +212,14 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     DBTable->setAutoSaveCheckBox(true);
     DBTable->setBooleanFields(ScoreTable::levelFields());
     DBTable->installEventFilter(this);
+}
 
+void Tinputscorefrm::wireHandlers()
+{
+    const QList<QComboBox*> all = boxes();
+    for (int i = 0; i < all.size(); ++i)
+        connectGuarded(all[i], &QComboBox::editTextChanged, this,
+                       [this, i](const QString& t) { boxEdited(i, t); });
     connectGuarded(DBTable, &DBGrid::boolClick, this,
                    [this](int row, int column, const QString& field, bool value) {
                        DBTableBoolClick(row, column, field, value);
@@ -200,15 +229,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     connectGuarded(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
     connectGuarded(chapbtn, &QPushButton::clicked, this, [this] { chapbtnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
-
-    setTabOrder(DBTable, t1);
-    setTabOrder(t1, t2);
-    setTabOrder(t2, t3);
-    setTabOrder(t3, t4);
-    setTabOrder(t4, RzBitBtn2);
-    setTabOrder(RzBitBtn2, RzBitBtn1);
-    setTabOrder(RzBitBtn1, chapbtn);
-    setTabOrder(chapbtn, Cancelbtn);
 }
 
 QString Tinputscorefrm::keyIndexStatement()
@@ -383,30 +403,30 @@ void Tinputscorefrm::filcombo()
                 sentences << s;
         }
     }
-    m_loading = true;
     for (QComboBox* box : boxes()) {
+        const QSignalBlocker quiet(box);
         box->clear();
         box->addItems(sentences);
     }
-    m_loading = false;
     showRowSentences();
 }
 
-// The boxes show the current row's sentences, as a data-bound box would; their lists stay.
+// The boxes are bound to the current row: they show its sentences (their lists stay), and what is
+// typed or picked in them goes into the row at once (boxEdited), so that the grid sees the row as
+// being edited. Showing is silent, so that it writes nothing back.
 void Tinputscorefrm::showRowSentences()
 {
-    m_loading = true;
     const QList<QComboBox*> all = boxes();
     for (int i = 0; i < all.size(); ++i) {
+        const QSignalBlocker quiet(all[i]);
         all[i]->setCurrentIndex(-1);
         all[i]->setEditText(m_ready ? DBTable->fieldText(ScoreTable::sentenceFields().at(i)) : QString());
     }
-    m_loading = false;
 }
 
 void Tinputscorefrm::boxEdited(int box, const QString& text)
 {
-    if (m_loading || !m_ready)
+    if (!m_ready)
         return;
     const int row = DBTable->currentRow();
     if (row < 0)

@@ -74,6 +74,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildSentencePanel();
+    void buildSentenceBoxes();
+    void buildGridPanel();
+    void wireHandlers();
     void FormShow();
     QList<QComboBox*> boxes() const;
     void showRowSentences();
@@ -81,6 +85,5 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
-    bool m_loading = false;
     bool m_ready = false; // the grid holds the rows of the current selection
 };

@@ -8,6 +8,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/selectlayout.h"
+#include "ui/common/tabchain.h"
 #include "ui/scores/TOSIFIEDIT.h"
 
 #include <QGroupBox>
@@ -34,8 +35,7 @@ Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
 
     Query = new QSqlQueryModel(this);
 
-    setTabOrder(DBTable, Addbtn);
-    setTabOrder(Addbtn, RzBitBtn1);
+    setTabChain({DBTable, Addbtn, RzBitBtn1});
 }
 
 QString Tminiselectformfrm::courseStatement(const QString& grade)

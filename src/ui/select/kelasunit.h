@@ -46,5 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
 };

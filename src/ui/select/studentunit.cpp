@@ -10,6 +10,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/modal.h"
 #include "ui/common/selectlayout.h"
+#include "ui/common/tabchain.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
@@ -43,6 +44,15 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
     selectlayout::setUpDialog(this, 573, 452);
 
+    buildControls();
+    wireHandlers();
+    setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
+
+    Query = new CountedList(this);
+}
+
+void Tstudentfrm::buildControls()
+{
     RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 445, 452));
     RzGroupBox1 = new QGroupBox(RzPanel1);
     RzGroupBox1->setGeometry(0, 0, 445, 452);
@@ -60,15 +70,13 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     RzGroupBox2->setGeometry(0, 0, 128, 452);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+}
+
+void Tstudentfrm::wireHandlers()
+{
     selectlayout::connectButtons(this);
     connectGuarded(filteredt, &QLineEdit::textChanged, this,
                    [this](const QString& t) { DBTable->setRowFilter(t); });
-
-    Query = new CountedList(this);
-
-    setTabOrder(filteredt, DBTable);
-    setTabOrder(DBTable, Addbtn);
-    setTabOrder(Addbtn, RzBitBtn1);
 }
 
 QString Tstudentfrm::courseListStatement(const QString& grade, const QString& classCode, int exam)

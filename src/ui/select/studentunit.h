@@ -44,6 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
     using Statement = QString (*)(const QString&, const QString&, int);
     void fillList(Statement statement, const QStringList& titles, const QString& keyField);

@@ -6,6 +6,7 @@
 #include "data/store/sqltext.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 
 #include <QGroupBox>
@@ -25,6 +26,13 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
 
+    buildControls();
+    wireHandlers();
+    setTabChain({mejraee, modirname, form1btn, Cancelbtn});
+}
+
+void Tkadredarifrm::buildControls()
+{
     auto* upper = new QGroupBox(this);
     upper->setGeometry(0, 0, 453, 89);
     auto* lower = new QGroupBox(this);
@@ -49,17 +57,17 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
         textlimit::limit(e, schema::width(QStringLiteral("schoolmanager"), e->objectName()));
     }
 
-    form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), lower);
+    form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), lower);
     form1btn->setGeometry(236, 14, 123, 37);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), lower);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), lower);
     Cancelbtn->setGeometry(94, 14, 123, 37);
     form1btn->setDefault(true);
+}
+
+void Tkadredarifrm::wireHandlers()
+{
     connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
-
-    setTabOrder(mejraee, modirname);
-    setTabOrder(modirname, form1btn);
-    setTabOrder(form1btn, Cancelbtn);
 }
 
 QString Tkadredarifrm::loadStatement()

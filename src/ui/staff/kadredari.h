@@ -32,5 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
 };
