@@ -2,9 +2,9 @@
 
 #include "data/common/fonts.h"
 #include "data/common/grade.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -172,30 +172,6 @@ void TTOSIFIEDITfrm::wireHandlers()
     connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listpro(); });
 }
 
-QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& course, const QString& sentence)
-{
-    return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") +
-           sql::quote(grade) + QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") +
-           sql::quote(sentence) + QStringLiteral(") ");
-}
-
-QString TTOSIFIEDITfrm::listStatement(const QString& grade, const QString& course)
-{
-    return QStringLiteral(" select rowid, Tosifi from TosifiTbl where Gradeid= ") + sql::code(grade) +
-           QStringLiteral(" and CourseCode= ") + sql::code(course) + QStringLiteral(" order by rowid ");
-}
-
-QString TTOSIFIEDITfrm::updateStatement(const QString& rowid, const QString& sentence)
-{
-    return QStringLiteral(" update TosifiTbl set Tosifi= ") + sql::quote(sentence) +
-           QStringLiteral(" where rowid= ") + sql::code(rowid);
-}
-
-QString TTOSIFIEDITfrm::deleteStatement(const QString& rowid)
-{
-    return QStringLiteral(" delete from TosifiTbl where rowid= ") + sql::code(rowid);
-}
-
 QString TTOSIFIEDITfrm::gradeValue() const
 {
     return gradeid->currentIndex() < 0 ? QString() : gradeid->currentData().toString();
@@ -217,7 +193,7 @@ void TTOSIFIEDITfrm::form1btnClick()
         return;
     const QString sentence = tosifimemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(insertStatement(gradeValue(), coursecode->text(), sentence));
+    store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
     listpro();
     accept();
     if (inputscorefrm && inputscorefrm->isVisible())
@@ -247,7 +223,7 @@ void TTOSIFIEDITfrm::listpro()
         showChosen();
         return;
     }
-    store::openModel(tosifiQuery, listStatement(gradeValue(), course));
+    store::openModel(tosifiQuery, entry::catalogueListStatement(gradeValue(), course));
     fillGrid(tosifiQuery, tosifilist, {QStringLiteral("rowid"), QStringLiteral("توصیف")},
              {QStringLiteral("rowid")}, {});
     // After a correction the cursor stays where it was, or on the last row left.
@@ -268,7 +244,7 @@ void TTOSIFIEDITfrm::editbtnClick()
         return;
     const QString sentence = editmemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(updateStatement(rowid, sentence));
+    store::exec(entry::catalogueUpdateStatement(rowid, sentence));
     afterCatalogueChange();
 }
 
@@ -281,7 +257,7 @@ void TTOSIFIEDITfrm::deletebtnClick()
             this,
             QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
         return;
-    store::exec(deleteStatement(rowid));
+    store::exec(entry::catalogueDeleteStatement(rowid));
     afterCatalogueChange();
 }
 

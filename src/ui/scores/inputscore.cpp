@@ -4,9 +4,9 @@
 #include "data/common/fonts.h"
 #include "data/entry/completion.h"
 #include "data/entry/scoretable.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -59,11 +59,6 @@ QFont labelFont()
     bold.setPixelSize(13);
     bold.setBold(true);
     return bold;
-}
-
-QString key(const QSqlRecord& row, const char* field)
-{
-    return sql::code(row.value(QLatin1String(field)).toString());
 }
 
 // Display updates of the grid and the boxes stay off while the rows are written back.
@@ -231,66 +226,6 @@ void Tinputscorefrm::wireHandlers()
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
 }
 
-QString Tinputscorefrm::keyIndexStatement()
-{
-    return schema::scoreKeyIndexStatement();
-}
-
-QString Tinputscorefrm::clearStatement()
-{
-    return QStringLiteral(" delete from  TosifiScore2 where 1=1 ");
-}
-
-QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam,
-                                         bool groupEntry, const QString& courseOrPupil)
-{
-    // Courses is joined on the grade as well: a course code listed for two grades must not double
-    // the score rows.
-    const QString select = QStringLiteral(
-        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, T1.ClassCode, T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, T1.Val2, T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join Courses C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode)   ");
-    const QString where = QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
-                          QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
-                          QStringLiteral(" and T1.exammodel=") + sql::code(exam);
-    const QString last = groupEntry ? QStringLiteral(" and T1.CourseCode=") + sql::code(courseOrPupil) +
-                                          QStringLiteral(" order by LastName COLLATE PERSIAN ")
-                                    : QStringLiteral(" and T1.StudentCode=") + sql::code(courseOrPupil) +
-                                          QStringLiteral(" order by T1.CourseCode ");
-    return sql::lines({select, where, last});
-}
-
-QString Tinputscorefrm::sentenceStatement(const QString& grade, const QString& course)
-{
-    return QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= ") +
-           sql::code(grade) + QStringLiteral(" and T1.coursecode= ") + sql::code(course);
-}
-
-QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
-{
-    const auto b = [&row](const char* field) {
-        return sql::boolean(sql::isTrue(row.value(QLatin1String(field))));
-    };
-    const auto q = [&row](const char* field) {
-        const QString text = row.value(QLatin1String(field)).toString();
-        schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);
-        return sql::quote(text);
-    };
-    return sql::lines({
-        QStringLiteral("  update TosifiScore set "),
-        QStringLiteral("  Val1=") + b("Val1") + QStringLiteral(" "),
-        QStringLiteral(" ,Val2= ") + b("Val2") + QStringLiteral(",Val3= ") + b("Val3") +
-            QStringLiteral(",Val4= ") + b("Val4") + QStringLiteral(",Tosifi1= ") + q("Tosifi1") +
-            QStringLiteral(",Tosifi2= ") + q("Tosifi2") + QStringLiteral(",Tosifi3= ") + q("Tosifi3") +
-            QStringLiteral(",Tosifi4= ") + q("Tosifi4") + QStringLiteral("  "),
-        QStringLiteral("  where TimeYear = ") + key(row, "TimeYear") + QStringLiteral(" and TimeDore = ") +
-            key(row, "TimeDore") + QStringLiteral(" and SchoolCode = ") + key(row, "SchoolCode") +
-            QStringLiteral("   "),
-        QStringLiteral("  and  GradeId = ") + key(row, "GradeId") + QStringLiteral(" and ClassCode = ") +
-            key(row, "ClassCode") + QStringLiteral(" and CourseCode = ") + key(row, "CourseCode") +
-            QStringLiteral(" and StudentCode = ") + key(row, "StudentCode") +
-            QStringLiteral(" and exammodel = ") + key(row, "exammodel") + QStringLiteral("   "),
-    });
-}
-
 QStringList Tinputscorefrm::gridTitles(bool groupEntry)
 {
     QStringList t = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
@@ -365,10 +300,12 @@ void Tinputscorefrm::scorepro()
     }
     try {
         const QString rebuild =
-            rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
+            entry::rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
-        store::exec(keyIndexStatement());
-        store::exec(clearStatement());
+        // The write-back addresses each score row by its key; without an index every update reads
+        // the whole score table. The extraction re-creates the table, so the window makes sure of it.
+        store::exec(schema::scoreKeyIndexStatement());
+        store::exec(entry::clearStatement());
         store::exec(rebuild);
         ABSTable->open();
     } catch (const AppError&) {
@@ -396,7 +333,7 @@ void Tinputscorefrm::filcombo()
     const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
-        QSqlQuery q = store::query(sentenceStatement(grade, course));
+        QSqlQuery q = store::query(entry::sentenceStatement(grade, course));
         while (q.next()) {
             const QString s = q.value(0).toString();
             if (!sentences.contains(s))
@@ -523,7 +460,7 @@ void Tinputscorefrm::chapbtnClick()
     postRow();
     QStringList statements;
     for (int row = 0; row < ABSTable->rowCount(); ++row)
-        statements << updateStatement(ABSTable->record(row));
+        statements << entry::updateStatement(ABSTable->record(row));
     // All rows or none: a failure leaves the score table as it was and this window open with the edits.
     store::Transaction tx;
     for (const QString& s : statements)

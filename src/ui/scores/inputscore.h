@@ -8,7 +8,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSqlRecord;
 class ScoreTable;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
@@ -42,16 +41,6 @@ public:
     DBGrid* DBTable = nullptr;
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
-    // The statements, where a test can read them. Codes as handed over by the selection dialogs.
-    // The write-back addresses each score row by its key; without an index every update reads the
-    // whole score table. The extraction re-creates the table, so the window makes sure of it.
-    static QString keyIndexStatement();
-    static QString clearStatement();
-    static QString rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
-                                    const QString& courseOrPupil);
-    static QString sentenceStatement(const QString& grade, const QString& course);
-    // One working row written back to its score row.
-    static QString updateStatement(const QSqlRecord& row);
     static QStringList gridTitles(bool groupEntry);
     static QStringList hiddenFields(bool groupEntry);
 

@@ -1,7 +1,7 @@
 #include "ui/scores/miniselectformunit.h"
 
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -38,13 +38,6 @@ Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
     setTabChain({DBTable, Addbtn, RzBitBtn1});
 }
 
-QString Tminiselectformfrm::courseStatement(const QString& grade)
-{
-    return sql::lines({QStringLiteral(" select  distinct   "),
-                       QStringLiteral("    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=") +
-                           sql::code(grade)});
-}
-
 void Tminiselectformfrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -68,7 +61,7 @@ void Tminiselectformfrm::darspro()
         DBTable->setDataSet(Query);
         return;
     }
-    store::openModel(Query, courseStatement(grade));
+    store::openModel(Query, entry::pickerCourseStatement(grade));
     fillGrid(Query, DBTable, {QStringLiteral("کد درس"), QStringLiteral("نام درس")}, {}, {});
 }
 

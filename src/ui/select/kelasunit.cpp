@@ -2,6 +2,7 @@
 
 #include "data/common/fonts.h"
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -73,12 +74,6 @@ void Tkelasfrm::wireHandlers()
     connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
 }
 
-QString Tkelasfrm::classListStatement()
-{
-    return QStringLiteral(
-        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then 'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade ,ClassCode,ClassName from ClassGroups order by gradeid ");
-}
-
 QStringList Tkelasfrm::classListTitles()
 {
     return {QStringLiteral("کدپایه"), QStringLiteral("پایه"), QStringLiteral("کد کلاس"),
@@ -115,7 +110,7 @@ void Tkelasfrm::FormShow()
 void Tkelasfrm::kelasspro()
 {
     Query->clear();
-    store::openModel(Query, classListStatement());
+    store::openModel(Query, entry::classListStatement());
     Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
     fillGrid(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
     // The classes are listed even when the score rows cannot be counted.

@@ -1,8 +1,8 @@
 #include "ui/select/studentunit.h"
 
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -22,13 +22,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QString whereLine(const QString& grade, const QString& classCode, int exam)
-{
-    return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
-           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) + QStringLiteral(" and exammodel=") +
-           sql::code(exam);
-}
 
 // The rows of a course or pupil that still have no level.
 QString missingTitle()
@@ -79,25 +72,6 @@ void Tstudentfrm::wireHandlers()
                    [this](const QString& t) { DBTable->setRowFilter(t); });
 }
 
-QString Tstudentfrm::courseListStatement(const QString& grade, const QString& classCode, int exam)
-{
-    // Joined on the grade too: a course code that two grades share must not list the course twice.
-    return sql::lines({QStringLiteral("  select distinct S2.courseCode, S2.coursename   "),
-                       QStringLiteral("  from TosifiScore T1    "),
-                       QStringLiteral(" inner join Courses S2   "),
-                       QStringLiteral("  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   "),
-                       whereLine(grade, classCode, exam) + QStringLiteral(" order by S2.courseCode ")});
-}
-
-QString Tstudentfrm::studentListStatement(const QString& grade, const QString& classCode, int exam)
-{
-    return sql::lines(
-        {QStringLiteral("  select distinct S2.StudentCode, S2.FirstName, S2.LastName   "),
-         QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Students S2   "),
-         QStringLiteral("  on (T1.StudentCode = S2.StudentCode)   "),
-         whereLine(grade, classCode, exam) + QStringLiteral(" order by LastName COLLATE PERSIAN ")});
-}
-
 void Tstudentfrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -118,14 +92,15 @@ void Tstudentfrm::FormShow()
 void Tstudentfrm::coursepro()
 {
     m_counts = completion::courseStatement;
-    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
+    fillList(entry::courseListStatement,
+             {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
              QStringLiteral("courseCode"));
 }
 
 void Tstudentfrm::studentpro()
 {
     m_counts = completion::pupilStatement;
-    fillList(studentListStatement,
+    fillList(entry::studentListStatement,
              {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"),
               missingTitle()},
              QStringLiteral("StudentCode"));

@@ -26,10 +26,6 @@ public:
     QPushButton* RzBitBtn1 = nullptr;
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
 
-    // Grade and class codes as handed over; exam 1, 2 or 3.
-    static QString courseListStatement(const QString& grade, const QString& classCode, int exam);
-    static QString studentListStatement(const QString& grade, const QString& classCode, int exam);
-
     void coursepro();
     void studentpro();
     // The missing counts anew, the list and its cursor kept (after scores were registered).

@@ -1,9 +1,9 @@
 #include "ui/staff/kadredari.h"
 
 #include "data/common/fonts.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/tabchain.h"
@@ -70,17 +70,6 @@ void Tkadredarifrm::wireHandlers()
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
 }
 
-QString Tkadredarifrm::loadStatement()
-{
-    return QStringLiteral("select modirname,mejraee  from schoolmanager");
-}
-
-QString Tkadredarifrm::saveStatement(const QString& head, const QString& deputy)
-{
-    return QStringLiteral("update  schoolmanager set modirname=") + sql::quote(head) +
-           QStringLiteral(",mejraee=") + sql::quote(deputy);
-}
-
 void Tkadredarifrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -92,7 +81,7 @@ void Tkadredarifrm::showEvent(QShowEvent* event)
 
 void Tkadredarifrm::FormShow()
 {
-    QSqlQuery q = store::query(loadStatement());
+    QSqlQuery q = store::query(entry::staffLoadStatement());
     if (q.next()) {
         modirname->setText(q.value(0).toString());
         mejraee->setText(q.value(1).toString());
@@ -106,7 +95,7 @@ void Tkadredarifrm::form1btnClick()
 {
     schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), modirname->text());
     schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("mejraee"), mejraee->text());
-    store::exec(saveStatement(modirname->text(), mejraee->text()));
+    store::exec(entry::staffSaveStatement(modirname->text(), mejraee->text()));
     accept();
 }
 
