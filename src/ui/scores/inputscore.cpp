@@ -7,6 +7,7 @@
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
