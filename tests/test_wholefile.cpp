@@ -220,14 +220,16 @@ void TestWholeFile::schoolPdfsOnFullDisk()
     disk.fill(first + QFileInfo(all.written.at(1)).size() / 2);
     QString error;
     try {
-        report::writeSchoolPdfs(disk.path(), 1,
-                                [](const QString& name) -> const report::Template& {
-                                    static QHash<QString, report::Template> forms;
-                                    if (!forms.contains(name))
-                                        forms.insert(name, report::makeTemplate(name));
-                                    return forms[name];
-                                },
-                                {});
+        // One worker: the classes are written one after the other, so the disk fills in the second.
+        report::writeSchoolPdfs(
+            disk.path(), 1,
+            [](const QString& name) -> const report::Template& {
+                static QHash<QString, report::Template> forms;
+                if (!forms.contains(name))
+                    forms.insert(name, report::makeTemplate(name));
+                return forms[name];
+            },
+            {}, 1);
     } catch (const AppError& e) {
         error = e.text();
     }

@@ -63,9 +63,14 @@ QString staffStatement()
 
 DataSet openDataSet(const QString& name, const QString& statement)
 {
+    QSqlQuery q = store::query(statement);
+    return readDataSet(name, q);
+}
+
+DataSet readDataSet(const QString& name, QSqlQuery& q)
+{
     DataSet set;
     set.name = name;
-    QSqlQuery q = store::query(statement);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         set.fields << rec.fieldName(i);

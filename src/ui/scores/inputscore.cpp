@@ -303,11 +303,17 @@ void Tinputscorefrm::scorepro()
         const QString rebuild =
             entry::rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
-        // The write-back addresses each score row by its key; without an index every update reads
-        // the whole score table. The extraction re-creates the table, so the window makes sure of it.
-        store::exec(schema::scoreKeyIndexStatement());
-        store::exec(entry::clearStatement());
-        store::exec(rebuild);
+        {
+            // The write-back addresses each score row by its key; without an index every update reads
+            // the whole score table. The extraction re-creates the table, so the window makes sure of it.
+            // One commit (one sync of the file) instead of three; a failed rebuild leaves the working
+            // table as it was.
+            store::Transaction tx;
+            store::exec(schema::scoreKeyIndexStatement());
+            store::exec(entry::clearStatement());
+            store::exec(rebuild);
+            tx.commit();
+        }
         ABSTable->open();
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
