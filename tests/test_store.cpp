@@ -6,6 +6,7 @@
 #include "support/tempstore.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -64,6 +65,8 @@ private slots:
     void persianCollationOrdersNames();
     void transactionRollsBackUnlessCommitted();
     void literalHelpers();
+    void engineTextsAreExplained_data();
+    void engineTextsAreExplained();
     void storedBooleanReadOneWay_data();
     void storedBooleanReadOneWay();
     void textLongerThanColumnIsRefused();
@@ -258,6 +261,33 @@ void TestStore::literalHelpers()
     // Typed values from other drivers and from the models: QODBC's bit arrives as uint.
     QVERIFY(sql::isTrue(QVariant(true)) && !sql::isTrue(QVariant(false)) && sql::isTrue(QVariant(1u)) &&
             !sql::isTrue(QVariant(0u)) && sql::isTrue(QVariant(0.5)) && !sql::isTrue(QVariant(0.0)));
+}
+
+void TestStore::engineTextsAreExplained_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("locked") << "database is locked"
+                            << QString::fromUtf8("فایل اطلاعات در دست برنامه دیگری است");
+    QTest::newRow("read-only") << "attempt to write a readonly database"
+                               << QString::fromUtf8("فایل اطلاعات فقط خواندنی است");
+    QTest::newRow("full") << "database or disk is full" << QString::fromUtf8("فضای دیسک پر است");
+    QTest::newRow("no table") << "no such table: Students"
+                              << QString::fromUtf8("بخشی از اطلاعات در فایل نیست");
+    QTest::newRow("other") << "UNIQUE constraint failed: x.a"
+                           << "UNIQUE constraint failed: x.a";
+    QTest::newRow("none") << "" << QString::fromUtf8("خطای پایگاه داده");
+}
+
+// The explanation comes first and the engine's own text stays, from QtSql and from SQLite's interface alike.
+void TestStore::engineTextsAreExplained()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, first);
+    const QString text = store::errorText(engine);
+    QVERIFY2(text.startsWith(first), qPrintable(text));
+    QVERIFY(text.endsWith(engine));
+    QCOMPARE(store::errorText(QSqlError(QString(), engine)), text);
 }
 
 void TestStore::storedBooleanReadOneWay_data()

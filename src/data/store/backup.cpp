@@ -78,8 +78,8 @@ QString makeBackup(const QDateTime& when, int keep)
     sqlite3_close(dest);
     if (!error.isEmpty()) {
         QFile::remove(target);
-        throw AppError(
-            QStringLiteral("نسخه پشتیبان «%1» ساخته نشد: %2").arg(QDir::toNativeSeparators(target), error));
+        throw AppError(QStringLiteral("نسخه پشتیبان «%1» ساخته نشد: %2")
+                           .arg(QDir::toNativeSeparators(target), store::errorText(error)));
     }
     const QStringList all = backupsIn(folder);
     for (int i = keep; i < all.size(); ++i)
