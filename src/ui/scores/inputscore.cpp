@@ -244,14 +244,14 @@ QStringList Tinputscorefrm::gridTitles(bool groupEntry)
 
 QStringList Tinputscorefrm::hiddenFields(bool groupEntry)
 {
-    QStringList h = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
-                     QStringLiteral("GradeId"), QStringLiteral("ClassCode")};
+    // Every key but the one that tells the rows apart, the names of the side that is fixed, the sentences.
+    QStringList h = ScoreTable::keyFields();
+    h.removeOne(groupEntry ? QStringLiteral("StudentCode") : QStringLiteral("CourseCode"));
     if (groupEntry)
-        h << QStringLiteral("coursecode") << QStringLiteral("CourseName");
+        h << QStringLiteral("CourseName");
     else
-        h << QStringLiteral("StudentCode") << QStringLiteral("FirstName") << QStringLiteral("LastName");
-    h << QStringLiteral("exammodel") << ScoreTable::sentenceFields();
-    return h;
+        h << QStringLiteral("FirstName") << QStringLiteral("LastName");
+    return h << ScoreTable::sentenceFields();
 }
 
 void Tinputscorefrm::showEvent(QShowEvent* event)
