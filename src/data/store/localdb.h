@@ -58,6 +58,9 @@ QString errorText(const QSqlError& error);
 // The same for the engine's text as SQLite's own interface gives it (bulk import, online backup).
 QString errorText(const QString& engineText);
 
+// What every way into the store says of a zero-length file, which it refuses.
+QString emptyFileText();
+
 // The SQLite connection under a Qt connection, for what QtSql does not offer (collations, online
 // backup, bulk inserts); AppError when the store is not open through SQLite.
 sqlite3* sqliteHandle(const QSqlDatabase& database);
