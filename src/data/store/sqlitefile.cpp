@@ -49,8 +49,8 @@ SqliteFile::SqliteFile(const QString& path, Mode mode) : m_path(path)
                                                               : QString());
     const int rc = sqlite3_open_v2(uri.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            errorText(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        const QString why = store::errorText(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), why));
