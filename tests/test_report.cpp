@@ -1,5 +1,6 @@
 // Report data, band layout and PDF output on the shared fixture store.
 #include "data/common/apperror.h"
+#include "data/common/grade.h"
 #include "data/report/classrun.h"
 #include "data/report/expression.h"
 #include "data/report/layout.h"
@@ -286,8 +287,10 @@ void TestReport::formChosenByGrade()
     QFETCH(QString, form);
     QFETCH(int, objectivesPx);
     QCOMPARE(templateForGrade(grade), form);
-    if (form.isEmpty())
+    if (form.isEmpty()) {
+        QCOMPARE(grade::name(grade), QString());
         return;
+    }
     QCOMPARE(makeTemplate(form).object(QStringLiteral("Memo16"))->fontPx, objectivesPx);
     // The laid-out page of a class of that grade prints its objectives at that size.
     int klass = fixture::ClassA;
@@ -302,6 +305,8 @@ void TestReport::formChosenByGrade()
     QVERIFY(!r.doc.pages.isEmpty());
     for (const PlacedObject* o : r.doc.pages.first().all(QStringLiteral("Memo16")))
         QCOMPARE(o->style.fontPx, objectivesPx);
+    // The grade's name from the statement's own CASE is the one the rest of the program uses.
+    QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), grade::name(grade));
 }
 
 void TestReport::classRunOfTheCurrentRow()
@@ -440,8 +445,6 @@ void TestReport::levelBoxesShowStoredValues()
             tickedRows += o.checked;
         }
     QCOMPARE(tickedRows, 1);
-    QVERIFY(isTicked(QVariant(QStringLiteral("True"))) && isTicked(QVariant(2)) && !isTicked(QVariant(0)) &&
-            !isTicked(QVariant(QString())) && !isTicked(QVariant()));
 }
 
 void TestReport::emptySentencesGiveStandardRow()

@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <functional>
 
 namespace {
@@ -51,6 +54,9 @@ private slots:
     void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
     void sentenceBoxesStopAtTheColumnWidth();
     void blankSelectionShowsAndWritesNothing();
+    void namesStandUnderTheirTitles();
+    void individualEntryTitleNamesThePupil();
+    void refusedSaveShowsTheStoresExplanation();
 };
 
 void TestScores::groupEntryRegistersExactlyTheEditedRows()
@@ -409,6 +415,95 @@ void TestScores::blankSelectionShowsAndWritesNothing()
     QCOMPARE(shownRows, 0);
     QCOMPARE(changedScoreRows(), 0);
     QVERIFY(w.recorder.errors.isEmpty());
+}
+
+namespace {
+
+// Each row's cells under the given titles, as "a|b|c", in grid order: what the teacher reads.
+QStringList underTitles(DBGrid* grid, const QStringList& titles)
+{
+    QList<QStringList> columns;
+    for (const QString& t : titles) {
+        const QStringList shown = shownTitles(grid);
+        const int at = shown.indexOf(t);
+        columns << (at < 0 ? QStringList() : columnTexts(grid, shownFields(grid).at(at)));
+    }
+    QStringList out;
+    for (int r = 0; r < columns.first().size(); ++r) {
+        QStringList cells;
+        for (const QStringList& c : columns)
+            cells << c.value(r);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+// Pupils' first and last names, and course names, each in the column whose title names it.
+void TestScores::namesStandUnderTheirTitles()
+{
+    Windows w;
+    QStringList pupils, courses;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        pupils = underTitles(f->DBTable, {u8("کددانش_آموز"), u8("نام"), u8("نام_خانوادگی")});
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        courses = underTitles(f->DBTable, {u8("کددرس"), u8("نام_درس")});
+        f->Cancelbtn->click();
+    }));
+    QStringList expectedPupils, expectedCourses;
+    for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA))
+        expectedPupils << QString::number(p.code) + QLatin1Char('|') + u8(p.firstName) + QLatin1Char('|') +
+                              u8(p.lastName);
+    for (const fixture::Course& c : fixture::coursesOf(fixture::GradeA))
+        expectedCourses << QString::number(c.code) + QLatin1Char('|') + u8(c.name);
+    QCOMPARE(pupils, expectedPupils);
+    QCOMPARE(courses, expectedCourses);
+}
+
+void TestScores::individualEntryTitleNamesThePupil()
+{
+    Windows w;
+    QString title;
+    QVERIFY(road(false, 0, 1, [&](Tinputscorefrm* f) {
+        title = f->toplabel->text();
+        f->Cancelbtn->click();
+    }));
+    // Row 1 of the pupil list in Persian last-name order; the exam turn is not part of the title.
+    const fixture::Pupil p = fixture::pupilsOf(fixture::ClassA).at(1);
+    QCOMPARE(title, u8("سوم الف - ") + QString::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
+                        QLatin1Char(' ') + u8(p.lastName));
+}
+
+// A save the store refuses, from a level click (the grid saves it) and from leaving a row the boxes
+// changed, reaches the error display with the store's Persian explanation before the engine's text.
+void TestScores::refusedSaveShowsTheStoresExplanation()
+{
+    Windows w;
+    store::exec(QStringLiteral("create trigger refuse before update on TosifiScore2 "
+                               "begin select raise(abort, 'database is locked'); end"));
+    const QString explanation = store::errorText(QSqlError(QString(), QStringLiteral("database is locked")));
+    QStringList afterClick, afterLeaving;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+        afterClick = w.recorder.errors;
+        w.recorder.errors.clear();
+        f->t1->setEditText(QStringLiteral("typed"));
+        f->DBTable->setCurrentRow(1);
+        afterLeaving = w.recorder.errors;
+        w.recorder.errors.clear();
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(explanation.startsWith(u8("فایل اطلاعات در دست برنامه دیگری است")));
+    for (const QStringList& shown : {afterClick, afterLeaving}) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(explanation.section(QLatin1Char('\n'), 0, 0)),
+                 qPrintable(shown.first()));
+        QVERIFY(shown.first().contains(QStringLiteral("database is locked")));
+    }
+    QCOMPARE(changedScoreRows(), 0);
 }
 
 QTEST_MAIN(TestScores)

@@ -69,18 +69,4 @@ QString displayText(const QVariant& value)
     }
 }
 
-bool isTicked(const QVariant& value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString s = value.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok && d != 0;
-}
-
 } // namespace report

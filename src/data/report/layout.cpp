@@ -2,6 +2,7 @@
 
 #include "data/common/examturn.h"
 #include "data/report/expression.h"
+#include "data/store/sqltext.h"
 
 #include <QHash>
 
@@ -167,7 +168,7 @@ private:
                 rect.setHeight(qMax(o.rect.height(), height - o.rect.top()));
             p.rect = rect;
             if (o.kind == ObjectKind::CheckBox) {
-                p.checked = c.field >= 0 && isTicked(m_data.rows[r][c.field]);
+                p.checked = c.field >= 0 && sql::isTrue(m_data.rows[r][c.field]);
             } else if (o.kind == ObjectKind::Text) {
                 p.text = c.content.evaluate(m_data, r, m_staff);
                 if (!p.text.isEmpty())

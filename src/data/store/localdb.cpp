@@ -134,7 +134,12 @@ void prepareTables()
 
 QString errorText(const QSqlError& e)
 {
-    const QString t = e.text().trimmed();
+    return errorText(e.text());
+}
+
+QString errorText(const QString& engineText)
+{
+    const QString t = engineText.trimmed();
     if (t.isEmpty())
         return QStringLiteral("خطای پایگاه داده");
     struct Hint {

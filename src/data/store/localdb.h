@@ -55,6 +55,8 @@ private:
 // The engine's text, preceded by a plain Persian explanation for the failures a user can act on
 // (file locked by another program, read-only, damaged, full disk, table missing).
 QString errorText(const QSqlError& error);
+// The same for the engine's text as SQLite's own interface gives it (bulk import, online backup).
+QString errorText(const QString& engineText);
 
 // What every way into the store says of a zero-length file, which it refuses.
 QString emptyFileText();

@@ -7,6 +7,7 @@
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -34,18 +35,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int SentenceWidth = 100;
-
-bool level(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
 
 // The level (0 to 3) a key press in the grid picks: 1 to 4 on either keyboard, or none (-1).
 int levelOfKey(const QKeyEvent* event)
@@ -179,7 +168,8 @@ void Tinputscorefrm::buildSentenceBoxes()
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
+        textlimit::limit(box->lineEdit(),
+                         schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
         box->lineEdit()->installEventFilter(this);
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
@@ -255,14 +245,14 @@ QStringList Tinputscorefrm::gridTitles(bool groupEntry)
 
 QStringList Tinputscorefrm::hiddenFields(bool groupEntry)
 {
-    QStringList h = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
-                     QStringLiteral("GradeId"), QStringLiteral("ClassCode")};
+    // Every key but the one that tells the rows apart, the names of the side that is fixed, the sentences.
+    QStringList h = ScoreTable::keyFields();
+    h.removeOne(groupEntry ? QStringLiteral("StudentCode") : QStringLiteral("CourseCode"));
     if (groupEntry)
-        h << QStringLiteral("coursecode") << QStringLiteral("CourseName");
+        h << QStringLiteral("CourseName");
     else
-        h << QStringLiteral("StudentCode") << QStringLiteral("FirstName") << QStringLiteral("LastName");
-    h << QStringLiteral("exammodel") << ScoreTable::sentenceFields();
-    return h;
+        h << QStringLiteral("FirstName") << QStringLiteral("LastName");
+    return h << ScoreTable::sentenceFields();
 }
 
 void Tinputscorefrm::showEvent(QShowEvent* event)
@@ -402,7 +392,7 @@ void Tinputscorefrm::boxEdited(int box, const QString& text)
 void Tinputscorefrm::postRow()
 {
     if (ABSTable && ABSTable->isDirty() && !ABSTable->submit())
-        throw AppError(ABSTable->lastError().text());
+        throw AppError(store::errorText(ABSTable->lastError()));
 }
 
 void Tinputscorefrm::rowChanged(int previous)
@@ -459,7 +449,7 @@ void Tinputscorefrm::showCount()
     const int rows = ABSTable->rowCount();
     for (int row = 0; row < rows; ++row)
         for (const QString& f : ScoreTable::levelFields())
-            if (level(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
+            if (sql::isTrue(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
                 ++done;
                 break;
             }

@@ -54,7 +54,7 @@ void Tkadredarifrm::buildControls()
     mejraee->setGeometry(160, 52, 184, 21);
     for (QLineEdit* e : {modirname, mejraee}) {
         e->setStyleSheet(tooltipBase);
-        textlimit::limit(e, 50); // the column's width
+        textlimit::limit(e, schema::width(QStringLiteral("schoolmanager"), e->objectName()));
     }
 
     form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), lower);
