@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry (none: all)
+# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry overview xlsx (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -125,4 +125,16 @@ if [ -z "$SELECTED" ] || want scoreentry; then
   # Opening a class of 40 on 54,000 score rows, and registering it. Goals: opening at most 1.3 times
   # the bare statements; 40 separate commits at least 10 times slower than the one transaction.
   (cd "$BUILD" && ./bench/bench_scoreentry)
+fi
+
+if [ -z "$SELECTED" ] || want overview; then
+  # The class overview of 40 pupils x 12 courses opened and painted, against a bare QTableView over
+  # the same score rows painted (goal <= 1.5).
+  (cd "$BUILD" && ./bench/bench_overview)
+fi
+
+if [ -z "$SELECTED" ] || want xlsx; then
+  # The whole-school spreadsheet of a store ten times the sample school, against bare libxlsxwriter
+  # writing the same cells (goal <= 1.5).
+  (cd "$BUILD" && ./bench/bench_xlsx)
 fi

@@ -93,6 +93,8 @@ TextPlacement placeText(const PlacedObject& o)
 
 void paintObject(QPainter& p, const PlacedObject& o)
 {
+    if (o.picture)
+        p.drawPicture(o.rect.topLeft(), *o.picture);
     if (o.style.fill)
         p.fillRect(o.rect, FillColour);
     switch (o.style.kind) {

@@ -31,6 +31,7 @@
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <utility>
 
 namespace {
 
@@ -282,7 +283,14 @@ void Tinputscorefrm::FormShow()
     else
         toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
                           pick.value(1) + QStringLiteral(" ") + pick.value(2));
+    const QString pupil = std::exchange(m_startPupil, QString());
     scorepro();
+    if (m_ready && !pupil.isEmpty())
+        for (int row = 0; row < ABSTable->rowCount(); ++row)
+            if (ABSTable->record(row).value(QStringLiteral("StudentCode")).toString() == pupil) {
+                DBTable->setCurrentRow(row);
+                break;
+            }
     filcombo();
 }
 

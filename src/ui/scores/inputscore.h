@@ -49,6 +49,9 @@ public:
     // Keys 1 to 4 in the grid: that level for the current row, as its click would; the row stays.
     void levelKey(int level);
     static QString countText(int done, int rows);
+    // The next showing puts the cursor on this pupil's row (the class overview opens a course on a
+    // pupil); without a row for the pupil it stays on the first.
+    void startAtPupil(const QString& studentCode) { m_startPupil = studentCode; }
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -76,4 +79,5 @@ private:
     void showCount();
     bool m_ready = false; // the grid holds the rows of the current selection
     QString m_listedFor;  // grade and course whose sentences the boxes list
+    QString m_startPupil;
 };

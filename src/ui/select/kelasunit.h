@@ -10,6 +10,7 @@ class QPushButton;
 class QRadioButton;
 class CountedList;
 class ReportRunner;
+class Toverviewfrm;
 
 // The class selection dialog: first step of score entry (formselected 3) and of printing (4).
 class Tkelasfrm : public QDialog {
@@ -27,8 +28,11 @@ public:
     QCheckBox* tarahi = nullptr;
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
-    QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files
-    CountedList* Query = nullptr;  // the class list, with the completion of the turn at its end
+    QPushButton* allbtn = nullptr;      // print mode: every class of the turn as PDF files
+    QPushButton* overviewbtn = nullptr; // the class overview of the current row, in both modes
+    QPushButton* schoolbtn = nullptr;   // print mode: the head's view of the whole school
+    CountedList* Query = nullptr;       // the class list, with the completion of the turn at its end
+    Toverviewfrm* overview = nullptr;
     ReportRunner* report = nullptr;
 
     static QStringList classListTitles();
@@ -40,6 +44,7 @@ public:
 public slots:
     void AddbtnClick();
     void RzBitBtn1Click();
+    void overviewbtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
