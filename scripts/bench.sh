@@ -86,9 +86,29 @@ report_pdf() {
   local ours theirs
   ours=$(best_of 5 "$bench" pdf "$work/Kestrova.abs" "$work/kestrova.pdf")
   theirs=$(best_of 3 chrome)
+
+  # Second baseline: a Chromium already running, driven over its DevTools protocol; only the page
+  # load and the print are timed (bench/devtools_print.py, standard-library Python).
+  local profile pid port="" live
+  profile=$(mktemp -d "$work/profile.XXXX")
+  chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
+    --disable-sync --user-data-dir="$profile" "${sandbox[@]}" --remote-debugging-port=0 about:blank \
+    >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    [ -s "$profile/DevToolsActivePort" ] && port=$(head -1 "$profile/DevToolsActivePort") && break
+    sleep 0.1
+  done
+  live=$(python3 "$ROOT/bench/devtools_print.py" "$port" "file://$work/class.html" "$work/devtools.pdf" 5)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+
   echo "report_pdf: pages kestrova $(pdfinfo "$work/kestrova.pdf" | awk '/^Pages/{print $2}')," \
-       "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')"
-  echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)"
+       "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')," \
+       "chromium over DevTools $(pdfinfo "$work/devtools.pdf" | awk '/^Pages/{print $2}')"
+  echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)," \
+       "running chromium ${live}s (best page load and print over DevTools)"
+  echo "report_pdf: ratio $(echo "scale=1; $live / $ours" | bc)x faster than a running chromium over DevTools"
   echo "report_pdf: ratio $(echo "scale=1; $theirs / $ours" | bc)x faster than chromium (goal 10x)"
 }
 

@@ -41,12 +41,24 @@ constexpr char32_t LeftToRightMark = 0x200E;
 // Glyph advance of the layer's fonts, in thousandths of the type size.
 constexpr int Advance = 500;
 
+// Thousandths, trailing zeros dropped; by hand, as a page writes some thousand of them.
 QByteArray number(double v)
 {
-    QByteArray s = QByteArray::number(v, 'f', 3);
-    while (s.contains('.') && (s.endsWith('0') || s.endsWith('.')))
-        s.chop(1);
-    return s == "-0" ? QByteArray("0") : s;
+    qint64 m = qRound64(v * 1000);
+    QByteArray s;
+    if (m < 0) {
+        s += '-';
+        m = -m;
+    }
+    s += QByteArray::number(m / 1000);
+    if (const int frac = int(m % 1000)) {
+        char digits[4] = {'.', char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
+        int length = 4;
+        while (digits[length - 1] == '0')
+            --length;
+        s.append(digits, length);
+    }
+    return s;
 }
 
 QByteArray utf16Hex(char32_t c)
@@ -71,13 +83,12 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
     // the right runs of everything but numbers and left-to-right letters backwards, and between
     // them runs of everything but right-to-left letters forwards (the reverse on a left-to-right
     // page). "Other" characters start the runs it reads against the page's direction.
-    const auto other = [rightToLeftPage](char32_t c) {
+    enum Side : char { Own, Other, Neither };
+    const auto side = [rightToLeftPage](char32_t c) {
         const Kind k = kind(c);
-        return rightToLeftPage ? k == Kind::Left || k == Kind::Number : k == Kind::Right;
-    };
-    const auto own = [rightToLeftPage](char32_t c) {
-        const Kind k = kind(c);
-        return rightToLeftPage ? k == Kind::Right : k == Kind::Left || k == Kind::Number;
+        if (k == Kind::Neutral)
+            return Neither;
+        return (k == Kind::Right) == rightToLeftPage ? Own : Other;
     };
     const char32_t mark = rightToLeftPage ? RightToLeftMark : LeftToRightMark;
 
@@ -86,29 +97,39 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
     // closed the same way, so that text beside it on the page stays out of it.
     const QList<uint> in = line.toUcs4();
     const qsizetype n = in.size();
+    QList<Side> sides(n);
+    for (qsizetype i = 0; i < n; ++i)
+        sides[i] = side(in[i]);
     QList<char32_t> text;
-    if (n > 0 && other(in.first()))
-        text << mark;
+    QList<Side> textSides;
+    text.reserve(n + 4);
+    textSides.reserve(n + 4);
+    const auto put = [&](char32_t c, Side s) {
+        text << c;
+        textSides << s;
+    };
+    if (n > 0 && sides[0] == Other)
+        put(mark, Own);
     for (qsizetype i = 0; i < n; ++i) {
-        text << in[i];
-        if (!other(in[i]))
+        put(in[i], sides[i]);
+        if (sides[i] != Other)
             continue;
         qsizetype j = i + 1;
-        while (j < n && !own(in[j]) && !other(in[j]))
+        while (j < n && sides[j] == Neither)
             ++j;
-        if (j == n || (j > i + 1 && own(in[j])))
-            text << mark;
+        if (j == n || (j > i + 1 && sides[j] == Own))
+            put(mark, Own);
     }
 
     QList<char32_t> placed;
     placed.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         qsizetype j = i;
-        while (j < text.size() && !other(text[j]))
+        while (j < text.size() && textSides[j] != Other)
             ++j;
         placed.append(text.mid(i, j - i));
         i = j;
-        while (j < text.size() && !own(text[j]))
+        while (j < text.size() && textSides[j] != Own)
             ++j;
         for (qsizetype k = j - 1; k >= i; --k)
             placed << text[k];
@@ -201,9 +222,20 @@ QByteArray Layer::pageContent(const QList<Line>& lines)
              number(o.x() * m_scale) + ' ' + number(m_pageHeight - o.y() * m_scale) + " Tm\n";
         int font = 0;
         QByteArray codes;
+        // A literal string: half the size of hex; readers turn a raw line end into a line feed.
         const auto flush = [&] {
-            if (!codes.isEmpty())
-                s += '<' + codes.toHex().toUpper() + "> Tj\n";
+            if (codes.isEmpty())
+                return;
+            s += '(';
+            for (char c : codes) {
+                if (c == '(' || c == ')' || c == '\\')
+                    s += '\\';
+                if (c == '\n' || c == '\r')
+                    s += c == '\n' ? "\\n" : "\\r";
+                else
+                    s += c;
+            }
+            s += ") Tj\n";
             codes.clear();
         };
         for (char32_t c : chars) {
