@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <functional>
 
 namespace {
