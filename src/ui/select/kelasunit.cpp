@@ -22,18 +22,21 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
+Tkelasfrm::Tkelasfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("kelasfrm"));
     setWindowTitle(QStringLiteral("انتخاب کلاس "));
     selectlayout::setUpDialog(this, 590, 454);
 
+    Query = new CountedList(this);
+    report = new ReportRunner(this);
+}
+
+void Tkelasfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({DBTable, R1, R2, tarahi, allbtn, Addbtn, RzBitBtn1});
-
-    Query = new CountedList(this);
-    report = new ReportRunner(this);
 }
 
 void Tkelasfrm::buildControls()
