@@ -1,5 +1,6 @@
 // Report data, band layout and PDF output on the shared fixture store.
 #include "data/common/apperror.h"
+#include "data/report/classrun.h"
 #include "data/report/expression.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
@@ -90,25 +91,20 @@ QStringList column(const DataSet& d, const QString& field)
     return out;
 }
 
-// Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
+// Text as a reader of the file gets it, less the direction marks poppler puts around runs and the
+// text layer's own direction marks: nothing folded, joiners kept.
 QString readable(QString text)
 {
-    text = text.normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
     text.remove(marks);
     return text;
-}
-
-QString plain(const QString& text)
-{
-    return readable(text).remove(QChar(0x200c));
 }
 
 bool inOrder(const QString& hay, const QStringList& needles)
 {
     qsizetype from = 0;
     for (const QString& n : needles) {
-        const qsizetype at = hay.indexOf(plain(n), from);
+        const qsizetype at = hay.indexOf(n, from);
         if (at < 0)
             return false;
         from = at + n.size();
@@ -143,6 +139,9 @@ private slots:
     void formChosenByGrade_data();
     void formChosenByGrade();
     void formsDifferOnlyInObjectivesFont();
+    void classRunOfTheCurrentRow();
+    void suggestedNameStaysInItsFolder();
+    void keptFormsKeepTheirEdits();
 
     void onePagePerPupil();
     void oneExamTurnTickedPerPage_data();
@@ -303,6 +302,51 @@ void TestReport::formChosenByGrade()
     QVERIFY(!r.doc.pages.isEmpty());
     for (const PlacedObject* o : r.doc.pages.first().all(QStringLiteral("Memo16")))
         QCOMPARE(o->style.fontPx, objectivesPx);
+}
+
+void TestReport::classRunOfTheCurrentRow()
+{
+    // No class on the current row: nothing is read.
+    QVERIFY(!loadClassRun(QString(), QStringLiteral("4"), 1));
+    QVERIFY(!loadClassRun(QStringLiteral("1001"), QStringLiteral("  "), 1));
+
+    const std::optional<ClassRun> run = loadClassRun(QStringLiteral(" 1001 "), QStringLiteral("4"), 2);
+    QVERIFY(run);
+    QCOMPARE(run->templateName, Report2);
+    QCOMPARE(run->classCode, QStringLiteral("1001"));
+    QCOMPARE(run->data.name, QStringLiteral("Dataset"));
+    QCOMPARE(run->staff.name, QStringLiteral("Dataset1"));
+    QVERIFY(!run->data.rows.isEmpty());
+    for (int row = 0; row < run->data.rows.size(); ++row)
+        QCOMPARE(run->data.value(row, QStringLiteral("exammodel")).toInt(), 2);
+    QCOMPARE(run->staff.fields, QStringList({QStringLiteral("modirname"), QStringLiteral("mejraee")}));
+    QCOMPARE(run->suggestedFileName(), u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf"));
+
+    // A grade no form is for: the data is read, nothing is to be printed with it.
+    const std::optional<ClassRun> none = loadClassRun(QStringLiteral("1001"), QStringLiteral("64"), 1);
+    QVERIFY(none);
+    QVERIFY(none->templateName.isEmpty());
+
+    QVERIFY_THROWS_EXCEPTION(AppError, loadClassRun(QStringLiteral("1001;"), QStringLiteral("4"), 1));
+    QVERIFY_THROWS_EXCEPTION(AppError, loadClassRun(QStringLiteral("1001"), QStringLiteral("4 or 1=1"), 1));
+}
+
+void TestReport::suggestedNameStaysInItsFolder()
+{
+    QCOMPARE(suggestedFileName(u(" ../ششم: \"ب\"*? "), QStringLiteral("1002"), 3),
+             u("کارنامه کلاس 1002 ..-ششم- -ب--- - شهریور.pdf"));
+    QCOMPARE(suggestedFileName(QString(), QStringLiteral("1002"), 1), u("کارنامه کلاس 1002 - نوبت اول.pdf"));
+}
+
+void TestReport::keptFormsKeepTheirEdits()
+{
+    TemplateSet forms;
+    forms.form(Report2).object(QStringLiteral("Memo16"))->fontPx = 20;
+    QCOMPARE(forms.form(Report2).object(QStringLiteral("Memo16"))->fontPx, 20);
+    QCOMPARE(forms.form(Report1).object(QStringLiteral("Memo16"))->fontPx,
+             makeTemplate(Report1).object(QStringLiteral("Memo16"))->fontPx);
+    QCOMPARE(TemplateSet().form(Report2).object(QStringLiteral("Memo16"))->fontPx,
+             makeTemplate(Report2).object(QStringLiteral("Memo16"))->fontPx);
 }
 
 void TestReport::formsDifferOnlyInObjectivesFont()
@@ -581,14 +625,14 @@ void TestReport::pdfHoldsTextInOrder()
     QVERIFY(pages.size() >= pupils.size());
     for (int i = 0; i < pupils.size(); ++i) {
         const QString& page = pages[i];
-        QVERIFY2(page.contains(plain(u(pupils[i].firstName))) && page.contains(plain(u(pupils[i].lastName))),
+        QVERIFY2(page.contains(u(pupils[i].firstName)) && page.contains(u(pupils[i].lastName)),
                  qPrintable(page));
         QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
         QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
                  qPrintable(page));
         QVERIFY2(inOrder(page, sentences), qPrintable(page));
-        QVERIFY(page.contains(plain(u("نام مدیر"))));
-        QVERIFY(page.contains(plain(u("مریم"))) && page.contains(plain(u("کاظمی"))));
+        QVERIFY(page.contains(u("نام مدیر")));
+        QVERIFY(page.contains(u("مریم")) && page.contains(u("کاظمی")));
     }
 }
 

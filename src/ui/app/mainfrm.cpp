@@ -276,6 +276,7 @@ void Tmainfrm::FormShow()
     const bool extracted = store::tableExists(QStringLiteral("Students"));
     for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn})
         b->setEnabled(extracted);
+    commandsOpen = extracted;
 }
 
 int Tmainfrm::examTurn() const

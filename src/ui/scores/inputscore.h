@@ -48,7 +48,7 @@ public:
 
     void scorepro();
     void filcombo();
-    // Keys 1 to 4 in the grid: that level for the current row, as its click would, then the next row.
+    // Keys 1 to 4 in the grid: that level for the current row, as its click would; the row stays.
     void levelKey(int level);
     static QString countText(int done, int rows);
 
@@ -78,4 +78,5 @@ private:
     void postRow();
     void showCount();
     bool m_ready = false; // the grid holds the rows of the current selection
+    QString m_listedFor;  // grade and course whose sentences the boxes list
 };
