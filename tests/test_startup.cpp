@@ -7,6 +7,13 @@
 #include "ui/app/platform/regional.h"
 #include "ui/app/startup.h"
 #include "ui/common/handoff.h"
+#include "ui/extract/createdbunit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/inputscore.h"
+#include "ui/scores/miniselectformunit.h"
+#include "ui/select/kelasunit.h"
+#include "ui/select/studentunit.h"
+#include "ui/staff/kadredari.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -27,6 +35,7 @@ private slots:
     void controlPanelCommandLine();
     void keyboardFollowsTheFieldsDirection();
     void windowsCreatedInOrderWithStoreOpened();
+    void dialogsBuiltWhenFirstNeeded();
 };
 
 void TestStartup::answerFileBytesAndReplacement()
@@ -142,6 +151,31 @@ void TestStartup::windowsCreatedInOrderWithStoreOpened()
     destroyForms();
     QVERIFY(!mainfrm && !kadredarifrm && !handoff);
     QVERIFY(!store::isOpen());
+}
+
+void TestStartup::dialogsBuiltWhenFirstNeeded()
+{
+    Recorder rec;
+    TempStore t;
+    createForms();
+    const QList<LazyDialog*> dialogs = {studentfrm,    kelasfrm,          inputscorefrm, createdbfrm,
+                                        TOSIFIEDITfrm, miniselectformfrm, kadredarifrm};
+    // Showing the main window builds none of the seven others.
+    mainfrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
+    for (LazyDialog* d : dialogs)
+        QVERIFY2(!d->isBuilt(), d->metaObject()->className());
+    // Reaching a control builds that dialog, as it stood before: the entry mode starts on "group".
+    QVERIFY(kelasfrm->R1->isChecked());
+    QVERIFY(kelasfrm->isBuilt() && !studentfrm->isBuilt());
+    // Showing builds it too, before its show handler runs.
+    kadredarifrm->show();
+    QVERIFY(kadredarifrm->isBuilt());
+    QCOMPARE(kadredarifrm->modirname->text(),
+             store::scalar(QStringLiteral("select modirname from schoolmanager")).toString());
+    kadredarifrm->hide();
+    QCOMPARE(rec.errors, QStringList());
+    destroyForms();
 }
 
 QTEST_MAIN(TestStartup)

@@ -8,8 +8,7 @@ namespace report {
 
 Expression::Expression(const QString& source)
 {
-    // One per thread: forms are laid out on several threads at once.
-    thread_local const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
+    static const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
     qsizetype pos = 0;
     QString literal;
     while (pos < source.size()) {

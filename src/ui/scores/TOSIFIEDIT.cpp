@@ -53,7 +53,7 @@ QString tooltipBase()
 
 } // namespace
 
-TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
+TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("TOSIFIEDITfrm"));
     setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
@@ -65,7 +65,10 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void TTOSIFIEDITfrm::build()
+{
     buildEditor();
     buildStoredList();
     wireHandlers();

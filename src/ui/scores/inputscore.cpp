@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
+Tinputscorefrm::Tinputscorefrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("inputscorefrm"));
     setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
@@ -96,7 +96,10 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void Tinputscorefrm::build()
+{
     buildSentencePanel();
     buildGridPanel();
     wireHandlers();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -13,32 +15,32 @@ class ScoreTable;
 // The score entry window: the levels and sentences of one class and exam turn, for one course
 // (group entry) or one pupil (individual entry), edited in the working table TosifiScore2 and
 // written back to TosifiScore on "ثبت نمرات".
-class Tinputscorefrm : public QDialog {
+class Tinputscorefrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tinputscorefrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel1 = nullptr;
-    QGroupBox* gb3 = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label5 = nullptr;
-    QComboBox* t1 = nullptr;
-    QComboBox* t2 = nullptr;
-    QComboBox* t3 = nullptr;
-    QComboBox* t4 = nullptr;
-    QPushButton* RzBitBtn2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QGroupBox* gb4 = nullptr;
-    QPushButton* chapbtn = nullptr;
-    QPushButton* Cancelbtn = nullptr;
-    QFrame* RzPanel2 = nullptr;
-    QGroupBox* RzGroupBox3 = nullptr;
-    QLabel* toplabel = nullptr;
-    QLabel* countlabel = nullptr; // how many of the rows have a level, kept up to date
-    DBGrid* DBTable = nullptr;
+    Built<QFrame> RzPanel1{this};
+    Built<QGroupBox> gb3{this};
+    Built<QPushButton> RzBitBtn1{this};
+    Built<QLabel> Label1{this};
+    Built<QLabel> Label2{this};
+    Built<QLabel> Label3{this};
+    Built<QLabel> Label5{this};
+    Built<QComboBox> t1{this};
+    Built<QComboBox> t2{this};
+    Built<QComboBox> t3{this};
+    Built<QComboBox> t4{this};
+    Built<QPushButton> RzBitBtn2{this};
+    Built<QLabel> Label4{this};
+    Built<QGroupBox> gb4{this};
+    Built<QPushButton> chapbtn{this};
+    Built<QPushButton> Cancelbtn{this};
+    Built<QFrame> RzPanel2{this};
+    Built<QGroupBox> RzGroupBox3{this};
+    Built<QLabel> toplabel{this};
+    Built<QLabel> countlabel{this}; // how many of the rows have a level, kept up to date
+    Built<DBGrid> DBTable{this};
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
     static QStringList gridTitles(bool groupEntry);
@@ -62,6 +64,7 @@ public slots:
     void reject() override;
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

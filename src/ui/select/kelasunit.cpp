@@ -24,18 +24,21 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
+Tkelasfrm::Tkelasfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("kelasfrm"));
     setWindowTitle(QStringLiteral("انتخاب کلاس "));
     selectlayout::setUpDialog(this, 590, 454);
 
+    Query = new CountedList(this);
+    report = new ReportRunner(this);
+}
+
+void Tkelasfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({DBTable, R1, R2, overviewbtn, schoolbtn, tarahi, allbtn, Addbtn, RzBitBtn1});
-
-    Query = new CountedList(this);
-    report = new ReportRunner(this);
     overview = new Toverviewfrm(this);
 }
 

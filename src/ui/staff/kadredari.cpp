@@ -16,7 +16,7 @@
 #include <QShowEvent>
 #include <QSqlQuery>
 
-Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
+Tkadredarifrm::Tkadredarifrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("kadredarifrm"));
     setWindowTitle(QStringLiteral("مشخصات کادر اداری مدرسه"));
@@ -25,7 +25,10 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void Tkadredarifrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({mejraee, modirname, form1btn, Cancelbtn});
