@@ -35,6 +35,7 @@ public:
     void error(QWidget*, const QString& text) override { fail(text); }
     void message(QWidget*, const QString& text) override { fail(text); }
     bool question(QWidget*, const QString& text) override { fail(text); }
+    Unsaved unsaved(QWidget*, const QString& text) override { fail(text); }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString directory(QWidget*, const QString&) override { return {}; }

@@ -24,7 +24,7 @@ void ScoreTable::open()
         setPrimaryKey(key);
     }
     if (!select())
-        throw AppError(lastError().text());
+        throw AppError(store::errorText(lastError()));
     while (canFetchMore())
         fetchMore();
 }

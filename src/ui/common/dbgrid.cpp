@@ -1,6 +1,7 @@
 #include "ui/common/dbgrid.h"
 
 #include "data/common/persiantext.h"
+#include "data/store/localdb.h"
 #include "ui/common/uiport.h"
 
 #include <QApplication>
@@ -282,7 +283,7 @@ void DBGrid::toggle(const QModelIndex& index)
     emit boolClick(index.row(), index.column(), m_dataSet->record().fieldName(index.column()), value);
     auto* table = qobject_cast<QSqlTableModel*>(m_dataSet);
     if (m_autoSave && table && !wasEditing && !table->submit())
-        ui().error(this, table->lastError().text());
+        ui().error(this, store::errorText(table->lastError()));
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

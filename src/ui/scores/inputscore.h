@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/entry/registration.h"
+
 #include <QDialog>
+#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -60,6 +63,9 @@ public:
     // Keys 1 to 4 in the grid: that level for the current row, as its click would, then the next row.
     void levelKey(int level);
     static QString countText(int done, int rows);
+    // The working rows differ from what the window read from the store (saved to the working
+    // table or still being edited).
+    bool hasUnregisteredChanges() const;
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -81,6 +87,10 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
+    static registration::Key keyOf(const QSqlRecord& row);
+    static merge::Entry entryOf(const QSqlRecord& row);
+    QList<registration::Row> workingRows() const;
+    QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
     bool m_loading = false;
     bool m_ready = false; // the grid holds the rows of the current selection
 };
