@@ -3,6 +3,7 @@
 //   opening:     window / bare statements              (goal: at most 1.3)
 //   registering: 40 separate commits / window (one transaction)   (goal: at least 10)
 #include "data/entry/scoretable.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
@@ -103,13 +104,13 @@ const QString Course = QStringLiteral("301");
 
 void openBare()
 {
-    store::exec(Tinputscorefrm::keyIndexStatement());
-    store::exec(Tinputscorefrm::clearStatement());
-    store::exec(Tinputscorefrm::rebuildStatement(Grade, ClassCode, 1, true, Course));
+    store::exec(schema::scoreKeyIndexStatement());
+    store::exec(entry::clearStatement());
+    store::exec(entry::rebuildStatement(Grade, ClassCode, 1, true, Course));
     QSqlQuery all = store::query(QStringLiteral("select * from TosifiScore2"));
     while (all.next()) {
     }
-    QSqlQuery sentences = store::query(Tinputscorefrm::sentenceStatement(Grade, Course));
+    QSqlQuery sentences = store::query(entry::sentenceStatement(Grade, Course));
     while (sentences.next()) {
     }
 }
@@ -119,7 +120,7 @@ QStringList updates()
     QStringList out;
     QSqlQuery q = store::query(QStringLiteral("select * from TosifiScore2"));
     while (q.next())
-        out << Tinputscorefrm::updateStatement(q.record());
+        out << entry::updateStatement(q.record());
     return out;
 }
 

@@ -1,6 +1,8 @@
-// Starts Kestrova's windows as main() does and quits as soon as the main window has been shown;
-// timed as a whole process against startup_bare. With a path argument the store there is used
-// (an existing store: the start a teacher makes every day); without, a new one is created.
+// Starts Kestrova as main() does and ends at the main window's first paint (see firstpaint.h);
+// compared by bench.sh with startup_bare. With a path argument the store there is used (an
+// existing store: the start a teacher makes every day); without, a new one is created.
+#include "firstpaint.h"
+
 #include "data/store/localdb.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -20,9 +21,7 @@ int main(int argc, char** argv)
     startup::switchRegionalSettings();
     startup::setUpApplication(app);
     createForms();
+    new FirstPaint(mainfrm);
     mainfrm->show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    const int rc = app.exec();
-    destroyForms();
-    return rc;
+    return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "support/entry_helpers.h"
 
 #include "data/entry/scoretable.h"
+#include "data/entry/statements.h"
 #include "data/extract/run.h"
 #include "support/extract_support.h"
 #include "ui/extract/createdbunit.h"
@@ -199,9 +200,9 @@ Field catalogueField()
             {QStringLiteral("select * from TosifiTbl where rowid <= 2")},
             [] {
                 store::exec(
-                    TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
+                    entry::catalogueInsertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("اول")));
                 store::exec(
-                    TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("301"), u8("دوم")));
+                    entry::catalogueInsertStatement(QStringLiteral("4"), QStringLiteral("301"), u8("دوم")));
             },
             [](const QString& text) {
                 const QVariant before = store::scalar(QStringLiteral("select max(rowid) from TosifiTbl"));

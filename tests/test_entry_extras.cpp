@@ -4,6 +4,7 @@
 
 #include "data/common/apperror.h"
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/store/sqltext.h"
 #include "ui/scores/miniselectformunit.h"
 
@@ -78,9 +79,9 @@ void TestEntryExtras::countStatementsTakeOnlyCodes()
     QVERIFY_THROWS_EXCEPTION(AppError,
                              completion::pupilStatement(QStringLiteral("4"), QStringLiteral("1001)"), 1));
     QVERIFY_THROWS_EXCEPTION(
-        AppError, TTOSIFIEDITfrm::updateStatement(QStringLiteral("1 or 1=1"), QStringLiteral("x")));
-    QVERIFY_THROWS_EXCEPTION(AppError, TTOSIFIEDITfrm::deleteStatement(QString()));
-    QCOMPARE(TTOSIFIEDITfrm::updateStatement(QStringLiteral("7"), u8("it's خوب")),
+        AppError, entry::catalogueUpdateStatement(QStringLiteral("1 or 1=1"), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(AppError, entry::catalogueDeleteStatement(QString()));
+    QCOMPARE(entry::catalogueUpdateStatement(QStringLiteral("7"), u8("it's خوب")),
              u8(" update TosifiTbl set Tosifi= 'it''s خوب' where rowid= 7"));
     QCOMPARE(completion::persianDigits(QStringLiteral("28 از 30")), u8("۲۸ از ۳۰"));
 }

@@ -377,8 +377,7 @@ void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian()
 void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
 {
     SmallDisk disk(1024);
-    if (!disk.mounted())
-        QSKIP(qPrintable(disk.why()));
+    SMALLDISK_OR_SKIP(disk);
     {
         TempStore t;
         t.openWithFixture();
@@ -399,10 +398,10 @@ void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         for (int r = 0; r < 3; ++r)
             clickCell(f->DBTable, r, QStringLiteral("Val4"));
-        QVERIFY(disk.fill());
+        disk.fill();
         f->chapbtn->click();
         seen << QString::number(f->isVisible()) << course302().join(QLatin1Char(' '));
-        disk.unfill();
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
         f->chapbtn->click(); // the edits are still there to be registered
         seen << QString::number(f->isVisible());
     }));

@@ -1,5 +1,6 @@
 // Report data, band layout and PDF output on the shared fixture store.
 #include "data/common/apperror.h"
+#include "data/report/classrun.h"
 #include "data/report/expression.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
@@ -143,6 +144,9 @@ private slots:
     void formChosenByGrade_data();
     void formChosenByGrade();
     void formsDifferOnlyInObjectivesFont();
+    void classRunOfTheCurrentRow();
+    void suggestedNameStaysInItsFolder();
+    void keptFormsKeepTheirEdits();
 
     void onePagePerPupil();
     void oneExamTurnTickedPerPage_data();
@@ -303,6 +307,51 @@ void TestReport::formChosenByGrade()
     QVERIFY(!r.doc.pages.isEmpty());
     for (const PlacedObject* o : r.doc.pages.first().all(QStringLiteral("Memo16")))
         QCOMPARE(o->style.fontPx, objectivesPx);
+}
+
+void TestReport::classRunOfTheCurrentRow()
+{
+    // No class on the current row: nothing is read.
+    QVERIFY(!loadClassRun(QString(), QStringLiteral("4"), 1));
+    QVERIFY(!loadClassRun(QStringLiteral("1001"), QStringLiteral("  "), 1));
+
+    const std::optional<ClassRun> run = loadClassRun(QStringLiteral(" 1001 "), QStringLiteral("4"), 2);
+    QVERIFY(run);
+    QCOMPARE(run->templateName, Report2);
+    QCOMPARE(run->classCode, QStringLiteral("1001"));
+    QCOMPARE(run->data.name, QStringLiteral("Dataset"));
+    QCOMPARE(run->staff.name, QStringLiteral("Dataset1"));
+    QVERIFY(!run->data.rows.isEmpty());
+    for (int row = 0; row < run->data.rows.size(); ++row)
+        QCOMPARE(run->data.value(row, QStringLiteral("exammodel")).toInt(), 2);
+    QCOMPARE(run->staff.fields, QStringList({QStringLiteral("modirname"), QStringLiteral("mejraee")}));
+    QCOMPARE(run->suggestedFileName(), u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf"));
+
+    // A grade no form is for: the data is read, nothing is to be printed with it.
+    const std::optional<ClassRun> none = loadClassRun(QStringLiteral("1001"), QStringLiteral("64"), 1);
+    QVERIFY(none);
+    QVERIFY(none->templateName.isEmpty());
+
+    QVERIFY_THROWS_EXCEPTION(AppError, loadClassRun(QStringLiteral("1001;"), QStringLiteral("4"), 1));
+    QVERIFY_THROWS_EXCEPTION(AppError, loadClassRun(QStringLiteral("1001"), QStringLiteral("4 or 1=1"), 1));
+}
+
+void TestReport::suggestedNameStaysInItsFolder()
+{
+    QCOMPARE(suggestedFileName(u(" ../ششم: \"ب\"*? "), QStringLiteral("1002"), 3),
+             u("کارنامه کلاس 1002 ..-ششم- -ب--- - شهریور.pdf"));
+    QCOMPARE(suggestedFileName(QString(), QStringLiteral("1002"), 1), u("کارنامه کلاس 1002 - نوبت اول.pdf"));
+}
+
+void TestReport::keptFormsKeepTheirEdits()
+{
+    TemplateSet forms;
+    forms.form(Report2).object(QStringLiteral("Memo16"))->fontPx = 20;
+    QCOMPARE(forms.form(Report2).object(QStringLiteral("Memo16"))->fontPx, 20);
+    QCOMPARE(forms.form(Report1).object(QStringLiteral("Memo16"))->fontPx,
+             makeTemplate(Report1).object(QStringLiteral("Memo16"))->fontPx);
+    QCOMPARE(TemplateSet().form(Report2).object(QStringLiteral("Memo16"))->fontPx,
+             makeTemplate(Report2).object(QStringLiteral("Memo16"))->fontPx);
 }
 
 void TestReport::formsDifferOnlyInObjectivesFont()

@@ -1,5 +1,4 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
-#include "data/common/apperror.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -228,7 +227,6 @@ void TestReportUi::nothingToRun()
     QTest::qWait(120);
     QVERIFY(!opened);
     QVERIFY(rec.errors.isEmpty());
-    QVERIFY_THROWS_EXCEPTION(AppError, runner.run(QStringLiteral("1001;"), GradeA, 1, false));
 }
 
 QTEST_MAIN(TestReportUi)

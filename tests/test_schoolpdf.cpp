@@ -1,3 +1,5 @@
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
 #include "data/report/schoolpdf.h"
 #include "data/report/template.h"
 #include "data/store/localdb.h"
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QtTest>
+#include <numeric>
 
 namespace {
 
@@ -35,6 +38,26 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every file of a folder: its name, page count and text.
+QStringList folderContent(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : filesIn(folder)) {
+        const QString file = QDir(folder).filePath(name);
+        out << name + QStringLiteral(" pages ") + QString::number(pdfPages(file)) + QLatin1Char('\n') +
+                   pdfText(file);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestSchoolPdf : public QObject {
@@ -42,6 +65,7 @@ class TestSchoolPdf : public QObject {
 private slots:
     void everyClassGetsItsFile();
     void stoppingKeepsWholeFilesOnly();
+    void severalWorkersWriteWhatOneWrites();
     void namesCannotLeaveTheFolder();
     void fromTheClassDialogInPrintMode();
 };
@@ -92,6 +116,59 @@ void TestSchoolPdf::stoppingKeepsWholeFilesOnly()
     QCOMPARE(r.written.size(), 1);
     QCOMPARE(filesIn(out.path()), QStringList({QFileInfo(r.written.first()).fileName()}));
     QVERIFY(r.text().contains(QStringLiteral("متوقف")));
+}
+
+void TestSchoolPdf::severalWorkersWriteWhatOneWrites()
+{
+    // The sample school's twelve classes: more classes than workers, pupils ordered by the collation.
+    TempStore t;
+    QCOMPARE(t.open(), QString());
+    const QString source = QDir(t.dir()).filePath(QStringLiteral("source.db"));
+    sample::buildSource(source);
+    {
+        extract::SampleSource s(source);
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    }
+    QMap<QString, report::Template> forms;
+    for (const char* name : {"Report", "Report1", "Report2"})
+        forms.insert(QLatin1String(name), report::makeTemplate(QLatin1String(name)));
+    const auto formFor = [&forms](const QString& name) -> const report::Template& { return forms[name]; };
+
+    QTemporaryDir one, four;
+    const report::SchoolResult r1 = report::writeSchoolPdfs(one.path(), 2, formFor, {}, 1);
+    QList<int> started;
+    const report::SchoolResult r4 = report::writeSchoolPdfs(
+        four.path(), 2, formFor,
+        [&started](int done, int, const QString& klass) {
+            if (!klass.isEmpty())
+                started << done;
+            return true;
+        },
+        4);
+    QCOMPARE(r1.written.size(), sample::Classes);
+    // Handed out in class order; the other school's class has no score row and is skipped.
+    QList<int> inOrder(report::schoolClasses().size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    QCOMPARE(started, inOrder);
+    QCOMPARE(r4.skipped, r1.skipped);
+    QCOMPARE(QStringList(r4.written).replaceInStrings(four.path(), one.path()), r1.written);
+    const QStringList content = folderContent(one.path());
+    QVERIFY(content.first().contains(QStringLiteral("pages %1").arg(sample::PupilsPerClass)));
+    QCOMPARE(folderContent(four.path()), content);
+
+    // Stopped after three classes were handed out: three whole files, nothing half written.
+    QTemporaryDir stopped;
+    const report::SchoolResult r3 = report::writeSchoolPdfs(
+        stopped.path(), 2, formFor,
+        [](int done, int, const QString& klass) { return klass.isEmpty() || done < 3; }, 4);
+    QVERIFY(r3.aborted);
+    QStringList names;
+    for (const QString& file : r3.written)
+        names << QFileInfo(file).fileName();
+    names.sort();
+    QCOMPARE(filesIn(stopped.path()), names);
+    QCOMPARE(r3.written.size() + r3.skipped.size(), 3);
 }
 
 void TestSchoolPdf::namesCannotLeaveTheFolder()

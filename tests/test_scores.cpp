@@ -3,6 +3,7 @@
 
 #include "data/common/apperror.h"
 #include "data/entry/scoretable.h"
+#include "data/entry/statements.h"
 #include "data/store/sqltext.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
@@ -61,9 +62,9 @@ private slots:
 
 void TestScores::statements()
 {
-    QCOMPARE(Tinputscorefrm::clearStatement(), QStringLiteral(" delete from  TosifiScore2 where 1=1 "));
-    const QString group = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2,
-                                                           true, QStringLiteral("302"));
+    QCOMPARE(entry::clearStatement(), QStringLiteral(" delete from  TosifiScore2 where 1=1 "));
+    const QString group =
+        entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2, true, QStringLiteral("302"));
     const QStringList lines = group.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QVERIFY(
@@ -72,11 +73,11 @@ void TestScores::statements()
         lines[0].contains(QStringLiteral("on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)")));
     QCOMPARE(lines[1], QStringLiteral(" where  T1.GradeId=+4 and T1.ClassCode = 1001 and T1.exammodel=2"));
     QCOMPARE(lines[2], QStringLiteral(" and T1.CourseCode=302 order by LastName COLLATE PERSIAN "));
-    const QString single = Tinputscorefrm::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1,
-                                                            false, QStringLiteral("9001"));
+    const QString single = entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, false,
+                                                   QStringLiteral("9001"));
     QCOMPARE(single.split(QLatin1Char('\n')).at(2),
              QStringLiteral(" and T1.StudentCode=9001 order by T1.CourseCode "));
-    QCOMPARE(Tinputscorefrm::sentenceStatement(QStringLiteral("4"), QStringLiteral("301")),
+    QCOMPARE(entry::sentenceStatement(QStringLiteral("4"), QStringLiteral("301")),
              QStringLiteral(
                  " select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= 4 and T1.coursecode= 301"));
 
@@ -102,7 +103,7 @@ void TestScores::statements()
         f.setValue(v.second);
         row.append(f);
     }
-    QCOMPARE(Tinputscorefrm::updateStatement(row),
+    QCOMPARE(entry::updateStatement(row),
              QStringLiteral(
                  "  update TosifiScore set \n"
                  "  Val1=False \n"
@@ -117,9 +118,9 @@ void TestScores::statementsRefuseWhatIsNotACode()
 {
     for (const QString& bad :
          {QStringLiteral(""), QStringLiteral("302 or 1=1"), QStringLiteral("302; drop table x")}) {
-        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::rebuildStatement(
-                                               QStringLiteral("4"), QStringLiteral("1001"), 1, true, bad));
-        QVERIFY_THROWS_EXCEPTION(AppError, Tinputscorefrm::sentenceStatement(bad, QStringLiteral("301")));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, true, bad));
+        QVERIFY_THROWS_EXCEPTION(AppError, entry::sentenceStatement(bad, QStringLiteral("301")));
     }
 }
 

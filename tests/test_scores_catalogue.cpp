@@ -1,4 +1,5 @@
 // The descriptive item editor and its course picker.
+#include "data/entry/statements.h"
 #include "support/entry_helpers.h"
 
 #include "ui/scores/TOSIFIEDIT.h"
@@ -59,9 +60,9 @@ private slots:
 
 void TestCatalogue::insertWritesThreeLiterals()
 {
-    QCOMPARE(TTOSIFIEDITfrm::insertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("it's\nخوب")),
+    QCOMPARE(entry::catalogueInsertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("it's\nخوب")),
              u8(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values('4','302','it''s\nخوب') "));
-    QCOMPARE(Tminiselectformfrm::courseStatement(QStringLiteral("8")),
+    QCOMPARE(entry::pickerCourseStatement(QStringLiteral("8")),
              QStringLiteral(
                  " select  distinct   \n    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=8"));
 }

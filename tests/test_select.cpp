@@ -2,6 +2,7 @@
 #include "support/entry_helpers.h"
 
 #include "data/common/apperror.h"
+#include "data/entry/statements.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
 #include "ui/scores/inputscore.h"
@@ -59,12 +60,12 @@ private slots:
 void TestSelect::statements()
 {
     QCOMPARE(
-        Tkelasfrm::classListStatement(),
+        entry::classListStatement(),
         u8("  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then "
            "'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end "
            "as "
            "Grade ,ClassCode,ClassName from ClassGroups order by gradeid "));
-    QCOMPARE(Tstudentfrm::courseListStatement(QStringLiteral("4"), QStringLiteral("1001"), 3),
+    QCOMPARE(entry::courseListStatement(QStringLiteral("4"), QStringLiteral("1001"), 3),
              QStringLiteral(
                  "  select distinct S2.courseCode, S2.coursename   \n"
                  "  from TosifiScore T1    \n"
@@ -72,11 +73,11 @@ void TestSelect::statements()
                  "  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   \n"
                  " where  T1.GradeId=+4 and T1.ClassCode = 1001 and exammodel=3 order by S2.courseCode "));
     QCOMPARE(
-        Tstudentfrm::studentListStatement(QStringLiteral("32"), QStringLiteral("1002"), 1).split('\n').last(),
+        entry::studentListStatement(QStringLiteral("32"), QStringLiteral("1002"), 1).split('\n').last(),
         QStringLiteral(" where  T1.GradeId=+32 and T1.ClassCode = 1002 and exammodel=1 order by LastName "
                        "COLLATE PERSIAN "));
     QVERIFY_THROWS_EXCEPTION(
-        AppError, Tstudentfrm::courseListStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
+        AppError, entry::courseListStatement(QStringLiteral("4 or 1=1"), QStringLiteral("1001"), 1));
 }
 
 void TestSelect::classListShowsGradeNames()

@@ -1,3 +1,4 @@
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -174,7 +175,7 @@ void TestStaff::layoutAndLimits()
     QCOMPARE(kadredarifrm->Cancelbtn->text(), QStringLiteral("انصراف"));
     QCOMPARE(kadredarifrm->modirname->maxLength(), 50);
     QCOMPARE(kadredarifrm->mejraee->maxLength(), 50);
-    QCOMPARE(Tkadredarifrm::saveStatement(QStringLiteral("a'b"), QString()),
+    QCOMPARE(entry::staffSaveStatement(QStringLiteral("a'b"), QString()),
              QStringLiteral("update  schoolmanager set modirname='a''b',mejraee=''"));
 }
 

@@ -2,6 +2,7 @@
 
 // Shared by the selection, score entry and catalogue tests: the real windows on a fixture store,
 // and the small acts a user performs on them.
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
@@ -156,5 +157,5 @@ inline QStringList items(QComboBox* box)
 // A catalogue sentence, stored as the editor stores it.
 inline void addSentence(int grade, int course, const QString& text)
 {
-    store::exec(TTOSIFIEDITfrm::insertStatement(QString::number(grade), QString::number(course), text));
+    store::exec(entry::catalogueInsertStatement(QString::number(grade), QString::number(course), text));
 }

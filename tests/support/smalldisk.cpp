@@ -1,46 +1,60 @@
 #include "support/smalldisk.h"
 
-#include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
+namespace {
+
+QString run(const QString& program, const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.start(program, args);
+    *ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
 SmallDisk::SmallDisk(int kilobytes)
 {
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), m_dir.path()});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
-        mount.exitCode() != 0) {
-        m_why = QStringLiteral("a small file system cannot be mounted here (needs root and mount): %1")
-                    .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
-        return;
-    }
-    m_mounted = true;
+    bool ok = false;
+    const QString error =
+        run(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+             QStringLiteral("size=%1k,mode=0700").arg(kilobytes), QStringLiteral("none"), m_dir.path()},
+            &ok);
+    m_mounted = ok;
+    if (!ok)
+        m_why = QStringLiteral("mount -t tmpfs failed (needs root or CAP_SYS_ADMIN): %1").arg(error);
 }
 
 SmallDisk::~SmallDisk()
 {
     if (!m_mounted)
         return;
-    QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+    bool ok = false;
+    run(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir.path()}, &ok);
 }
 
-bool SmallDisk::fill()
+QString SmallDisk::filePath(const QString& name) const
 {
-    QFile filler(filePath(QStringLiteral("filler")));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
+    return QDir(m_dir.path()).filePath(name);
+}
+
+void SmallDisk::fill(qint64 keepBytes)
+{
+    QFile f(filePath(QStringLiteral("filler")));
+    f.open(QIODevice::WriteOnly);
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    // The last partial block, byte by byte, so that not even a page is left.
-    while (filler.write("x", 1) == 1) {
-    }
-    return true;
+    while (f.write(block) == block.size() && f.flush())
+        ;
+    f.close();
+    if (keepBytes > 0)
+        f.resize(qMax<qint64>(0, f.size() - keepBytes));
 }
 
-void SmallDisk::unfill()
+QStringList SmallDisk::entries() const
 {
-    QFile::remove(filePath(QStringLiteral("filler")));
+    return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }

@@ -13,20 +13,19 @@ namespace {
 QString countedRows(const QString& keys, const QString& where)
 {
     return sql::lines({
-        QStringLiteral(" select ") + keys +
-            QStringLiteral(
-                ", count(*), sum(case when coalesce(T1.Val1,0) or coalesce(T1.Val2,0) or coalesce(T1.Val3,0) or coalesce(T1.Val4,0) then 1 else 0 end) "),
+        QStringLiteral(
+            " select %1, count(*), sum(case when coalesce(T1.Val1,0) or coalesce(T1.Val2,0) or coalesce(T1.Val3,0) or coalesce(T1.Val4,0) then 1 else 0 end) ")
+            .arg(keys),
         QStringLiteral(
             " from TosifiScore T1  inner join Courses C2 on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode) "),
-        where + QStringLiteral(" group by ") + keys,
+        QStringLiteral("%1 group by %2").arg(where, keys),
     });
 }
 
 QString classWhere(const QString& grade, const QString& classCode, int exam)
 {
-    return QStringLiteral(" where T1.GradeId = ") + sql::code(grade) +
-           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
-           QStringLiteral(" and T1.exammodel = ") + sql::code(exam);
+    return QStringLiteral(" where T1.GradeId = %1 and T1.ClassCode = %2 and T1.exammodel = %3")
+        .arg(sql::code(grade), sql::code(classCode), sql::code(exam));
 }
 
 } // namespace
@@ -34,7 +33,7 @@ QString classWhere(const QString& grade, const QString& classCode, int exam)
 QString classStatement(int exam)
 {
     return countedRows(QStringLiteral("T1.GradeId, T1.ClassCode"),
-                       QStringLiteral(" where T1.exammodel = ") + sql::code(exam));
+                       QStringLiteral(" where T1.exammodel = %1").arg(sql::code(exam)));
 }
 
 QString courseStatement(const QString& grade, const QString& classCode, int exam)

@@ -46,7 +46,8 @@ RunReport run(Source& source, const QString& sals, const QString& schoolCode, Pr
             throw AppError(failureText(step, table, e.text(), report.log));
         }
     }
-    store::exec(schema::scoreKeyIndexStatement());
+    for (const QString& index : schema::joinIndexStatements())
+        store::exec(index);
     transaction.commit();
     return report;
 }

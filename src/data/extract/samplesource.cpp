@@ -102,8 +102,9 @@ private:
     QHash<QByteArray, QSqlQuery> m_inserts;
 };
 
-void fill(Writer& w)
+void fill(Writer& w, const Size& size)
 {
+    const int classes = size.classesPerGrade * 6;
     w.insert("Ostans", {11, u("مرکزی")});
     w.insert("Ostans", {23, u("تهران")});
     w.insert("Regions", {1101, u("ناحیه یک اراک"), 11});
@@ -136,19 +137,24 @@ void fill(Writer& w)
     w.insert("Courses", {199, u("درس رشته دیگر")});
 
     // Teachers: one per class, one of the other school, one who teaches only in period 2.
-    for (int t = 0; t < Classes + 2; ++t)
+    for (int t = 0; t < classes + 2; ++t)
         w.insert("Teachers", {501 + t, u(FirstNames[(t * 5) % 24]), u(LastNames[(t * 7 + 3) % 24])});
 
-    qint64 pupil = 960001;
+    // Large schools number their pupils and classes past the small school's codes.
+    const bool large = size.classesPerGrade > 9 || classes * size.pupilsPerClass > 9000;
+    qint64 pupil = large ? 1000001 : 960001;
     for (int g = 0; g < 6; ++g) {
         const int grade = 1 << g;
-        for (int k = 0; k < 2; ++k) {
-            const int classCode = (g + 1) * 10 + k + 1;
-            const int teacher = 501 + g * 2 + k;
-            const QString className = u(GradeNames[g]) + QLatin1Char(' ') + (k == 0 ? u("الف") : u("ب"));
+        for (int k = 0; k < size.classesPerGrade; ++k) {
+            const int classCode = (g + 1) * (large ? 1000 : 10) + k + 1;
+            const int teacher = 501 + g * size.classesPerGrade + k;
+            const QString className = u(GradeNames[g]) + QLatin1Char(' ') +
+                                      (k == 0   ? u("الف")
+                                       : k == 1 ? u("ب")
+                                                : QString::number(k + 1));
             for (int dore = 1; dore <= 2; ++dore)
                 w.insert("ClassGroups", {96, dore, SchoolCode, classCode, className, teacher, grade});
-            for (int p = 0; p < PupilsPerClass; ++p, ++pupil) {
+            for (int p = 0; p < size.pupilsPerClass; ++p, ++pupil) {
                 const int n = int(pupil % 1000);
                 w.insert("Students",
                          {pupil, u(FirstNames[(n * 7) % 24]), u(LastNames[(n * 11 + g) % 24]),
@@ -168,10 +174,10 @@ void fill(Writer& w)
         }
     }
     // Period 2 only: this teacher and class are not extracted.
-    w.insert("ClassGroups", {96, 2, SchoolCode, 71, u("ششم ج"), 501 + Classes + 1, 32});
+    w.insert("ClassGroups", {96, 2, SchoolCode, 71, u("ششم ج"), 501 + classes + 1, 32});
 
     // A pupil of the other school of the database.
-    w.insert("ClassGroups", {96, 1, OtherSchoolCode, 91, u("اول الف"), 501 + Classes, 1});
+    w.insert("ClassGroups", {96, 1, OtherSchoolCode, 91, u("اول الف"), 501 + classes, 1});
     w.insert("Students", {OtherSchoolPupil, u("چکاوک"), u("ژیان"), QStringLiteral("0019999990"), u("کاظم"),
                           u("خمین"), QStringLiteral("1390/07/01"), u("خمین")});
     w.insert("Histories", {OtherSchoolPupil, 96, 1, OtherSchoolCode, 91, 1});
@@ -207,7 +213,12 @@ QList<int> coursesOf(int grade)
     return out;
 }
 
-void buildSource(const QString& path)
+Size scaled(int factor)
+{
+    return Size{6 * factor, 42};
+}
+
+void buildSource(const QString& path, const Size& size)
 {
     QFile::remove(path);
     const QString name = QStringLiteral("KestrovaSampleBuild");
@@ -222,7 +233,7 @@ void buildSource(const QString& path)
             w.exec(QStringLiteral("begin"));
             for (const char* create : SourceTables)
                 w.exec(QString::fromLatin1(create));
-            fill(w);
+            fill(w, size);
             w.exec(QStringLiteral("commit"));
         } catch (const AppError& e) {
             error = e.text();

@@ -19,8 +19,18 @@ inline constexpr int CourseWithoutRadif = 606;
 // A pupil at the other school, with history and course-score rows there.
 inline constexpr qint64 OtherSchoolPupil = 969999;
 
+// How big a sample school is. The default is the small school the tests know.
+struct Size {
+    int classesPerGrade = Classes / 6;
+    int pupilsPerClass = PupilsPerClass;
+};
+
+// A school of about 1,500 pupils (six classes of 42 in each grade) times factor, for measuring how
+// the program grows with the school.
+Size scaled(int factor);
+
 // Writes the sample source database to path (replacing the file).
-void buildSource(const QString& path);
+void buildSource(const QString& path, const Size& size = Size());
 
 // The courses of major 21 for a grade code, by course code.
 QList<int> coursesOf(int grade);

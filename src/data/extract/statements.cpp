@@ -17,14 +17,17 @@ QStringList students(const QString& y)
         QStringLiteral(" convert(nvarchar(50), s.BirthPlace) as BirthPlace  "),
         QStringLiteral(
             " FROM  dbo.Students s where s.StudentCode in ( select distinct h.StudentCode from dbo.Histories h  "),
-        QStringLiteral(" WHERE  h.TimeYear = ") + y + QStringLiteral(")  "),
+        QStringLiteral(" WHERE  h.TimeYear = %1)  ").arg(y),
     };
 }
 
 QStringList times(const QString& y)
 {
-    return {QStringLiteral(" SELECT TimeYear,TimeDore,Description FROM   dbo.Times WHERE  TimeYear = ") + y +
-            QStringLiteral(" and TimeDore=1 ")};
+    return {
+        QStringLiteral(
+            " SELECT TimeYear,TimeDore,Description FROM   dbo.Times WHERE  TimeYear = %1 and TimeDore=1 ")
+            .arg(y),
+    };
 }
 
 QStringList courses()
@@ -43,8 +46,8 @@ QStringList teachers(const QString& y)
         QStringLiteral(
             " SELECT   TeacherCode,  convert(nvarchar(30),FirstName) as FirstName,  convert(nvarchar(30), LastName) as LastName   "),
         QStringLiteral(
-            " FROM  dbo.Teachers where  TeacherCode  in ( select distinct TeacherCode from  dbo.ClassGroups cg  WHERE   cg.TimeYear = ") +
-            y + QStringLiteral(" AND    cg.TimeDore = 1)  "),
+            " FROM  dbo.Teachers where  TeacherCode  in ( select distinct TeacherCode from  dbo.ClassGroups cg  WHERE   cg.TimeYear = %1 AND    cg.TimeDore = 1)  ")
+            .arg(y),
     };
 }
 
@@ -53,8 +56,7 @@ QStringList classGroups(const QString& y)
     return {
         QStringLiteral(
             " SELECT   cg.TimeYear,  cg.TimeDore,  cg.SchoolCode,  cg.ClassCode, convert(nvarchar(50), cg.ClassName) as ClassName,  cg.TeacherCode,  cg.Grade as GradeId   "),
-        QStringLiteral(" FROM  dbo.ClassGroups cg  WHERE   cg.TimeYear = ") + y +
-            QStringLiteral(" AND    cg.TimeDore = 1 "),
+        QStringLiteral(" FROM  dbo.ClassGroups cg  WHERE   cg.TimeYear = %1 AND    cg.TimeDore = 1 ").arg(y),
     };
 }
 
@@ -62,16 +64,18 @@ QStringList schools(const QString& s)
 {
     return {
         QStringLiteral(
-            "  SELECT   s.SchoolCode, convert(nvarchar(50),  s.SchoolName) as SchoolName,s.RegionCode FROM  dbo.Schools s  WHERE  s.SchoolCode=") +
-        s + QStringLiteral(" ")};
+            "  SELECT   s.SchoolCode, convert(nvarchar(50),  s.SchoolName) as SchoolName,s.RegionCode FROM  dbo.Schools s  WHERE  s.SchoolCode=%1 ")
+            .arg(s),
+    };
 }
 
 QStringList regions(const QString& s)
 {
     return {
         QStringLiteral(
-            "  SELECT    r.RegionCode, convert(nvarchar(50),  r.Name) as RegionName,r.OstanCode FROM   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=") +
-        s + QStringLiteral(")  ")};
+            "  SELECT    r.RegionCode, convert(nvarchar(50),  r.Name) as RegionName,r.OstanCode FROM   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=%1)  ")
+            .arg(s),
+    };
 }
 
 QStringList ostans(const QString& s)
@@ -79,8 +83,8 @@ QStringList ostans(const QString& s)
     return {
         QStringLiteral("  SELECT o.OstanCode, convert(nvarchar(50),  o.Name) as OstanName   "),
         QStringLiteral(
-            " FROM   dbo.Ostans o  WHERE  o.OstanCode in ( select distinct OstanCode from   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=") +
-            s + QStringLiteral(") )"),
+            " FROM   dbo.Ostans o  WHERE  o.OstanCode in ( select distinct OstanCode from   dbo.Regions r  WHERE r.RegionCode in ( select distinct RegionCode from  dbo.Schools s  WHERE  s.SchoolCode=%1) )")
+            .arg(s),
     };
 }
 
@@ -100,7 +104,7 @@ QStringList courseTopics(const QString& y)
         QStringLiteral(" dbo.CourseTopics ct     "),
         QStringLiteral(" INNER JOIN dbo.MajorCourses mc ON (ct.CourseCode = mc.CourseCode)   "),
         QStringLiteral(" WHERE   "),
-        QStringLiteral("  ct.TimeYear = ") + y + QStringLiteral(")   "),
+        QStringLiteral("  ct.TimeYear = %1)   ").arg(y),
         QStringLiteral(" SELECT distinct  GradeId, CourseCode,   "),
         QStringLiteral("  sharh = STUFF(   "),
         QStringLiteral(" (SELECT  distinct    "),
@@ -138,18 +142,30 @@ QStringList tosifiScore(const QString& y, const QString& s)
         QStringLiteral("  AND (h.SchoolCode = cs.SchoolCode)  "),
         QStringLiteral("  AND (h.ClassCode = cs.ClassCode)  "),
         QStringLiteral("WHERE  "),
-        QStringLiteral("  h.TimeYear = ") + y + QStringLiteral(" AND   "),
+        QStringLiteral("  h.TimeYear = %1 AND   ").arg(y),
         QStringLiteral("  h.TimeDore = 1 AND   "),
-        QStringLiteral("  h.SchoolCode = ") + s + QStringLiteral(" )  "),
+        QStringLiteral("  h.SchoolCode = %1 )  ").arg(s),
     };
     for (int turn = 1; turn <= 3; ++turn) {
-        out << QStringLiteral("SELECT   ") << QStringLiteral(" TimeYear,  ") << QStringLiteral(" TimeDore,  ")
-            << QStringLiteral(" SchoolCode,  ") << QStringLiteral(" GradeId,  ")
-            << QStringLiteral(" ClassCode,  ") << QStringLiteral(" CourseCode,  ")
-            << QStringLiteral(" StudentCode,  ") << QStringLiteral(" %1 as exammodel,  ").arg(turn)
-            << QStringLiteral(" Val1,  ") << QStringLiteral(" Val2,  ") << QStringLiteral(" Val3,  ")
-            << QStringLiteral(" Val4,  ") << QStringLiteral(" Tosifi1,  ") << QStringLiteral(" Tosifi2,  ")
-            << QStringLiteral(" Tosifi3,  ") << QStringLiteral(" Tosifi4  ");
+        out << QStringList{
+            QStringLiteral("SELECT   "),
+            QStringLiteral(" TimeYear,  "),
+            QStringLiteral(" TimeDore,  "),
+            QStringLiteral(" SchoolCode,  "),
+            QStringLiteral(" GradeId,  "),
+            QStringLiteral(" ClassCode,  "),
+            QStringLiteral(" CourseCode,  "),
+            QStringLiteral(" StudentCode,  "),
+            QStringLiteral(" %1 as exammodel,  ").arg(turn),
+            QStringLiteral(" Val1,  "),
+            QStringLiteral(" Val2,  "),
+            QStringLiteral(" Val3,  "),
+            QStringLiteral(" Val4,  "),
+            QStringLiteral(" Tosifi1,  "),
+            QStringLiteral(" Tosifi2,  "),
+            QStringLiteral(" Tosifi3,  "),
+            QStringLiteral(" Tosifi4  "),
+        };
         if (turn < 3)
             out << QStringLiteral("FROM uni  ") << QStringLiteral("union   ");
         else

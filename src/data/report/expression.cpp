@@ -8,7 +8,8 @@ namespace report {
 
 Expression::Expression(const QString& source)
 {
-    static const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
+    // One per thread: forms are laid out on several threads at once.
+    thread_local const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
     qsizetype pos = 0;
     QString literal;
     while (pos < source.size()) {

@@ -1,7 +1,9 @@
 #include "data/report/paint.h"
 
 #include "data/common/apperror.h"
+#include "data/common/wholefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -125,18 +127,25 @@ void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, in
 
 void writePdf(const Document& doc, const QString& fileName)
 {
-    {
-        QPdfWriter writer(fileName);
-        writer.setCreator(QStringLiteral("Kestrova"));
-        writer.setResolution(600);
-        try {
-            paintDocument(doc, &writer);
-        } catch (const AppError&) {
-            throw AppError(QStringLiteral("فایل «%1» نوشته نشد.").arg(fileName));
-        }
-    }
-    if (!QFileInfo(fileName).isFile() || QFileInfo(fileName).size() == 0)
-        throw AppError(QStringLiteral("فایل «%1» نوشته نشد.").arg(fileName));
+    // Under a temporary name, read back for its end marker, synced, then renamed: a full disk or a
+    // crash never leaves a truncated report under the chosen name.
+    wholefile::write(
+        fileName,
+        [&](const QString& temporary) {
+            QFile file(temporary);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw AppError(file.errorString());
+            {
+                QPdfWriter writer(&file);
+                writer.setCreator(QStringLiteral("Kestrova"));
+                writer.setResolution(600);
+                paintDocument(doc, &writer);
+            }
+            if (!file.flush() || file.error() != QFileDevice::NoError)
+                throw AppError(file.errorString());
+            file.close();
+        },
+        wholefile::checkPdf);
 }
 
 } // namespace report

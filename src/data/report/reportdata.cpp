@@ -48,11 +48,9 @@ QString reportStatement(const QString& classCode, const QString& gradeCode, int 
             " inner join CourseTopics C10 on (T4.GradeId = C10.GradeId) and  (T4.CourseCode = C10.CourseCode)     "),
         QStringLiteral(
             " inner join courseradif C40 on (T4.GradeId = C40.GradeId) and  (T4.CourseCode = C40.CourseCode)     "),
-        QStringLiteral(" where T4.ClassCode=") + sql::code(classCode) +
-            QStringLiteral("   and  T4.GradeId =") + sql::code(gradeCode) +
-            QStringLiteral(" and T4.exammodel=") + sql::code(qint64(exam)) +
-            QStringLiteral(
-                " order by S9.lastname COLLATE PERSIAN,S9.firstname COLLATE PERSIAN,T4.StudentCode,C40.radif"),
+        QStringLiteral(
+            " where T4.ClassCode=%1   and  T4.GradeId =%2 and T4.exammodel=%3 order by S9.lastname COLLATE PERSIAN,S9.firstname COLLATE PERSIAN,T4.StudentCode,C40.radif")
+            .arg(sql::code(classCode), sql::code(gradeCode), sql::code(qint64(exam))),
     });
 }
 
@@ -63,9 +61,14 @@ QString staffStatement()
 
 DataSet openDataSet(const QString& name, const QString& statement)
 {
+    QSqlQuery q = store::query(statement);
+    return readDataSet(name, q);
+}
+
+DataSet readDataSet(const QString& name, QSqlQuery& q)
+{
     DataSet set;
     set.name = name;
-    QSqlQuery q = store::query(statement);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         set.fields << rec.fieldName(i);

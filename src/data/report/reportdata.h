@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlQuery;
+
 // The data a report run hands to its form: the report data set of one class and exam turn
 // ("Dataset") and the staff data set ("Dataset1").
 namespace report {
@@ -25,5 +27,7 @@ QString staffStatement();
 
 // Runs a statement on the local store and keeps all its rows.
 DataSet openDataSet(const QString& name, const QString& statement);
+// The same on a query already run (another connection's).
+DataSet readDataSet(const QString& name, QSqlQuery& query);
 
 } // namespace report

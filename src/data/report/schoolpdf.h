@@ -31,10 +31,18 @@ struct SchoolResult {
     QString text() const; // what the user is told
 };
 
-// progress(done, total, class) is called before each class; returning false stops the run.
-// Each file is written under a temporary name and renamed when whole.
+// How many classes are laid out and written at once by default: one a core, at most eight.
+int defaultWorkers();
+
+// Classes are laid out and written by workers (0: defaultWorkers()), each with a read-only
+// connection of its own; the caller's thread hands them out in class order and stays the one that
+// talks to the user. progress(started, total, class) is called on the caller's thread before each
+// class is handed out, and with an empty class while it waits; returning false hands out no more
+// (classes already begun are finished). Each file is written under a temporary name and renamed
+// when whole. formFor is asked on the caller's thread only. Results are in class order whatever
+// the number of workers; the first failure, in class order, is thrown once all workers stopped.
 SchoolResult writeSchoolPdfs(const QString& folder, int exam,
                              const std::function<const Template&(const QString&)>& formFor,
-                             const std::function<bool(int, int, const QString&)>& progress);
+                             const std::function<bool(int, int, const QString&)>& progress, int workers = 0);
 
 } // namespace report

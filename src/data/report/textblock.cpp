@@ -16,9 +16,10 @@ struct FontCache {
     QHash<int, double> baselines; // fraction of the line step above the baseline
 };
 
+// Per thread: the whole-school run lays out classes on several threads at once.
 FontCache& fontCache()
 {
-    static FontCache cache;
+    thread_local FontCache cache;
     return cache;
 }
 
@@ -59,7 +60,7 @@ size_t qHash(const TextKey& k, size_t seed = 0)
 
 QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache()
 {
-    static QHash<TextKey, std::shared_ptr<const TextBlock>> cache;
+    thread_local QHash<TextKey, std::shared_ptr<const TextBlock>> cache;
     return cache;
 }
 

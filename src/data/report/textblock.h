@@ -27,7 +27,7 @@ const QFont& objectFont(int pixelSize, bool bold);
 // dropped: they would only push the row taller without showing anything. Cached by all inputs.
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width);
 
-// Forgets cached layouts (fonts stay).
+// Forgets the calling thread's cached layouts (fonts stay). Caches are per thread.
 void clearTextCache();
 
 } // namespace report

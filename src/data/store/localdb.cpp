@@ -4,6 +4,7 @@
 #include "data/store/schema.h"
 #include "data/store/storelock.h"
 
+#include <QAtomicInt>
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
@@ -307,6 +308,45 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     if (!h)
         throw AppError(QStringLiteral("پایگاه داده برنامه باز نیست."));
     return h;
+}
+
+Reader::Reader()
+{
+    static QAtomicInt counter;
+    m_name = QStringLiteral("KestrovaReader%1").arg(counter.fetchAndAddRelaxed(1));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    d.setDatabaseName(path());
+    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!d.open()) {
+        const QString text = engineText(d.lastError());
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw AppError(text);
+    }
+    registerPersianCollation(d);
+}
+
+Reader::~Reader()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_name, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Reader::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery Reader::query(const QString& statement) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(statement))
+        throw AppError(engineText(q.lastError()));
+    return q;
 }
 
 void registerPersianCollation(QSqlDatabase& database)

@@ -66,6 +66,21 @@ QString errorText(const QSqlError& error);
 // backup, bulk inserts); AppError when the store is not open through SQLite.
 sqlite3* sqliteHandle(const QSqlDatabase& database);
 
+// A read-only connection of its own to the store's file, for work on another thread: made, used
+// and dropped on that thread. It carries the Persian collation like the main connection.
+class Reader {
+public:
+    Reader();
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    QSqlDatabase db() const;
+    QSqlQuery query(const QString& statement) const; // executed; positioned before the first row
+
+private:
+    QString m_name;
+};
+
 // Registers the Persian collation "PERSIAN" on a connection (QCollator, fa_IR), for
 // ORDER BY terms: binary order puts پ چ ژ گ after ی.
 void registerPersianCollation(QSqlDatabase& database);

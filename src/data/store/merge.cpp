@@ -188,14 +188,12 @@ Plan analyse(const QString& otherPath)
     QStringList keys;
     for (const QString& k : kKeys)
         keys << QStringLiteral("t.") + k;
-    QSqlQuery q =
-        run(QStringLiteral("select t.rowid, o.rowid, ") + blank(QStringLiteral("t")) + QStringLiteral(", ") +
-            keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + entryColumns(QStringLiteral("t")) +
-            QStringLiteral(", ") + entryColumns(QStringLiteral("o")) +
-            QStringLiteral(" from main.TosifiScore t join other.TosifiScore o on ") +
-            keyJoin(QStringLiteral("t"), QStringLiteral("o")) + QStringLiteral(" where not ") +
-            blank(QStringLiteral("o")) + QStringLiteral(" and not ") +
-            same(QStringLiteral("t"), QStringLiteral("o")));
+    const QString t = QStringLiteral("t"), o = QStringLiteral("o");
+    QSqlQuery q = run(
+        QStringLiteral(
+            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7")
+            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
+                 blank(o), same(t, o)));
     while (q.next()) {
         if (q.value(2).toInt()) {
             plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});

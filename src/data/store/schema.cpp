@@ -157,6 +157,28 @@ QString scoreKeyIndexStatement()
         "create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, CourseCode, exammodel)");
 }
 
+QStringList joinIndexStatements()
+{
+    QStringList out{scoreKeyIndexStatement()};
+    const char* const keys[][2] = {
+        {"Students", "StudentCode"},
+        {"Courses", "GradeId, CourseCode"},
+        {"CourseTopics", "GradeId, CourseCode"},
+        {"courseradif", "GradeId, coursecode"},
+        {"ClassGroups", "ClassCode, GradeId"},
+        {"Teachers", "TeacherCode"},
+        {"Schools", "SchoolCode"},
+        {"Regions", "RegionCode"},
+        {"Ostans", "OstanCode"},
+        {"Times", "TimeYear, TimeDore"},
+        {"TosifiTbl", "Gradeid, CourseCode"},
+    };
+    for (const auto& [table, columns] : keys)
+        out << QStringLiteral("create index if not exists %1Key on %1 (%2)")
+                   .arg(QLatin1String(table), QLatin1String(columns));
+    return out;
+}
+
 void checkLength(const QString& tableName, const QString& columnName, const QString& value)
 {
     const Table* t = table(tableName);

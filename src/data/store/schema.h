@@ -45,9 +45,15 @@ QString createStatement(const QString& startupTable);
 QString schoolmanagerSeed();
 QStringList courseradifSeed(); // 53 inserts in Radif order
 
-// The one index beyond the data model: the score window's write-back addresses rows by their keys,
-// and without it every update reads the whole score table.
+// The score window's write-back addresses rows by their keys; without this index every update reads
+// the whole score table.
 QString scoreKeyIndexStatement();
+
+// Indexes on the keys the class list, the pupil and course lists, the score window, the report and
+// the merge join on, taken from their query plans: without them SQLite builds a temporary index over
+// a whole table (every pupil of the school, for one class) at each run. The score key comes first.
+// They hold no data of their own; the extraction makes them after its imports.
+QStringList joinIndexStatements();
 
 // Refuses a text longer than its column (SQLite does not enforce declared widths).
 void checkLength(const QString& table, const QString& column, const QString& value);

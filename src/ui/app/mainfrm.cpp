@@ -11,6 +11,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergefrm.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -146,6 +147,18 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     ImageList1 = images::toolbar();
     ilMenu = images::menu();
 
+    buildCommands();
+    buildExamTurn();
+    buildWelcome();
+    wireHandlers();
+    setTabChain({R1, R2, R3});
+
+    FormCreate();
+}
+
+// The panel of the five commands and the merge.
+void Tmainfrm::buildCommands()
+{
     RzPanel1 = new RoundedPanel(QColor(0x9a, 0xa9, 0xb8), QColor(), QColor(), this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 748, 153);
@@ -154,21 +167,18 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
     RzToolbar2->setGeometry(2, 2, 744, 104);
 
-    RzToolButton5 = addCommand(QStringLiteral("استخراج اطلاعات دانش آموزان"), 0, 629, 111);
-    edaribtn = addCommand(QStringLiteral("مشخصات کادر اداری مدرسه"), 4, 506, 123);
-    tosifimbtn = addCommand(QStringLiteral("اضافه نمودن موارد توصیفی"), 3, 394, 112);
-    inputscorebtn = addCommand(QStringLiteral("ورود نمرات"), 1, 271, 123);
-    exportbtn = addCommand(QStringLiteral("خروجی Kestrova"), 2, 154, 117);
+    RzToolButton5 = addCommand(QStringLiteral("استخراج اطلاعات دانش آموزان"), images::Extraction, 629, 111);
+    edaribtn = addCommand(QStringLiteral("مشخصات کادر اداری مدرسه"), images::Staff, 506, 123);
+    tosifimbtn = addCommand(QStringLiteral("اضافه نمودن موارد توصیفی"), images::Catalogue, 394, 112);
+    inputscorebtn = addCommand(QStringLiteral("ورود نمرات"), images::ScoreEntry, 271, 123);
+    exportbtn = addCommand(QStringLiteral("خروجی Kestrova"), images::Report, 154, 117);
     mergebtn = addCommand(QStringLiteral("ادغام اطلاعات معلمان"), -1, 34, 117);
     mergebtn->setIcon(images::merge());
     mergebtn->setToolTip(QStringLiteral("اطلاعات وارد شده در نسخه یک معلم دیگر را به این فایل می افزاید"));
-    connectGuarded(RzToolButton5, &QToolButton::clicked, this, [this] { RzToolButton5Click(); });
-    connectGuarded(edaribtn, &QToolButton::clicked, this, [this] { edaribtnClick(); });
-    connectGuarded(tosifimbtn, &QToolButton::clicked, this, [this] { tosifimbtnClick(); });
-    connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
-    connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
-    connectGuarded(mergebtn, &QToolButton::clicked, this, [this] { mergebtnClick(); });
+}
 
+void Tmainfrm::buildExamTurn()
+{
     RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
     RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
     RzLabel5->setGeometry(737 - 120, 130, 120, 17);
@@ -179,7 +189,10 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     R2->setGeometry(443, 132 - 2, 100, 17);
     R3->setGeometry(305, 132 - 2, 120, 17);
     R1->setChecked(true);
+}
 
+void Tmainfrm::buildWelcome()
+{
     Panel = new QTextBrowser(this);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setGeometry(0, 153, 748, 344);
@@ -188,11 +201,16 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
     pf.setPixelSize(17);
     Panel->setFont(pf);
     Panel->setHtml(welcomeHtml());
+}
 
-    setTabOrder(R1, R2);
-    setTabOrder(R2, R3);
-
-    FormCreate();
+void Tmainfrm::wireHandlers()
+{
+    connectGuarded(RzToolButton5, &QToolButton::clicked, this, [this] { RzToolButton5Click(); });
+    connectGuarded(edaribtn, &QToolButton::clicked, this, [this] { edaribtnClick(); });
+    connectGuarded(tosifimbtn, &QToolButton::clicked, this, [this] { tosifimbtnClick(); });
+    connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
+    connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
+    connectGuarded(mergebtn, &QToolButton::clicked, this, [this] { mergebtnClick(); });
 }
 
 QToolButton* Tmainfrm::addCommand(const QString& caption, int image, int left, int width)

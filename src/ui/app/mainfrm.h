@@ -62,6 +62,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildCommands();
+    void buildExamTurn();
+    void buildWelcome();
+    void wireHandlers();
     void FormCreate();
     void FormShow();
     QToolButton* addCommand(const QString& caption, int image, int left, int width);

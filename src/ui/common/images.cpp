@@ -160,16 +160,16 @@ QList<QIcon> menu()
     QList<QIcon> out;
     for (int i = 0; i < 19; ++i) {
         switch (i) {
-        case 6:
+        case Print:
             out << small(QColor(0x6a, 0x4c, 0x93), 3);
             break;
-        case 8:
+        case Confirm:
             out << small(QColor(0x2e, 0x7d, 0x32), 1);
             break;
-        case 13:
+        case Delete:
             out << small(QColor(0x75, 0x75, 0x75), 4);
             break;
-        case 15:
+        case Cancel:
             out << small(QColor(0xc6, 0x28, 0x28), 2);
             break;
         default:
@@ -184,10 +184,16 @@ QIcon merge()
     return mergeArrows();
 }
 
-QIcon menu(int index)
+QIcon icon(Tool picture)
+{
+    static const QList<QIcon> icons = toolbar();
+    return icons.value(picture);
+}
+
+QIcon icon(Button picture)
 {
     static const QList<QIcon> icons = menu();
-    return icons.value(index);
+    return icons.value(picture);
 }
 
 } // namespace images

@@ -54,7 +54,7 @@ DBGrid* listGrid(QWidget* parent, const QRect& geometry)
 
 QPushButton* confirmButton(QWidget* parent)
 {
-    auto* b = new QPushButton(images::menu(8), QStringLiteral("تایید"), parent);
+    auto* b = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), parent);
     b->setObjectName(QStringLiteral("Addbtn"));
     b->setGeometry(10, 364, 112, 37);
     b->setIconSize(QSize(24, 24));
@@ -66,7 +66,7 @@ QPushButton* confirmButton(QWidget* parent)
 
 QPushButton* cancelButton(QWidget* parent)
 {
-    auto* b = new QPushButton(images::menu(15), QStringLiteral("انصراف"), parent);
+    auto* b = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), parent);
     b->setObjectName(QStringLiteral("RzBitBtn1"));
     b->setGeometry(10, 407, 112, 37);
     b->setIconSize(QSize(24, 24));

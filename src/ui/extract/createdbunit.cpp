@@ -9,6 +9,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
+#include "ui/common/tabchain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -72,6 +73,15 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
     setFixedSize(596, 207);
     setFont(tahoma(11));
 
+    buildControls();
+    wireHandlers();
+    setTabChain({edtservername, schoolcode, RzBitBtn1, RzBitBtn2});
+
+    m_progress = new Tprogressfrm(this);
+}
+
+void Tcreatedbfrm::buildControls()
+{
     auto* outer = new QFrame(this);
     outer->setGeometry(0, 0, 596, 207);
     outer->setFrameShape(QFrame::StyledPanel);
@@ -104,20 +114,18 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
         e->setAlignment(Qt::AlignCenter);
     }
 
-    RzBitBtn1 = new QPushButton(images::menu(8), QStringLiteral("تست اتصال"), inner);
+    RzBitBtn1 = new QPushButton(images::icon(images::Confirm), QStringLiteral("تست اتصال"), inner);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     place(RzBitBtn1, 112, 76, 145, 30);
-    RzBitBtn2 = new QPushButton(images::menu(8), QStringLiteral("استخراج اطلاعات"), inner);
+    RzBitBtn2 = new QPushButton(images::icon(images::Confirm), QStringLiteral("استخراج اطلاعات"), inner);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     place(RzBitBtn2, 208, 144, 161, 41);
+}
+
+void Tcreatedbfrm::wireHandlers()
+{
     connectGuarded(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connectGuarded(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
-
-    setTabOrder(edtservername, schoolcode);
-    setTabOrder(schoolcode, RzBitBtn1);
-    setTabOrder(RzBitBtn1, RzBitBtn2);
-
-    m_progress = new Tprogressfrm(this);
 }
 
 Tcreatedbfrm::~Tcreatedbfrm() = default;
@@ -191,7 +199,7 @@ Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
     rowsLabel->setGeometry(16, 40, 328, 22);
     for (QLabel* l : {tableLabel, rowsLabel})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
-    Abortbtn = new QPushButton(images::menu(15), QStringLiteral("توقف"), this);
+    Abortbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("توقف"), this);
     Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
     Abortbtn->setGeometry(105, 74, 150, 36);
     connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });

@@ -41,6 +41,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     std::unique_ptr<extract::Source> Connection;
     Tprogressfrm* m_progress = nullptr;
     bool m_running = false;

@@ -21,21 +21,22 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 480);
 
-    auto* note = new QLabel(
-        QStringLiteral(
-            "این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
-        this);
-    note->setWordWrap(true);
+    buildControls();
+    wireHandlers();
+}
 
-    grid = new QTableWidget(plan.conflicts.size(), 6, this);
+// One row per conflict: pupil, course, turn, both values, and the choice.
+void Tmergefrm::buildGrid()
+{
+    grid = new QTableWidget(m_plan.conflicts.size(), 6, this);
     grid->setHorizontalHeaderLabels({QStringLiteral("دانش آموز"), QStringLiteral("درس"),
                                      QStringLiteral("نوبت"), QStringLiteral("این نسخه"),
                                      QStringLiteral("نسخه دیگر"), QStringLiteral("از نسخه دیگر")});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(true);
-    for (int r = 0; r < plan.conflicts.size(); ++r) {
-        const merge::Conflict& c = plan.conflicts.at(r);
+    for (int r = 0; r < m_plan.conflicts.size(); ++r) {
+        const merge::Conflict& c = m_plan.conflicts.at(r);
         const QStringList cells = {c.pupil, c.course, examturn::name(c.exam), c.here.describe(),
                                    c.there.describe()};
         for (int col = 0; col < cells.size(); ++col)
@@ -48,21 +49,23 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     grid->resizeRowsToContents();
+}
+
+// The note, the grid of conflicts and the buttons under it.
+void Tmergefrm::buildControls()
+{
+    auto* note = new QLabel(
+        QStringLiteral(
+            "این ردیف ها در دو نسخه به گونه ای متفاوت وارد شده اند. برای هر ردیف مشخص کنید کدام مقدار نگه داشته شود (علامت: از نسخه دیگر)."),
+        this);
+    note->setWordWrap(true);
+    buildGrid();
 
     allOursbtn = new QPushButton(QStringLiteral("همه از این نسخه"), this);
     allTheirsbtn = new QPushButton(QStringLiteral("همه از نسخه دیگر"), this);
-    okbtn = new QPushButton(images::menu(8), QStringLiteral("تایید"), this);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), this);
+    okbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), this);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), this);
     okbtn->setDefault(true);
-    connect(allOursbtn, &QPushButton::clicked, this, [this] { setAll(false); });
-    connect(allTheirsbtn, &QPushButton::clicked, this, [this] { setAll(true); });
-    connect(okbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
-    // Space toggles the choice of the current row.
-    connect(grid, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
-        QTableWidgetItem* c = grid->item(item->row(), ChoiceColumn);
-        c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(allOursbtn);
@@ -74,6 +77,19 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
     layout->addWidget(note);
     layout->addWidget(grid);
     layout->addLayout(buttons);
+}
+
+void Tmergefrm::wireHandlers()
+{
+    connect(allOursbtn, &QPushButton::clicked, this, [this] { setAll(false); });
+    connect(allTheirsbtn, &QPushButton::clicked, this, [this] { setAll(true); });
+    connect(okbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Space toggles the choice of the current row.
+    connect(grid, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
+        QTableWidgetItem* c = grid->item(item->row(), ChoiceColumn);
+        c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
 }
 
 void Tmergefrm::setAll(bool takeTheirs)

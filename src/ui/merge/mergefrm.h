@@ -25,5 +25,8 @@ public:
     void setAll(bool takeTheirs);
 
 private:
+    void buildGrid();
+    void buildControls();
+    void wireHandlers();
     merge::Plan m_plan;
 };

@@ -220,15 +220,31 @@ ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QW
     setLayoutDirection(Qt::RightToLeft);
     resize(1180, 780);
 
-    canvas = new DesignCanvas(form, this);
+    QScrollArea* scroll = buildCanvas();
+    QLayout* side = buildPropertyPanel();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(side);
+    layout->addWidget(scroll, 1);
+    wireHandlers();
+    showSelection();
+}
+
+QScrollArea* ReportDesigner::buildCanvas()
+{
+    canvas = new DesignCanvas(m_form, this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(canvas);
     scroll->setBackgroundRole(QPalette::Dark);
+    return scroll;
+}
 
+// The selected object's properties, with the preview and close buttons under them.
+QLayout* ReportDesigner::buildPropertyPanel()
+{
     objectList = new QComboBox(this);
-    for (int b = 0; b < form.bands.size(); ++b)
-        for (int o = 0; o < form.bands[b].objects.size(); ++o)
-            objectList->addItem(form.bands[b].objects[o].name, QPoint(b, o));
+    for (int b = 0; b < m_form.bands.size(); ++b)
+        for (int o = 0; o < m_form.bands[b].objects.size(); ++o)
+            objectList->addItem(m_form.bands[b].objects[o].name, QPoint(b, o));
     objectList->setCurrentIndex(-1);
 
     auto spin = [this] {
@@ -272,11 +288,11 @@ ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QW
     side->addLayout(panel);
     side->addStretch(1);
     side->addLayout(buttons);
+    return side;
+}
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side);
-    layout->addWidget(scroll, 1);
-
+void ReportDesigner::wireHandlers()
+{
     connect(canvas, &DesignCanvas::selectionChanged, this, [this] { showSelection(); });
     connect(canvas, &DesignCanvas::objectChanged, this, [this] { showSelection(); });
     connectGuarded(objectList, &QComboBox::activated, this, [this](int i) {
@@ -309,7 +325,6 @@ ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QW
             m_preview();
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    showSelection();
 }
 
 void ReportDesigner::showSelection()

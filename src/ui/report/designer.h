@@ -9,8 +9,10 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 // The form's page in the designer: bands stacked one under the other with their names, objects
@@ -74,6 +76,9 @@ public:
     QPushButton* closeButton = nullptr;
 
 private:
+    QScrollArea* buildCanvas();
+    QLayout* buildPropertyPanel();
+    void wireHandlers();
     void showSelection();
     void applyProperties(const std::function<void(report::ReportObject&)>& change);
     report::Template& m_form;

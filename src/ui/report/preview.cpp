@@ -32,6 +32,19 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setBackgroundRole(QPalette::Dark);
 
+    QToolBar* bar = buildToolBar();
+    wireHandlers();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(scroll, 1);
+    showState();
+}
+
+// Printing and PDF, page navigation, zoom and closing, in that order.
+QToolBar* ReportPreview::buildToolBar()
+{
     auto* bar = new QToolBar(this);
     auto add = [&](const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key) {
         QAction* a = bar->addAction(style()->standardIcon(icon), text);
@@ -63,8 +76,15 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
     zoomLabel = new QLabel(bar);
     bar->addWidget(zoomLabel);
     bar->addSeparator();
-    QAction* close = add(QStringLiteral("بستن"), QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
+    closeAction = add(QStringLiteral("بستن"), QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
+    for (QAction* a : {printAction, pdfAction, closeAction})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return bar;
+}
 
+void ReportPreview::wireHandlers()
+{
     connectGuarded(printAction, &QAction::triggered, this, [this] { printReport(); });
     connectGuarded(pdfAction, &QAction::triggered, this, [this] { exportPdf(); });
     connectGuarded(firstAction, &QAction::triggered, this, [this] { goToPage(1); });
@@ -83,16 +103,7 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
         setZoom(qMin((scroll->viewport()->width() - 30) / m_doc.pageSize.width(),
                      (scroll->viewport()->height() - 30) / m_doc.pageSize.height()));
     });
-    connect(close, &QAction::triggered, this, &QDialog::reject);
-    for (QAction* a : {printAction, pdfAction, close})
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
-    showState();
+    connect(closeAction, &QAction::triggered, this, &QDialog::reject);
 }
 
 int ReportPreview::pageCount() const

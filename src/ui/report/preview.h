@@ -9,6 +9,7 @@ class QLabel;
 class PageView;
 class QScrollArea;
 class QSpinBox;
+class QToolBar;
 
 // The report's preview: pages as they print, zoom, page navigation, printing through the system's
 // print dialog and export to PDF.
@@ -32,6 +33,7 @@ public:
     QAction* previousAction = nullptr;
     QAction* nextAction = nullptr;
     QAction* lastAction = nullptr;
+    QAction* closeAction = nullptr;
     QSpinBox* pageBox = nullptr;
     QLabel* pageCountLabel = nullptr;
     QLabel* zoomLabel = nullptr;
@@ -44,6 +46,8 @@ public:
     void setZoom(double zoom);
 
 private:
+    QToolBar* buildToolBar();
+    void wireHandlers();
     void showState();
     report::Document m_doc;
     QString m_suggestedName;

@@ -1,6 +1,5 @@
 #include "ui/report/reportrun.h"
 
-#include "data/common/examturn.h"
 #include "data/report/layout.h"
 #include "data/report/schoolpdf.h"
 #include "ui/common/modal.h"
@@ -11,7 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QWidget>
 
 using namespace report;
@@ -20,30 +18,19 @@ ReportRunner::ReportRunner(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 ReportRunner::~ReportRunner() = default;
 
-Template& ReportRunner::form(const QString& name)
-{
-    auto it = m_forms.find(name);
-    if (it == m_forms.end())
-        it = m_forms.insert(name, makeTemplate(name));
-    return *it;
-}
-
 void ReportRunner::run(const QString& classCode, const QString& gradeCode, int exam, bool design)
 {
+    std::optional<ClassRun> loaded = loadClassRun(classCode, gradeCode, exam);
     // An empty class list leaves no class to print: nothing to do.
-    if (classCode.trimmed().isEmpty() || gradeCode.trimmed().isEmpty())
+    if (!loaded)
         return;
-    m_data = openDataSet(QStringLiteral("Dataset"), reportStatement(classCode, gradeCode, exam));
-    m_staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
-    m_classCode = classCode.trimmed();
-    m_exam = exam;
-    const QString name = templateForGrade(gradeCode.trimmed().toInt());
-    if (name.isEmpty())
+    m_run = std::move(*loaded);
+    if (m_run.templateName.isEmpty())
         return;
     if (design)
-        this->design(form(name));
+        this->design(form(m_run.templateName));
     else
-        preview(form(name));
+        preview(form(m_run.templateName));
 }
 
 void ReportRunner::writeSchool(int exam)
@@ -75,9 +62,8 @@ void ReportRunner::writeSchool(int exam)
 
 void ReportRunner::preview(const Template& form, QWidget* parent)
 {
-    const QString className = m_data.value(0, QStringLiteral("ClassName")).toString();
-    ReportPreview dialog(layoutReport(form, m_data, m_staff),
-                         suggestedFileName(className, m_classCode, m_exam), parent ? parent : m_owner);
+    ReportPreview dialog(layoutReport(form, m_run.data, m_run.staff), m_run.suggestedFileName(),
+                         parent ? parent : m_owner);
     showModal(&dialog);
 }
 
@@ -88,14 +74,4 @@ void ReportRunner::design(Template& form)
         form, [this, &form, &designer] { preview(form, designer); }, m_owner);
     designer = &dialog;
     showModal(&dialog);
-}
-
-QString ReportRunner::suggestedFileName(const QString& className, const QString& classCode, int exam)
-{
-    const QString turn = examturn::reportName(exam);
-    QString klass =
-        className.trimmed().isEmpty() ? classCode : classCode + QLatin1Char(' ') + className.trimmed();
-    // Characters no file system takes in a name.
-    klass.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
-    return QStringLiteral("کارنامه کلاس %1 - %2.pdf").arg(klass, turn);
 }

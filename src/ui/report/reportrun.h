@@ -1,16 +1,15 @@
 #pragma once
 
-#include "data/report/reportdata.h"
-#include "data/report/template.h"
+#include "data/report/classrun.h"
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 
 class QWidget;
 
-// The report run of the class selection dialog's print mode. It lives as long as that dialog, so
-// changes made to a template in the designer last until the program ends.
+// The report run of the class selection dialog's print mode: the preview, the designer and the
+// whole-school progress window over the work of data/report/classrun. It lives as long as that
+// dialog, so changes made to a template in the designer last until the program ends.
 class ReportRunner : public QObject {
     Q_OBJECT
 public:
@@ -25,23 +24,17 @@ public:
     void writeSchool(int exam);
 
     // The form by name (Report2, Report, Report1), made on first use and kept from then on.
-    report::Template& form(const QString& name);
+    report::Template& form(const QString& name) { return m_forms.form(name); }
 
     // The data sets of the last run.
-    const report::DataSet& data() const { return m_data; }
-    const report::DataSet& staff() const { return m_staff; }
-
-    // The PDF name first offered for a class and exam turn.
-    static QString suggestedFileName(const QString& className, const QString& classCode, int exam);
+    const report::DataSet& data() const { return m_run.data; }
+    const report::DataSet& staff() const { return m_run.staff; }
 
 private:
     void preview(const report::Template& form, QWidget* parent = nullptr);
     void design(report::Template& form);
 
     QWidget* m_owner;
-    QMap<QString, report::Template> m_forms;
-    report::DataSet m_data;
-    report::DataSet m_staff;
-    QString m_classCode;
-    int m_exam = 0;
+    report::TemplateSet m_forms;
+    report::ClassRun m_run;
 };

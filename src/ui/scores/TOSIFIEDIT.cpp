@@ -1,9 +1,9 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
 #include "data/common/fonts.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -11,6 +11,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/common/uiport.h"
 #include "ui/scores/inputscore.h"
@@ -45,6 +46,11 @@ void limitSentence(QPlainTextEdit* memo)
     memo->setTextCursor(cursor);
 }
 
+QString tooltipBase()
+{
+    return QStringLiteral("background: palette(tooltip-base);");
+}
+
 } // namespace
 
 TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
@@ -60,6 +66,16 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
 
+    buildEditor();
+    buildStoredList();
+    wireHandlers();
+    setTabChain(
+        {gradeid, coursebtn, tosifimemo, form1btn, Cancelbtn, tosifilist, editmemo, editbtn, deletebtn});
+}
+
+// Grade, course and the new sentence, with confirm and cancel under them.
+void TTOSIFIEDITfrm::buildEditor()
+{
     RzGroupBox1 = new QGroupBox(this);
     RzGroupBox1->setGeometry(0, 0, 375, 154);
     RzGroupBox2 = new QGroupBox(this);
@@ -83,7 +99,6 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
         gradeid->addItem(QString::fromUtf8(g.first), QString::fromLatin1(g.second));
     gradeid->setCurrentIndex(-1);
 
-    const QString tooltipBase = QStringLiteral("background: palette(tooltip-base);");
     coursecode = new QLineEdit(RzGroupBox1);
     coursecode->setObjectName(QStringLiteral("coursecode"));
     coursecode->setGeometry(235, 48, 57, 21);
@@ -92,7 +107,7 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     coursename->setGeometry(61, 48, 170, 21);
     for (QLineEdit* e : {coursecode, coursename}) {
         e->setReadOnly(true);
-        e->setStyleSheet(tooltipBase);
+        e->setStyleSheet(tooltipBase());
     }
     coursebtn = new QPushButton(QStringLiteral("..."), RzGroupBox1);
     coursebtn->setGeometry(16, 48, 41, 21);
@@ -100,23 +115,22 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     tosifimemo = new QPlainTextEdit(RzGroupBox1);
     tosifimemo->setObjectName(QStringLiteral("tosifimemo"));
     tosifimemo->setGeometry(12, 80, 280, 63);
-    tosifimemo->setStyleSheet(tooltipBase);
+    tosifimemo->setStyleSheet(tooltipBase());
     tosifimemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tosifimemo->setTabChangesFocus(true);
-    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
 
-    form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), RzGroupBox2);
+    form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), RzGroupBox2);
     form1btn->setGeometry(196, 14, 123, 37);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), RzGroupBox2);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), RzGroupBox2);
     Cancelbtn->setGeometry(56, 14, 123, 37);
     for (QPushButton* b : {form1btn, Cancelbtn, coursebtn})
         b->setAutoDefault(false);
     form1btn->setDefault(true);
-    connectGuarded(coursebtn, &QPushButton::clicked, this, [this] { coursebtnClick(); });
-    connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
-    connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
+}
 
-    // The stored sentences of the grade and course shown.
+// The stored sentences of the grade and course shown, to correct or remove.
+void TTOSIFIEDITfrm::buildStoredList()
+{
     RzGroupBox3 = new QGroupBox(this);
     RzGroupBox3->setGeometry(0, 219, 375, 225);
     RzLabel5 = new QLabel(QStringLiteral("ثبت شده :"), RzGroupBox3);
@@ -135,54 +149,29 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     editmemo = new QPlainTextEdit(RzGroupBox3);
     editmemo->setObjectName(QStringLiteral("editmemo"));
     editmemo->setGeometry(12, 128, 280, 44);
-    editmemo->setStyleSheet(tooltipBase);
+    editmemo->setStyleSheet(tooltipBase());
     editmemo->setTabChangesFocus(true);
-    connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
     editbtn = new QPushButton(QStringLiteral("ذخیره اصلاح"), RzGroupBox3);
     editbtn->setGeometry(196, 180, 123, 33);
     editbtn->setToolTip(QStringLiteral("متن اصلاح شده به جای مورد انتخاب شده ثبت می شود"));
-    deletebtn = new QPushButton(images::menu(13), QStringLiteral("حذف"), RzGroupBox3);
+    deletebtn = new QPushButton(images::icon(images::Delete), QStringLiteral("حذف"), RzGroupBox3);
     deletebtn->setGeometry(56, 180, 123, 33);
     for (QPushButton* b : {editbtn, deletebtn})
         b->setAutoDefault(false);
+}
+
+void TTOSIFIEDITfrm::wireHandlers()
+{
+    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
+    connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
+    connectGuarded(coursebtn, &QPushButton::clicked, this, [this] { coursebtnClick(); });
+    connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
+    connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
     connectGuarded(editbtn, &QPushButton::clicked, this, [this] { editbtnClick(); });
     connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
     connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
     connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listpro(); });
     connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listpro(); });
-
-    setTabOrder(gradeid, coursebtn);
-    setTabOrder(coursebtn, tosifimemo);
-    setTabOrder(tosifimemo, form1btn);
-    setTabOrder(form1btn, Cancelbtn);
-    setTabOrder(Cancelbtn, tosifilist);
-    setTabOrder(tosifilist, editmemo);
-    setTabOrder(editmemo, editbtn);
-    setTabOrder(editbtn, deletebtn);
-}
-
-QString TTOSIFIEDITfrm::insertStatement(const QString& grade, const QString& course, const QString& sentence)
-{
-    return QStringLiteral(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values(") +
-           sql::quote(grade) + QStringLiteral(",") + sql::quote(course) + QStringLiteral(",") +
-           sql::quote(sentence) + QStringLiteral(") ");
-}
-
-QString TTOSIFIEDITfrm::listStatement(const QString& grade, const QString& course)
-{
-    return QStringLiteral(" select rowid, Tosifi from TosifiTbl where Gradeid= ") + sql::code(grade) +
-           QStringLiteral(" and CourseCode= ") + sql::code(course) + QStringLiteral(" order by rowid ");
-}
-
-QString TTOSIFIEDITfrm::updateStatement(const QString& rowid, const QString& sentence)
-{
-    return QStringLiteral(" update TosifiTbl set Tosifi= ") + sql::quote(sentence) +
-           QStringLiteral(" where rowid= ") + sql::code(rowid);
-}
-
-QString TTOSIFIEDITfrm::deleteStatement(const QString& rowid)
-{
-    return QStringLiteral(" delete from TosifiTbl where rowid= ") + sql::code(rowid);
 }
 
 QString TTOSIFIEDITfrm::gradeValue() const
@@ -206,7 +195,7 @@ void TTOSIFIEDITfrm::form1btnClick()
         return;
     const QString sentence = tosifimemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(insertStatement(gradeValue(), coursecode->text(), sentence));
+    store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
     listpro();
     accept();
     if (inputscorefrm && inputscorefrm->isVisible())
@@ -236,7 +225,7 @@ void TTOSIFIEDITfrm::listpro()
         showChosen();
         return;
     }
-    store::openModel(tosifiQuery, listStatement(gradeValue(), course));
+    store::openModel(tosifiQuery, entry::catalogueListStatement(gradeValue(), course));
     fillGrid(tosifiQuery, tosifilist, {QStringLiteral("rowid"), QStringLiteral("توصیف")},
              {QStringLiteral("rowid")}, {});
     // After a correction the cursor stays where it was, or on the last row left.
@@ -257,7 +246,7 @@ void TTOSIFIEDITfrm::editbtnClick()
         return;
     const QString sentence = editmemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(updateStatement(rowid, sentence));
+    store::exec(entry::catalogueUpdateStatement(rowid, sentence));
     afterCatalogueChange();
 }
 
@@ -270,7 +259,7 @@ void TTOSIFIEDITfrm::deletebtnClick()
             this,
             QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
         return;
-    store::exec(deleteStatement(rowid));
+    store::exec(entry::catalogueDeleteStatement(rowid));
     afterCatalogueChange();
 }
 

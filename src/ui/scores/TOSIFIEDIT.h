@@ -40,12 +40,6 @@ public:
     QPushButton* deletebtn = nullptr;
     QSqlQueryModel* tosifiQuery = nullptr;
 
-    static QString insertStatement(const QString& grade, const QString& course, const QString& sentence);
-    // Catalogue rows are addressed by their rowid: the table has no key and may hold a sentence twice.
-    static QString listStatement(const QString& grade, const QString& course);
-    static QString updateStatement(const QString& rowid, const QString& sentence);
-    static QString deleteStatement(const QString& rowid);
-
     // The code of the selected grade ("1" … "32"), empty when none is selected.
     QString gradeValue() const;
     // Selects the grade whose code is value; none when no grade has it.
@@ -64,6 +58,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildEditor();
+    void buildStoredList();
+    void wireHandlers();
     void showChosen();
     void afterCatalogueChange();
 };

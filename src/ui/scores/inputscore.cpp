@@ -5,9 +5,9 @@
 #include "data/entry/completion.h"
 #include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -15,6 +15,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/scoreclashfrm.h"
@@ -60,9 +61,13 @@ int levelOfKey(const QKeyEvent* event)
     return -1;
 }
 
-QString key(const QSqlRecord& row, const char* field)
+// The bold face of the title above the grid and of the count.
+QFont labelFont()
 {
-    return sql::code(row.value(QLatin1String(field)).toString());
+    QFont bold(fonts::tahoma());
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    return bold;
 }
 
 // Display updates of the grid and the boxes stay off while the rows are written back.
@@ -99,6 +104,15 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
 
+    buildSentencePanel();
+    buildGridPanel();
+    wireHandlers();
+    setTabChain({DBTable, t1, t2, t3, t4, RzBitBtn2, RzBitBtn1, chapbtn, Cancelbtn});
+}
+
+// The left panel: the catalogue button, the four sentence boxes, the note, the count, registering.
+void Tinputscorefrm::buildSentencePanel()
+{
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setGeometry(0, 0, 329, 478);
@@ -107,10 +121,47 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
 
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
-    RzBitBtn1 = new QPushButton(images::toolbar().value(3), QStringLiteral("افزودن موارد توصیفی "), gb3);
+    RzBitBtn1 = new QPushButton(images::icon(images::Catalogue), QStringLiteral("افزودن موارد توصیفی "), gb3);
     RzBitBtn1->setGeometry(54, 18, 217, 68);
     RzBitBtn1->setIconSize(QSize(48, 48));
+    buildSentenceBoxes();
 
+    RzBitBtn2 = new QPushButton(images::icon(images::Confirm),
+                                QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
+    RzBitBtn2->setGeometry(8, 218, 249, 37);
+    RzBitBtn2->setIconSize(QSize(24, 24));
+
+    Label4 = new QLabel(
+        QStringLiteral(
+            "توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
+        RzPanel1);
+    Label4->setGeometry(4, 270, 321, 80);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
+    Label4->setStyleSheet(QStringLiteral("color: red;"));
+
+    countlabel = new QLabel(RzPanel1);
+    countlabel->setObjectName(QStringLiteral("countlabel"));
+    countlabel->setGeometry(4, 360, 321, 40);
+    countlabel->setAlignment(Qt::AlignCenter);
+    countlabel->setFont(labelFont());
+
+    gb4 = new QGroupBox(RzPanel1);
+    gb4->setGeometry(2, 418, 325, 60);
+    chapbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("ثبت نمرات"), gb4);
+    chapbtn->setGeometry(176, 12, 122, 37);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), gb4);
+    Cancelbtn->setGeometry(28, 12, 122, 37);
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, chapbtn, Cancelbtn})
+        b->setAutoDefault(false);
+    for (QPushButton* b : {chapbtn, Cancelbtn})
+        b->setIconSize(QSize(24, 24));
+    // Enter saves the row and goes on to the next; registering takes its own button.
+    RzBitBtn2->setDefault(true);
+}
+
+void Tinputscorefrm::buildSentenceBoxes()
+{
     const QStringList captions = {QStringLiteral("توصیف 1 :"), QStringLiteral("توصیف 2 :"),
                                   QStringLiteral("توصیف 3 :"), QStringLiteral("توصیف 4 :")};
     QList<QLabel*> labels;
@@ -126,8 +177,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
         box->setInsertPolicy(QComboBox::NoInsert);
         textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
         box->lineEdit()->installEventFilter(this);
-        connectGuarded(box, &QComboBox::editTextChanged, this,
-                       [this, i](const QString& t) { boxEdited(i, t); });
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
@@ -144,43 +193,11 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     t2 = combos[1];
     t3 = combos[2];
     t4 = combos[3];
+}
 
-    RzBitBtn2 =
-        new QPushButton(images::menu(8), QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
-    RzBitBtn2->setGeometry(8, 218, 249, 37);
-    RzBitBtn2->setIconSize(QSize(24, 24));
-
-    Label4 = new QLabel(
-        QStringLiteral(
-            "توجه: لطفا بعد از انتخاب هر یک از توصیف های بالا حتما کلید ذخیره\n موارد توصیفی را کلیک نمایید تا این موارد برای دانش آموز موردنظر\n ثبت شود در غیر اینصورت اطلاعات ذخیره نمی شود."),
-        RzPanel1);
-    Label4->setGeometry(4, 270, 321, 80);
-    Label4->setWordWrap(true);
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
-    Label4->setStyleSheet(QStringLiteral("color: red;"));
-
-    QFont bold(fonts::tahoma());
-    bold.setPixelSize(13);
-    bold.setBold(true);
-    countlabel = new QLabel(RzPanel1);
-    countlabel->setObjectName(QStringLiteral("countlabel"));
-    countlabel->setGeometry(4, 360, 321, 40);
-    countlabel->setAlignment(Qt::AlignCenter);
-    countlabel->setFont(bold);
-
-    gb4 = new QGroupBox(RzPanel1);
-    gb4->setGeometry(2, 418, 325, 60);
-    chapbtn = new QPushButton(images::menu(8), QStringLiteral("ثبت نمرات"), gb4);
-    chapbtn->setGeometry(176, 12, 122, 37);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), gb4);
-    Cancelbtn->setGeometry(28, 12, 122, 37);
-    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, chapbtn, Cancelbtn})
-        b->setAutoDefault(false);
-    for (QPushButton* b : {chapbtn, Cancelbtn})
-        b->setIconSize(QSize(24, 24));
-    // Enter saves the row and goes on to the next; registering takes its own button.
-    RzBitBtn2->setDefault(true);
-
+// The right panel: the title of the selection and the working rows.
+void Tinputscorefrm::buildGridPanel()
+{
     RzPanel2 = new QFrame(this);
     RzPanel2->setGeometry(329, 0, 565, 478);
     RzGroupBox3 = new QGroupBox(RzPanel2);
@@ -189,7 +206,7 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     toplabel->setObjectName(QStringLiteral("toplabel"));
     toplabel->setGeometry(4, 8, 557, 41);
     toplabel->setAlignment(Qt::AlignCenter);
-    toplabel->setFont(bold);
+    toplabel->setFont(labelFont());
     toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
     DBTable = new DBGrid(RzGroupBox3);
     DBTable->setObjectName(QStringLiteral("DBTable"));
@@ -198,7 +215,14 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     DBTable->setAutoSaveCheckBox(true);
     DBTable->setBooleanFields(ScoreTable::levelFields());
     DBTable->installEventFilter(this);
+}
 
+void Tinputscorefrm::wireHandlers()
+{
+    const QList<QComboBox*> all = boxes();
+    for (int i = 0; i < all.size(); ++i)
+        connectGuarded(all[i], &QComboBox::editTextChanged, this,
+                       [this, i](const QString& t) { boxEdited(i, t); });
     connectGuarded(DBTable, &DBGrid::boolClick, this,
                    [this](int row, int column, const QString& field, bool value) {
                        DBTableBoolClick(row, column, field, value);
@@ -208,73 +232,6 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     connectGuarded(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
     connectGuarded(chapbtn, &QPushButton::clicked, this, [this] { chapbtnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
-
-    setTabOrder(DBTable, t1);
-    setTabOrder(t1, t2);
-    setTabOrder(t2, t3);
-    setTabOrder(t3, t4);
-    setTabOrder(t4, RzBitBtn2);
-    setTabOrder(RzBitBtn2, RzBitBtn1);
-    setTabOrder(RzBitBtn1, chapbtn);
-    setTabOrder(chapbtn, Cancelbtn);
-}
-
-QString Tinputscorefrm::keyIndexStatement()
-{
-    return schema::scoreKeyIndexStatement();
-}
-
-QString Tinputscorefrm::clearStatement()
-{
-    return QStringLiteral(" delete from  TosifiScore2 where 1=1 ");
-}
-
-QString Tinputscorefrm::rebuildStatement(const QString& grade, const QString& classCode, int exam,
-                                         bool groupEntry, const QString& courseOrPupil)
-{
-    // Courses is joined on the grade as well: a course code listed for two grades must not double
-    // the score rows.
-    const QString select = QStringLiteral(
-        " insert into TosifiScore2  select T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.GradeId, T1.ClassCode, T1.CourseCode, C2.CourseName, T1.StudentCode,S2.FirstName,S2.LastName, T1.exammodel, T1.Val1, T1.Val2, T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4  from TosifiScore T1  inner join Courses C2    on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode)   ");
-    const QString where = QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
-                          QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
-                          QStringLiteral(" and T1.exammodel=") + sql::code(exam);
-    const QString last = groupEntry ? QStringLiteral(" and T1.CourseCode=") + sql::code(courseOrPupil) +
-                                          QStringLiteral(" order by LastName COLLATE PERSIAN ")
-                                    : QStringLiteral(" and T1.StudentCode=") + sql::code(courseOrPupil) +
-                                          QStringLiteral(" order by T1.CourseCode ");
-    return sql::lines({select, where, last});
-}
-
-QString Tinputscorefrm::sentenceStatement(const QString& grade, const QString& course)
-{
-    return QStringLiteral(" select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= ") +
-           sql::code(grade) + QStringLiteral(" and T1.coursecode= ") + sql::code(course);
-}
-
-QString Tinputscorefrm::updateStatement(const QSqlRecord& row)
-{
-    const auto b = [&row](const char* field) { return sql::boolean(level(row.value(QLatin1String(field)))); };
-    const auto q = [&row](const char* field) {
-        const QString text = row.value(QLatin1String(field)).toString();
-        schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);
-        return sql::quote(text);
-    };
-    return sql::lines({
-        QStringLiteral("  update TosifiScore set "),
-        QStringLiteral("  Val1=") + b("Val1") + QStringLiteral(" "),
-        QStringLiteral(" ,Val2= ") + b("Val2") + QStringLiteral(",Val3= ") + b("Val3") +
-            QStringLiteral(",Val4= ") + b("Val4") + QStringLiteral(",Tosifi1= ") + q("Tosifi1") +
-            QStringLiteral(",Tosifi2= ") + q("Tosifi2") + QStringLiteral(",Tosifi3= ") + q("Tosifi3") +
-            QStringLiteral(",Tosifi4= ") + q("Tosifi4") + QStringLiteral("  "),
-        QStringLiteral("  where TimeYear = ") + key(row, "TimeYear") + QStringLiteral(" and TimeDore = ") +
-            key(row, "TimeDore") + QStringLiteral(" and SchoolCode = ") + key(row, "SchoolCode") +
-            QStringLiteral("   "),
-        QStringLiteral("  and  GradeId = ") + key(row, "GradeId") + QStringLiteral(" and ClassCode = ") +
-            key(row, "ClassCode") + QStringLiteral(" and CourseCode = ") + key(row, "CourseCode") +
-            QStringLiteral(" and StudentCode = ") + key(row, "StudentCode") +
-            QStringLiteral(" and exammodel = ") + key(row, "exammodel") + QStringLiteral("   "),
-    });
 }
 
 QStringList Tinputscorefrm::gridTitles(bool groupEntry)
@@ -351,11 +308,19 @@ void Tinputscorefrm::scorepro()
     }
     try {
         const QString rebuild =
-            rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
+            entry::rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
         ABSTable->revertAll();
-        store::exec(keyIndexStatement());
-        store::exec(clearStatement());
-        store::exec(rebuild);
+        {
+            // The write-back addresses each score row by its key; without an index every update reads
+            // the whole score table. The extraction re-creates the table, so the window makes sure of it.
+            // One commit (one sync of the file) instead of three; a failed rebuild leaves the working
+            // table as it was.
+            store::Transaction tx;
+            store::exec(schema::scoreKeyIndexStatement());
+            store::exec(entry::clearStatement());
+            store::exec(rebuild);
+            tx.commit();
+        }
         ABSTable->open();
         m_loaded.clear();
         for (int row = 0; row < ABSTable->rowCount(); ++row) {
@@ -387,37 +352,37 @@ void Tinputscorefrm::filcombo()
     const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
-        QSqlQuery q = store::query(sentenceStatement(grade, course));
+        QSqlQuery q = store::query(entry::sentenceStatement(grade, course));
         while (q.next()) {
             const QString s = q.value(0).toString();
             if (!sentences.contains(s))
                 sentences << s;
         }
     }
-    m_loading = true;
     for (QComboBox* box : boxes()) {
+        const QSignalBlocker quiet(box);
         box->clear();
         box->addItems(sentences);
     }
-    m_loading = false;
     showRowSentences();
 }
 
-// The boxes show the current row's sentences, as a data-bound box would; their lists stay.
+// The boxes are bound to the current row: they show its sentences (their lists stay), and what is
+// typed or picked in them goes into the row at once (boxEdited), so that the grid sees the row as
+// being edited. Showing is silent, so that it writes nothing back.
 void Tinputscorefrm::showRowSentences()
 {
-    m_loading = true;
     const QList<QComboBox*> all = boxes();
     for (int i = 0; i < all.size(); ++i) {
+        const QSignalBlocker quiet(all[i]);
         all[i]->setCurrentIndex(-1);
         all[i]->setEditText(m_ready ? DBTable->fieldText(ScoreTable::sentenceFields().at(i)) : QString());
     }
-    m_loading = false;
 }
 
 void Tinputscorefrm::boxEdited(int box, const QString& text)
 {
-    if (m_loading || !m_ready)
+    if (!m_ready)
         return;
     const int row = DBTable->currentRow();
     if (row < 0)
@@ -532,7 +497,7 @@ QList<registration::Row> Tinputscorefrm::workingRows() const
         row.key = keyOf(record);
         row.loaded = m_loaded.value(row.key);
         row.here = entryOf(record);
-        row.update = updateStatement(record);
+        row.update = entry::updateStatement(record);
         row.pupil = record.value(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
                     record.value(QStringLiteral("LastName")).toString();
         row.course = record.value(QStringLiteral("CourseName")).toString();

@@ -45,16 +45,6 @@ public:
     DBGrid* DBTable = nullptr;
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
-    // The statements, where a test can read them. Codes as handed over by the selection dialogs.
-    // The write-back addresses each score row by its key; without an index every update reads the
-    // whole score table. The extraction re-creates the table, so the window makes sure of it.
-    static QString keyIndexStatement();
-    static QString clearStatement();
-    static QString rebuildStatement(const QString& grade, const QString& classCode, int exam, bool groupEntry,
-                                    const QString& courseOrPupil);
-    static QString sentenceStatement(const QString& grade, const QString& course);
-    // One working row written back to its score row.
-    static QString updateStatement(const QSqlRecord& row);
     static QStringList gridTitles(bool groupEntry);
     static QStringList hiddenFields(bool groupEntry);
 
@@ -80,6 +70,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildSentencePanel();
+    void buildSentenceBoxes();
+    void buildGridPanel();
+    void wireHandlers();
     void FormShow();
     QList<QComboBox*> boxes() const;
     void showRowSentences();
@@ -91,6 +85,5 @@ private:
     static merge::Entry entryOf(const QSqlRecord& row);
     QList<registration::Row> workingRows() const;
     QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
-    bool m_loading = false;
-    bool m_ready = false; // the grid holds the rows of the current selection
+    bool m_ready = false;                           // the grid holds the rows of the current selection
 };

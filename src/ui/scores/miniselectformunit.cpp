@@ -1,13 +1,14 @@
 #include "ui/scores/miniselectformunit.h"
 
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/selectlayout.h"
+#include "ui/common/tabchain.h"
 #include "ui/scores/TOSIFIEDIT.h"
 
 #include <QGroupBox>
@@ -34,15 +35,7 @@ Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
 
     Query = new QSqlQueryModel(this);
 
-    setTabOrder(DBTable, Addbtn);
-    setTabOrder(Addbtn, RzBitBtn1);
-}
-
-QString Tminiselectformfrm::courseStatement(const QString& grade)
-{
-    return sql::lines({QStringLiteral(" select  distinct   "),
-                       QStringLiteral("    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=") +
-                           sql::code(grade)});
+    setTabChain({DBTable, Addbtn, RzBitBtn1});
 }
 
 void Tminiselectformfrm::showEvent(QShowEvent* event)
@@ -68,7 +61,7 @@ void Tminiselectformfrm::darspro()
         DBTable->setDataSet(Query);
         return;
     }
-    store::openModel(Query, courseStatement(grade));
+    store::openModel(Query, entry::pickerCourseStatement(grade));
     fillGrid(Query, DBTable, {QStringLiteral("کد درس"), QStringLiteral("نام درس")}, {}, {});
 }
 

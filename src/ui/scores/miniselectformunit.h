@@ -22,8 +22,6 @@ public:
     QPushButton* RzBitBtn1 = nullptr;
     QSqlQueryModel* Query = nullptr;
 
-    static QString courseStatement(const QString& grade);
-
     void darspro();
 
 public slots:

@@ -51,8 +51,8 @@ Tscoreclashfrm::Tscoreclashfrm(const QList<registration::Row>& rows,
 
     allNowbtn = new QPushButton(QStringLiteral("همه از فایل"), this);
     allHerebtn = new QPushButton(QStringLiteral("همه از این پنجره"), this);
-    okbtn = new QPushButton(images::menu(8), QStringLiteral("ثبت نمرات"), this);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), this);
+    okbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("ثبت نمرات"), this);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), this);
     okbtn->setDefault(true);
     connect(allNowbtn, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(allHerebtn, &QPushButton::clicked, this, [this] { setAll(true); });

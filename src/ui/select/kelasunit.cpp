@@ -2,6 +2,7 @@
 
 #include "data/common/fonts.h"
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -11,6 +12,7 @@
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
 #include "ui/common/selectlayout.h"
+#include "ui/common/tabchain.h"
 #include "ui/report/reportrun.h"
 #include "ui/select/studentunit.h"
 
@@ -26,6 +28,16 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("انتخاب کلاس "));
     selectlayout::setUpDialog(this, 590, 454);
 
+    buildControls();
+    wireHandlers();
+    setTabChain({DBTable, R1, R2, tarahi, allbtn, Addbtn, RzBitBtn1});
+
+    Query = new CountedList(this);
+    report = new ReportRunner(this);
+}
+
+void Tkelasfrm::buildControls()
+{
     RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
     RzGroupBox1 = new QGroupBox(RzPanel1);
     RzGroupBox1->setGeometry(0, 0, 462, 454);
@@ -40,38 +52,26 @@ Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
     R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
     R2->setGeometry(16, 60, 96, 15);
     R1->setChecked(true);
-    // The score window reads the entry mode from the registers, not from this dialog.
-    connect(R1, &QRadioButton::toggled, this, [](bool group) {
-        if (handoff)
-            handoff->groupEntry = group;
-    });
     tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
     tarahi->setGeometry(70, 335, 52, 15);
 
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
-    selectlayout::connectButtons(this);
-    allbtn = new QPushButton(images::menu(6), QStringLiteral("PDF همه کلاس ها"), RzGroupBox2);
+    allbtn = new QPushButton(images::icon(images::Print), QStringLiteral("PDF همه کلاس ها"), RzGroupBox2);
     allbtn->setGeometry(10, 290, 112, 37);
     allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
     allbtn->setVisible(false);
-    connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
-
-    Query = new CountedList(this);
-    report = new ReportRunner(this);
-
-    setTabOrder(DBTable, R1);
-    setTabOrder(R1, R2);
-    setTabOrder(R2, tarahi);
-    setTabOrder(tarahi, allbtn);
-    setTabOrder(allbtn, Addbtn);
-    setTabOrder(Addbtn, RzBitBtn1);
 }
 
-QString Tkelasfrm::classListStatement()
+void Tkelasfrm::wireHandlers()
 {
-    return QStringLiteral(
-        "  select gradeid,case  when gradeid=1 then 'اول'  when gradeid=2 then 'دوم'  when gradeid=4 then 'سوم'  when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم'  when gradeid=32 then 'ششم'  end as Grade ,ClassCode,ClassName from ClassGroups order by gradeid ");
+    // The score window reads the entry mode from the registers, not from this dialog.
+    connect(R1, &QRadioButton::toggled, this, [](bool group) {
+        if (handoff)
+            handoff->groupEntry = group;
+    });
+    selectlayout::connectButtons(this);
+    connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
 }
 
 QStringList Tkelasfrm::classListTitles()
@@ -96,13 +96,13 @@ void Tkelasfrm::FormShow()
         tarahi->setVisible(false);
         allbtn->setVisible(false);
         Addbtn->setText(QStringLiteral("تایید"));
-        Addbtn->setIcon(images::menu(8));
+        Addbtn->setIcon(images::icon(images::Confirm));
     } else if (handoff->formselected == 4) {
         ng->setVisible(false);
         tarahi->setVisible(true);
         allbtn->setVisible(true);
         Addbtn->setText(QStringLiteral("چاپ"));
-        Addbtn->setIcon(images::menu(6));
+        Addbtn->setIcon(images::icon(images::Print));
     }
     kelasspro();
 }
@@ -110,7 +110,7 @@ void Tkelasfrm::FormShow()
 void Tkelasfrm::kelasspro()
 {
     Query->clear();
-    store::openModel(Query, classListStatement());
+    store::openModel(Query, entry::classListStatement());
     Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
     fillGrid(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
     // The classes are listed even when the score rows cannot be counted.

@@ -31,7 +31,6 @@ public:
     CountedList* Query = nullptr;  // the class list, with the completion of the turn at its end
     ReportRunner* report = nullptr;
 
-    static QString classListStatement();
     static QStringList classListTitles();
 
     void kelasspro();
@@ -46,5 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
 };

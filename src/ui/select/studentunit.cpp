@@ -1,8 +1,8 @@
 #include "ui/select/studentunit.h"
 
 #include "data/entry/completion.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -10,6 +10,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/modal.h"
 #include "ui/common/selectlayout.h"
+#include "ui/common/tabchain.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
@@ -21,13 +22,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QString whereLine(const QString& grade, const QString& classCode, int exam)
-{
-    return QStringLiteral(" where  T1.GradeId=+") + sql::code(grade) +
-           QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) + QStringLiteral(" and exammodel=") +
-           sql::code(exam);
-}
 
 // The rows of a course or pupil that still have no level.
 QString missingTitle()
@@ -43,6 +37,15 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
     selectlayout::setUpDialog(this, 573, 452);
 
+    buildControls();
+    wireHandlers();
+    setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
+
+    Query = new CountedList(this);
+}
+
+void Tstudentfrm::buildControls()
+{
     RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 445, 452));
     RzGroupBox1 = new QGroupBox(RzPanel1);
     RzGroupBox1->setGeometry(0, 0, 445, 452);
@@ -60,34 +63,13 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
     RzGroupBox2->setGeometry(0, 0, 128, 452);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+}
+
+void Tstudentfrm::wireHandlers()
+{
     selectlayout::connectButtons(this);
     connectGuarded(filteredt, &QLineEdit::textChanged, this,
                    [this](const QString& t) { DBTable->setRowFilter(t); });
-
-    Query = new CountedList(this);
-
-    setTabOrder(filteredt, DBTable);
-    setTabOrder(DBTable, Addbtn);
-    setTabOrder(Addbtn, RzBitBtn1);
-}
-
-QString Tstudentfrm::courseListStatement(const QString& grade, const QString& classCode, int exam)
-{
-    // Joined on the grade too: a course code that two grades share must not list the course twice.
-    return sql::lines({QStringLiteral("  select distinct S2.courseCode, S2.coursename   "),
-                       QStringLiteral("  from TosifiScore T1    "),
-                       QStringLiteral(" inner join Courses S2   "),
-                       QStringLiteral("  on (T1.courseCode = S2.courseCode and T1.GradeId = S2.GradeId)   "),
-                       whereLine(grade, classCode, exam) + QStringLiteral(" order by S2.courseCode ")});
-}
-
-QString Tstudentfrm::studentListStatement(const QString& grade, const QString& classCode, int exam)
-{
-    return sql::lines(
-        {QStringLiteral("  select distinct S2.StudentCode, S2.FirstName, S2.LastName   "),
-         QStringLiteral("  from TosifiScore T1    "), QStringLiteral(" inner join Students S2   "),
-         QStringLiteral("  on (T1.StudentCode = S2.StudentCode)   "),
-         whereLine(grade, classCode, exam) + QStringLiteral(" order by LastName COLLATE PERSIAN ")});
 }
 
 void Tstudentfrm::showEvent(QShowEvent* event)
@@ -110,14 +92,15 @@ void Tstudentfrm::FormShow()
 void Tstudentfrm::coursepro()
 {
     m_counts = completion::courseStatement;
-    fillList(courseListStatement, {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
+    fillList(entry::courseListStatement,
+             {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
              QStringLiteral("courseCode"));
 }
 
 void Tstudentfrm::studentpro()
 {
     m_counts = completion::pupilStatement;
-    fillList(studentListStatement,
+    fillList(entry::studentListStatement,
              {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"),
               missingTitle()},
              QStringLiteral("StudentCode"));

@@ -26,10 +26,6 @@ public:
     QPushButton* RzBitBtn1 = nullptr;
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
 
-    // Grade and class codes as handed over; exam 1, 2 or 3.
-    static QString courseListStatement(const QString& grade, const QString& classCode, int exam);
-    static QString studentListStatement(const QString& grade, const QString& classCode, int exam);
-
     void coursepro();
     void studentpro();
     // The missing counts anew, the list and its cursor kept (after scores were registered).
@@ -44,6 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
     using Statement = QString (*)(const QString&, const QString&, int);
     void fillList(Statement statement, const QStringList& titles, const QString& keyField);

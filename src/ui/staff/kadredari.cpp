@@ -1,11 +1,12 @@
 #include "ui/staff/kadredari.h"
 
 #include "data/common/fonts.h"
+#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 
 #include <QGroupBox>
@@ -25,6 +26,13 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
 
+    buildControls();
+    wireHandlers();
+    setTabChain({mejraee, modirname, form1btn, Cancelbtn});
+}
+
+void Tkadredarifrm::buildControls()
+{
     auto* upper = new QGroupBox(this);
     upper->setGeometry(0, 0, 453, 89);
     auto* lower = new QGroupBox(this);
@@ -49,28 +57,17 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
         textlimit::limit(e, 50); // the column's width
     }
 
-    form1btn = new QPushButton(images::menu(8), QStringLiteral("تایید"), lower);
+    form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), lower);
     form1btn->setGeometry(236, 14, 123, 37);
-    Cancelbtn = new QPushButton(images::menu(15), QStringLiteral("انصراف"), lower);
+    Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), lower);
     Cancelbtn->setGeometry(94, 14, 123, 37);
     form1btn->setDefault(true);
+}
+
+void Tkadredarifrm::wireHandlers()
+{
     connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
-
-    setTabOrder(mejraee, modirname);
-    setTabOrder(modirname, form1btn);
-    setTabOrder(form1btn, Cancelbtn);
-}
-
-QString Tkadredarifrm::loadStatement()
-{
-    return QStringLiteral("select modirname,mejraee  from schoolmanager");
-}
-
-QString Tkadredarifrm::saveStatement(const QString& head, const QString& deputy)
-{
-    return QStringLiteral("update  schoolmanager set modirname=") + sql::quote(head) +
-           QStringLiteral(",mejraee=") + sql::quote(deputy);
 }
 
 void Tkadredarifrm::showEvent(QShowEvent* event)
@@ -84,7 +81,7 @@ void Tkadredarifrm::showEvent(QShowEvent* event)
 
 void Tkadredarifrm::FormShow()
 {
-    QSqlQuery q = store::query(loadStatement());
+    QSqlQuery q = store::query(entry::staffLoadStatement());
     if (q.next()) {
         modirname->setText(q.value(0).toString());
         mejraee->setText(q.value(1).toString());
@@ -98,7 +95,7 @@ void Tkadredarifrm::form1btnClick()
 {
     schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), modirname->text());
     schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("mejraee"), mejraee->text());
-    store::exec(saveStatement(modirname->text(), mejraee->text()));
+    store::exec(entry::staffSaveStatement(modirname->text(), mejraee->text()));
     accept();
 }
 

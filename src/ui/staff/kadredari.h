@@ -20,10 +20,6 @@ public:
     QPushButton* form1btn = nullptr;
     QPushButton* Cancelbtn = nullptr;
 
-    // The statements, built where a test can read them.
-    static QString loadStatement();
-    static QString saveStatement(const QString& head, const QString& deputy);
-
 public slots:
     void form1btnClick();
     void CancelbtnClick();
@@ -32,5 +28,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void wireHandlers();
     void FormShow();
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+// Start-up to the first paint: bench.sh puts the wall clock of the moment it starts the process
+// into KESTROVA_T0 (ns); once the watched window's first paint has been drawn and flushed this
+// prints the milliseconds since then and ends the process at once (no teardown is counted).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // After the paint: the rest of this paint pass and its flush run before the timer.
+            QTimer::singleShot(0, [] { report(); });
+        }
+        return false;
+    }
+
+    static void report()
+    {
+        const qint64 t0 = qEnvironmentVariable("KESTROVA_T0").toLongLong();
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        std::printf("%.2f\n", t0 > 0 ? double(now - t0) / 1e6 : -1.0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+private:
+    bool m_seen = false;
+};

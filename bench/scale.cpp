@@ -1,0 +1,316 @@
+// How the program grows with the school. Stores of 1x, 10x and 30x the sample school (1x: 36
+// classes of 42 pupils) are built through the real extraction from the scaled sample source; on
+// each: opening a class in the score window, registering it, one class's report (data and
+// layout), the whole-school PDF per file (with its peak memory, in a process of its own) and a
+// merge of a teacher's copy with the backup it makes. Printed per operation: the times and the
+// ratio 30x/1x (goal at most 1.3 for the class-level work; school-wide work grows with the school
+// by nature), the whole-school peak memory 30x/1x (goal at most 1.3), and the whole-school wall time
+// with N workers against one (goal at least 0.6 x min(N, 8)).
+//   bench_scale [factor...]                 (default 1 10 30)
+//   bench_scale school STORE FOLDER WORKERS (the whole-school run alone, used by the above)
+#include "data/entry/scoretable.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
+#include "data/report/layout.h"
+#include "data/report/reportdata.h"
+#include "data/report/schoolpdf.h"
+#include "data/report/template.h"
+#include "data/store/backup.h"
+#include "data/store/localdb.h"
+#include "data/store/merge.h"
+#include "ui/app/forms.h"
+#include "ui/app/mainfrm.h"
+#include "ui/scores/inputscore.h"
+#include "ui/select/kelasunit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+double msOf(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double medianOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        times << msOf(work);
+    }
+    return median(times);
+}
+
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+const QMap<QString, report::Template>& forms()
+{
+    static const QMap<QString, report::Template> all = [] {
+        QMap<QString, report::Template> m;
+        for (const char* name : {"Report", "Report1", "Report2"})
+            m.insert(QLatin1String(name), report::makeTemplate(QLatin1String(name)));
+        return m;
+    }();
+    return all;
+}
+
+// The child: one whole-school run, its wall time and the process's peak memory.
+int schoolRun(const QString& storePath, const QString& folder, int workers)
+{
+    store::setPath(storePath);
+    if (!store::openOrCreate().isEmpty())
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    const report::SchoolResult r = report::writeSchoolPdfs(
+        folder, 1, [](const QString& name) -> const report::Template& { return *forms().constFind(name); },
+        {}, workers);
+    std::printf("files %lld wall_ms %.1f peak_kb %ld\n", static_cast<long long>(r.written.size()),
+                double(t.nsecsElapsed()) / 1e6, peakKb());
+    return 0;
+}
+
+struct SchoolFigures {
+    int files = 0;
+    double wallMs = 0;
+    long peakKb = 0;
+};
+
+SchoolFigures runSchoolChild(const QString& storePath, int workers)
+{
+    QTemporaryDir out(QDir::currentPath() + QStringLiteral("/scale-pdf-XXXXXX"));
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("school"), storePath, out.path(), QString::number(workers)});
+    p.waitForFinished(-1);
+    const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (f.size() < 6) {
+        std::fprintf(stderr, "whole-school run failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return {f.at(1).toInt(), f.at(3).toDouble(), f.at(5).toLong()};
+}
+
+struct Figures {
+    int factor = 1;
+    qint64 pupils = 0, scoreRows = 0, classes = 0;
+    double sourceMs = 0, extractMs = 0;
+    double openClass = 0, registerClass = 0, classReport = 0, merge = 0;
+    SchoolFigures school;
+    SchoolFigures schoolOne; // one worker (1x only)
+};
+
+qint64 count(const QString& statement)
+{
+    return store::scalar(statement).toLongLong();
+}
+
+Figures measure(int factor, const QString& dir)
+{
+    Figures f;
+    f.factor = factor;
+    const QString source = QDir(dir).filePath(QStringLiteral("source-%1.db").arg(factor));
+    f.sourceMs = msOf([&] { sample::buildSource(source, sample::scaled(factor)); });
+    const QString storePath = QDir(dir).filePath(QStringLiteral("Kestrova-%1.abs").arg(factor));
+    QFile::remove(storePath);
+    store::setPath(storePath);
+    store::openOrCreate();
+    f.extractMs = msOf([&] {
+        extract::SampleSource s(source);
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    });
+    QFile::remove(source);
+    f.pupils = count(QStringLiteral("select count(*) from Students"));
+    f.scoreRows = count(QStringLiteral("select count(*) from TosifiScore"));
+    f.classes = count(QStringLiteral("select count(*) from ClassGroups"));
+
+    // A class of grade four, its first course, the second turn: the same work at every size.
+    const QString grade = QStringLiteral("8");
+    const QString classCode = QString::number(
+        count(QStringLiteral("select min(ClassCode) from ClassGroups where GradeId = 8 and SchoolCode = %1")
+                  .arg(sample::SchoolCode)));
+    const QString course = QString::number(sample::coursesOf(8).first());
+    // Some entries everywhere, so that the merge makes its backup as it does for a teacher.
+    store::exec(
+        QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode % 5 = 0 and exammodel = 1"));
+
+    createForms();
+    mainfrm->selectedstr = {grade, classCode, QStringLiteral("چهارم"), QStringLiteral("چهارم الف")};
+    mainfrm->selectedstr2 = {course, QStringLiteral("course")};
+    mainfrm->R2->setChecked(true);
+    kelasfrm->R1->setChecked(true);
+    f.openClass = medianOf(
+        15, [] { inputscorefrm->hide(); },
+        [] {
+            inputscorefrm->show();
+            inputscorefrm->repaint();
+        });
+    int flip = 0;
+    f.registerClass = medianOf(
+        15,
+        [&flip] {
+            ++flip;
+            inputscorefrm->show();
+            store::exec(QStringLiteral("update TosifiScore2 set Val1 = %1, Tosifi1 = 'run %2'")
+                            .arg(flip % 2)
+                            .arg(flip));
+            inputscorefrm->ABSTable->select();
+        },
+        [] { inputscorefrm->chapbtnClick(); });
+    inputscorefrm->hide();
+    destroyForms();
+
+    f.classReport = medianOf(
+        15, [] {},
+        [&] {
+            const report::DataSet data =
+                report::openDataSet(QStringLiteral("Dataset"), report::reportStatement(classCode, grade, 2));
+            const report::DataSet staff =
+                report::openDataSet(QStringLiteral("Dataset1"), report::staffStatement());
+            const report::Document doc =
+                report::layoutReport(*forms().constFind(QStringLiteral("Report")), data, staff);
+            if (doc.pages.isEmpty())
+                std::exit(2);
+        });
+
+    // A teacher's copy with a tenth of its rows entered differently, merged with the backup first.
+    const QString other = QDir(dir).filePath(QStringLiteral("teacher-%1.abs").arg(factor));
+    const QString base = QDir(dir).filePath(QStringLiteral("base-%1.abs").arg(factor));
+    store::close();
+    QFile::remove(other);
+    QFile::remove(base);
+    QFile::copy(storePath, other);
+    QFile::copy(storePath, base);
+    store::setPath(other);
+    store::openOrCreate();
+    store::exec(QStringLiteral(
+        "update TosifiScore set Val3 = 1, Tosifi1 = 'entered' where (StudentCode * 7 + CourseCode * 3 + exammodel) % 10 = 0"));
+    store::close();
+    const QString workDir = QDir(dir).filePath(QStringLiteral("merge-%1").arg(factor));
+    QDir().mkpath(workDir);
+    const QString work = QDir(workDir).filePath(QStringLiteral("Kestrova.abs"));
+    f.merge = medianOf(
+        3,
+        [&] {
+            store::close();
+            for (const QString& file : QDir(workDir).entryList(QDir::Files))
+                QFile::remove(QDir(workDir).filePath(file));
+            QFile::copy(base, work);
+            store::setPath(work);
+            store::openOrCreate();
+        },
+        [&] {
+            merge::Plan plan = merge::analyse(other);
+            for (merge::Conflict& c : plan.conflicts)
+                c.takeTheirs = true;
+            if (backup::storeHoldsEntries())
+                backup::makeBackup();
+            merge::apply(plan);
+        });
+    store::close();
+    QDir(workDir).removeRecursively();
+    QFile::remove(other);
+    QFile::remove(base);
+
+    f.school = runSchoolChild(storePath, 0);
+    if (factor == 1)
+        f.schoolOne = runSchoolChild(storePath, 1);
+    QFile::remove(storePath);
+    return f;
+}
+
+void printRatio(const char* what, double one, double big, int bigFactor, const char* goal)
+{
+    std::printf("%-34s 1x %9.2f ms   %dx %9.2f ms   ratio %6.2f %s\n", what, one, bigFactor, big, big / one,
+                goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "school") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return schoolRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> factors;
+    for (int i = 1; i < argc; ++i)
+        factors << atoi(argv[i]);
+    if (factors.isEmpty())
+        factors = {1, 10, 30};
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/scale-XXXXXX"));
+    QList<Figures> all;
+    for (int factor : factors) {
+        all << measure(factor, dir.path());
+        const Figures& f = all.last();
+        std::printf(
+            "%dx: %lld pupils, %lld score rows, %lld classes; source %.1f s, extraction %.1f s; open "
+            "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, whole school %d files in "
+            "%.1f s (%.1f ms a file, peak %ld MB)\n",
+            f.factor, static_cast<long long>(f.pupils), static_cast<long long>(f.scoreRows),
+            static_cast<long long>(f.classes), f.sourceMs / 1000, f.extractMs / 1000, f.openClass,
+            f.registerClass, f.classReport, f.merge, f.school.files, f.school.wallMs / 1000,
+            f.school.wallMs / qMax(1, f.school.files), f.school.peakKb / 1024);
+        std::fflush(stdout);
+    }
+    const Figures& one = all.first();
+    const Figures& big = all.last();
+    const int workers = report::defaultWorkers();
+    printRatio("open a class (score window)", one.openClass, big.openClass, big.factor, "(goal <= 1.3)");
+    printRatio("register a class", one.registerClass, big.registerClass, big.factor, "(goal <= 1.3)");
+    printRatio("class report (data + layout)", one.classReport, big.classReport, big.factor, "(goal <= 1.3)");
+    printRatio("whole-school PDF, per file", one.school.wallMs / qMax(1, one.school.files),
+               big.school.wallMs / qMax(1, big.school.files), big.factor, "(goal <= 1.3)");
+    printRatio("merge (backup included)", one.merge, big.merge, big.factor, "(school-wide: grows with it)");
+    const double memory = double(big.school.peakKb) / double(qMax(1L, one.school.peakKb));
+    const double speedup = one.schoolOne.wallMs / qMax(1.0, one.school.wallMs);
+    const double speedGoal = 0.6 * qMin(workers, 8);
+    std::printf("whole-school peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
+                one.school.peakKb / 1024, big.factor, big.school.peakKb / 1024, memory);
+    std::printf(
+        "whole-school wall time at 1x: 1 worker %.1f s, %d workers %.1f s, speed-up %.2f (goal >= %.1f)\n",
+        one.schoolOne.wallMs / 1000, workers, one.school.wallMs / 1000, speedup, speedGoal);
+    const auto ratio = [&](double a, double b) { return b / a; };
+    std::printf(
+        "scale %dx/1x: open %.2f, register %.2f, report %.2f, pdf/file %.2f (goals <= 1.3), merge %.2f; "
+        "peak memory %.2f (goal <= 1.3); %d workers vs 1: %.2f (goal >= %.1f)\n",
+        big.factor, ratio(one.openClass, big.openClass), ratio(one.registerClass, big.registerClass),
+        ratio(one.classReport, big.classReport),
+        ratio(one.school.wallMs / qMax(1, one.school.files), big.school.wallMs / qMax(1, big.school.files)),
+        ratio(one.merge, big.merge), memory, workers, speedup, speedGoal);
+    return 0;
+}

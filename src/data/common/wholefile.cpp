@@ -1,0 +1,181 @@
+#include "data/common/wholefile.h"
+
+#include "data/common/apperror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace wholefile {
+
+namespace {
+
+QString systemError()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("خطای سیستم %1").arg(GetLastError());
+#else
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+}
+
+bool renameOver(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_WIN
+    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    const bool ok = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+    if (!ok && error)
+        *error = systemError();
+    return ok;
+}
+
+bool diskFull(const QString& folder, const QString& reason)
+{
+    if (reason.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
+        reason.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+        return true;
+    QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() < 64 * 1024;
+}
+
+} // namespace
+
+QString failureText(const QString& target, const QString& reason)
+{
+    const QString name = QDir::toNativeSeparators(target);
+    if (reason.isEmpty())
+        return QStringLiteral("فایل «%1» نوشته نشد.").arg(name);
+    return QStringLiteral("فایل «%1» نوشته نشد: %2").arg(name, reason);
+}
+
+bool syncFile(const QString& path, QString* error)
+{
+#ifdef Q_OS_WIN
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                           GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+    if (!ok && error)
+        *error = systemError();
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    return ok;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok && error)
+        *error = systemError();
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        if (error)
+            *error = systemError();
+    }
+    return ok;
+#endif
+}
+
+bool syncFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot sync a folder (EINVAL): the rename is then as durable as they allow.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+#endif
+}
+
+bool isTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression re(QStringLiteral("\\.[A-Za-z0-9]{6}\\.part$"));
+    return re.match(fileName).hasMatch();
+}
+
+void write(const QString& target, const Fill& fill, const Check& check)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    QString temporary;
+    {
+        QTemporaryFile file(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw AppError(failureText(target, diskFull(folder, file.errorString())
+                                                   ? QStringLiteral("دیسک پر است.")
+                                                   : file.errorString()));
+        temporary = file.fileName();
+    }
+    auto fail = [&](const QString& reason) {
+        const bool full = diskFull(folder, reason);
+        QFile::remove(temporary);
+        throw AppError(failureText(target, full ? QStringLiteral("دیسک پر است.") : reason));
+    };
+    try {
+        fill(temporary);
+        if (check)
+            check(temporary);
+    } catch (const AppError& e) {
+        fail(e.text());
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    QString error;
+    if (!syncFile(temporary, &error))
+        fail(error);
+    if (!renameOver(temporary, target, &error))
+        fail(error);
+    syncFolder(folder);
+}
+
+void writeBytes(const QString& target, const QByteArray& bytes, const Check& check)
+{
+    write(
+        target,
+        [&](const QString& path) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+                !file.flush())
+                throw AppError(file.errorString());
+            file.close();
+            if (file.error() != QFileDevice::NoError)
+                throw AppError(file.errorString());
+        },
+        check);
+}
+
+void checkPdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(file.errorString());
+    const QByteArray head = file.read(5);
+    const qint64 size = file.size();
+    file.seek(qMax<qint64>(0, size - 1024));
+    const QByteArray tail = file.readAll().trimmed();
+    if (head != "%PDF-" || !tail.endsWith("%%EOF"))
+        throw AppError(QStringLiteral("فایل PDF ناقص ماند (%1 بایت).").arg(size));
+}
+
+} // namespace wholefile
