@@ -67,7 +67,7 @@ private slots:
     void countStatementsTakeOnlyCodes();
     void listsCountByTurnAndFollowRegistering();
     void scoreWindowCountsItsRowsLive();
-    void levelKeysTickAndGoOn();
+    void levelKeysTickAndEnterGoesOn();
     void sentenceBoxOffersMatchingSentences();
     void catalogueCorrectedInTheEditor();
 };
@@ -201,9 +201,10 @@ void TestEntryExtras::scoreWindowCountsItsRowsLive()
                           u8("۳ از ۳ ردیف سطح دارد"), u8("۱ از ۳ ردیف سطح دارد")}));
 }
 
-// 1 to 4 (either keyboard's digits) tick that level alone, save the row and go to the next; on the
-// last row the cursor stays. The level handler runs as for a click, lists refilled included.
-void TestEntryExtras::levelKeysTickAndGoOn()
+// 1 to 4 (either keyboard's digits) tick that level alone and leave the cursor on the row, so that
+// its sentences can follow; Enter saves the row and goes to the next (on the last row it stays).
+// The level handler runs as for a click, lists refilled included.
+void TestEntryExtras::levelKeysTickAndEnterGoesOn()
 {
     Windows w;
     store::exec(
@@ -213,45 +214,57 @@ void TestEntryExtras::levelKeysTickAndGoOn()
         DBGrid* g = f->DBTable;
         g->setFocus();
         QTest::keyClick(g, Qt::Key_3);
+        afterFirst << QString::number(g->currentRow());
+        QTest::keyClick(g, Qt::Key_Return);
         afterFirst << working() << QString::number(g->currentRow());
         press(g, u8("۱")); // Persian keyboard: 9002's "very good" becomes "needs effort"
         at << QString::number(g->currentRow());
-        QTest::keyClick(g, Qt::Key_4);
+        QTest::keyClick(g, Qt::Key_Enter);
         at << QString::number(g->currentRow());
-        press(g, u8("٢")); // Arabic-Indic two, on the last row again
+        QTest::keyClick(g, Qt::Key_4);
+        press(g, u8("٢")); // Arabic-Indic two: the row's level changes again
+        at << QString::number(g->currentRow());
+        QTest::keyClick(g, Qt::Key_Return); // the last row: saved, the cursor stays
         at << QString::number(g->currentRow());
         QTest::keyClick(g, Qt::Key_5);
         QTest::keyClick(g, Qt::Key_1, Qt::ControlModifier);
         untouched << working();
-        // In a sentence box a digit is text.
+        // In a sentence box a digit is text; Enter there saves the row and goes back to the grid.
         f->t1->lineEdit()->setFocus();
         typeText(f->t1->lineEdit(), QStringLiteral("12"));
-        untouched << working() << f->t1->currentText();
+        untouched << f->t1->currentText();
+        QTest::keyClick(f->t1->lineEdit(), Qt::Key_Return);
+        untouched << working() << QString::number(g->hasFocus());
         f->chapbtn->click();
     }));
-    QCOMPARE(afterFirst, QStringList({"0|0|1|0,0|0|0|1,0|0|0|0", "1"}));
-    QCOMPARE(at, QStringList({"2", "2", "2"}));
-    QCOMPARE(untouched, QStringList({"0|0|1|0,1|0|0|0,0|1|0|0", "0|0|1|0,1|0|0|0,0|1|0|0", "12"}));
+    QCOMPARE(afterFirst, QStringList({"0", "0|0|1|0,0|0|0|1,0|0|0|0", "1"}));
+    QCOMPARE(at, QStringList({"1", "2", "2", "2"}));
+    QCOMPARE(untouched, QStringList({"0|0|1|0,1|0|0|0,0|1|0|0", "12", "0|0|1|0,1|0|0|0,0|1|0|0", "1"}));
     QCOMPARE(levels(), QStringLiteral("9001|0|0|1|0,9002|1|0|0|0,9003|0|1|0|0"));
     QCOMPARE(rows(QStringLiteral(
                  "select Tosifi1 from TosifiScore where StudentCode = 9003 and CourseCode = 302 and "
                  "exammodel = 1")),
              QStringList({"12"}));
 
-    // Individual entry: the key refills the sentence lists for the row's course, as a click does.
+    // Individual entry: each row is another course, and the lists follow the row's course as soon
+    // as the cursor comes to it, whether by a key, a click or a move.
     addSentence(4, 301, QStringLiteral("for 301"));
     addSentence(4, 302, QStringLiteral("for 302"));
     QStringList lists;
     QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
         lists << items(f->t1).join(QLatin1Char('/'));
         f->DBTable->setCurrentRow(1);
-        lists << items(f->t1).join(QLatin1Char('/'));
+        lists << items(f->t1).join(QLatin1Char('/')) << items(f->t3).join(QLatin1Char('/'));
         f->DBTable->setFocus();
         QTest::keyClick(f->DBTable, Qt::Key_2);
         lists << items(f->t4).join(QLatin1Char('/')) << QString::number(f->DBTable->currentRow());
+        QTest::keyClick(f->DBTable, Qt::Key_Up);
+        lists << items(f->t2).join(QLatin1Char('/'));
+        f->DBTable->setCurrentRow(2);
+        lists << items(f->t1).join(QLatin1Char('/'));
         f->Cancelbtn->click();
     }));
-    QCOMPARE(lists, QStringList({"for 301", "for 301", "for 302", "2"}));
+    QCOMPARE(lists, QStringList({"for 301", "for 302", "for 302", "for 302", "1", "for 301", ""}));
     QVERIFY(w.recorder.errors.isEmpty());
 }
 

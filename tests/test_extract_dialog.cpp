@@ -1,6 +1,7 @@
 // The source connection dialog driven as a user would: layout, the blank-code rule, the
 // connection test, a run from the main window's command, and Abort in the progress window.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/extract/import.h"
 #include "data/extract/samplesource.h"
 #include "data/store/backup.h"
@@ -164,7 +165,9 @@ private slots:
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY(rec.messages.at(0).startsWith(QStringLiteral("استخراج اطلاعات با موفقیت انجام شد.")));
         QVERIFY(rec.messages.at(0).contains(
-            QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)));
+            QStringLiteral("%1: %2 ردیف")
+                .arg(persian::isolated(QStringLiteral("Students")),
+                     persian::number(sample::Classes * sample::PupilsPerClass + 1))));
         QVERIFY(store::tableExists(QStringLiteral("TosifiScore")));
         QVERIFY(createdbfrm->RzBitBtn1->isEnabled() && createdbfrm->RzBitBtn2->isEnabled());
         QVERIFY(!createdbfrm->progressWindow()->isVisible());

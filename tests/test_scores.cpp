@@ -54,7 +54,7 @@ private slots:
     void levelClickSavesTheRowUnlessItWasBeingEdited();
     void selectionWithoutScoreRowsOffersNoSentence();
     void codeAndNameCellsAreReadOnly();
-    void sentenceListsRefillOnlyWhenTheyShould();
+    void sentenceListsFollowTheRowsCourse();
     void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
     void sentenceBoxesStopAtTheColumnWidth();
     void blankSelectionShowsAndWritesNothing();
@@ -365,7 +365,10 @@ void TestScores::codeAndNameCellsAreReadOnly()
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), 3 * (3 * 4 + 2 * 3));
 }
 
-void TestScores::sentenceListsRefillOnlyWhenTheyShould()
+// Individual entry: each row is another course, and the lists follow the row's course as soon as
+// the cursor comes to it (offering the sentences of the course last clicked was a wrong result);
+// a sentence stored for another grade is never offered.
+void TestScores::sentenceListsFollowTheRowsCourse()
 {
     Windows w;
     addSentence(4, 301, QStringLiteral("reads well"));
@@ -375,22 +378,22 @@ void TestScores::sentenceListsRefillOnlyWhenTheyShould()
     QStringList atOpening, afterMove, afterClick, shownAfterClick;
     QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
         atOpening = items(f->t3);
-        f->DBTable->setCurrentRow(1); // course 302: the lists stay those of 301
+        f->DBTable->setCurrentRow(1); // course 302
         afterMove = items(f->t1) + items(f->t4);
-        f->t2->setCurrentIndex(0); // picks "reads well" into the row of 302
+        f->t2->setCurrentIndex(0); // picks "counts well" into the row of 302
         clickCell(f->DBTable, 1, QStringLiteral("Val3"));
         afterClick = items(f->t1) + items(f->t2) + items(f->t3) + items(f->t4);
         shownAfterClick << f->t2->currentText();
         f->chapbtn->click();
     }));
     QCOMPARE(atOpening, QStringList({"reads well"}));
-    QCOMPARE(afterMove, QStringList({"reads well", "reads well"}));
+    QCOMPARE(afterMove, QStringList({"counts well", "counts well"}));
     QCOMPARE(afterClick, QStringList(4, QStringLiteral("counts well")));
-    QCOMPARE(shownAfterClick, QStringList({"reads well"}));
+    QCOMPARE(shownAfterClick, QStringList({"counts well"}));
     QCOMPARE(rows(QStringLiteral(
                  "select Val3, Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 302 "
                  "and exammodel = 1")),
-             QStringList({"1|reads well"}));
+             QStringList({"1|counts well"}));
 }
 
 void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()

@@ -53,6 +53,7 @@ private slots:
     void blankClassHandOffBuildsNoList();
     void handOffEntriesAndCursorAfterScoreWindow();
     void filterBoxFiltersAsTheUserTypes();
+    void everyListStartsUnfilteredAndWideEnough();
     void keyboardAlone();
     void printPreviewsTheClassOfTheCurrentRow();
 };
@@ -321,6 +322,45 @@ void TestSelect::filterBoxFiltersAsTheUserTypes()
     QVERIFY(none.isEmpty());
     QVERIFY(!openedWithNothingShown);
     QCOMPARE(confirmed, QStringList({QStringLiteral("9004"), u8("آرش"), u8("یزدانی")}));
+}
+
+// A word typed for one list does not carry into the next opening or the other mode, the count
+// column is not searched, and the columns fit the whole list, not the rows a filter left.
+void TestSelect::everyListStartsUnfilteredAndWideEnough()
+{
+    Windows w;
+    QStringList byCount, filtered, nextOpening, otherMode;
+    QString boxAtNext;
+    int fullWidth = 0, widthAfterFilter = 0, widthNext = 0;
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        fullWidth = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(QStringLiteral("4")); // every pupil misses 4 courses; no code holds a 4
+        byCount = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->setText(u8("لطفی"));
+        filtered = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        boxAtNext = s->filteredt->text();
+        nextOpening = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        widthNext = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(u8("لطفی"));
+        s->filteredt->clear();
+        widthAfterFilter = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(u8("لطفی"));
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        otherMode = columnTexts(s->DBTable, QStringLiteral("courseCode"));
+        s->RzBitBtn1->click();
+    }));
+    QCOMPARE(byCount, QStringList());
+    QCOMPARE(filtered, QStringList({"9003"}));
+    QCOMPARE(boxAtNext, QString());
+    QCOMPARE(nextOpening, QStringList({"9001", "9002", "9003"}));
+    QCOMPARE(otherMode, QStringList({"301", "302", "303", "309"}));
+    QCOMPARE(widthNext, fullWidth);
+    QCOMPARE(widthAfterFilter, fullWidth);
 }
 
 void TestSelect::keyboardAlone()

@@ -1,6 +1,7 @@
 #include "data/common/wholefile.h"
 
 #include "data/common/apperror.h"
+#include "data/common/stop.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,9 @@ void write(const QString& target, const Fill& fill, const Check& check)
         fill(temporary);
         if (check)
             check(temporary);
+    } catch (const Stopped&) {
+        QFile::remove(temporary);
+        throw;
     } catch (const AppError& e) {
         fail(e.text());
     } catch (const std::exception& e) {

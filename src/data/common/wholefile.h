@@ -17,7 +17,8 @@ using Check = std::function<void(const QString& temporaryPath)>;
 
 // Fills a temporary file in target's folder, checks it, flushes it to the disk, renames it over
 // target and syncs the folder. On any failure the temporary file is removed, target is left as
-// it was and AppError is thrown naming target, with the reason (a full disk said as such).
+// it was and AppError is thrown naming target, with the reason (a full disk said as such); a
+// Stopped from fill goes on as it is.
 void write(const QString& target, const Fill& fill, const Check& check = {});
 
 // The same for bytes already in memory.

@@ -1,11 +1,16 @@
 #include "data/store/backup.h"
 
 #include "data/common/apperror.h"
+#include "data/common/wholefile.h"
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace backup {
@@ -14,76 +19,210 @@ namespace {
 
 const QRegularExpression& backupName()
 {
-    static const QRegularExpression re(QStringLiteral("^Kestrova-\\d{8}-\\d{6}(-\\d+)?\\.abs$"));
+    static const QRegularExpression re(QStringLiteral("^Kestrova-(\\d{8}-\\d{6})(?:-(\\d+))?\\.abs$"));
     return re;
+}
+
+// A copy's own time: when its file was last written, then the time and number in its name.
+struct Dated {
+    QString path;
+    QDateTime written;
+    QString stamp;
+    int number = 1;
+};
+
+Dated dated(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpressionMatch m = backupName().match(info.fileName());
+    return Dated{path, info.lastModified(), m.captured(1),
+                 m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
+}
+
+bool newerFirst(const Dated& a, const Dated& b)
+{
+    if (a.written != b.written)
+        return a.written > b.written;
+    if (a.stamp != b.stamp)
+        return a.stamp > b.stamp;
+    return a.number > b.number;
+}
+
+// Temporary files of copies killed half-way, with their journals, and journals whose copy was left
+// unfinished by an earlier version (the copy beside such a journal is not a whole store).
+void removeLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("Kestrova-*")}, QDir::Files | QDir::Hidden)) {
+        QString base = name;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (base.endsWith(QLatin1String(suffix)))
+                base.chop(int(qstrlen(suffix)));
+        if (wholefile::isTemporaryName(base) &&
+            backupName().match(base.section(QLatin1Char('.'), 0, 1)).hasMatch()) {
+            QFile::remove(dir.filePath(name));
+            continue;
+        }
+        if (base != name && backupName().match(base).hasMatch()) {
+            if (QFileInfo::exists(dir.filePath(base)) && !isWholeStore(dir.filePath(base)))
+                QFile::remove(dir.filePath(base));
+            QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+QStringList tablesOf(store::SqliteFile& f)
+{
+    QStringList out;
+    for (const QVariant& v :
+         f.column(QStringLiteral("select name from sqlite_master where type = 'table' order by name")))
+        out << v.toString();
+    return out;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The copy is whole: sound, and every table of the store is there with as many rows.
+void checkCopy(const QString& copy)
+{
+    store::SqliteFile f(copy, store::SqliteFile::Immutable);
+    const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        throw AppError(QStringLiteral("نسخه پشتیبان درست نیست: %1").arg(integrity));
+    QStringList here;
+    {
+        QSqlQuery q = store::query(
+            QStringLiteral("select name from main.sqlite_master where type = 'table' order by name"));
+        while (q.next())
+            here << q.value(0).toString();
+    }
+    if (tablesOf(f) != here)
+        throw AppError(QStringLiteral("جدول های نسخه پشتیبان با فایل اطلاعات یکی نیست."));
+    for (const QString& t : here) {
+        const QString count = QStringLiteral("select count(*) from main.%1").arg(quoted(t));
+        if (store::scalar(count).toLongLong() != f.scalar(count).toLongLong())
+            throw AppError(QStringLiteral("جدول %1 در نسخه پشتیبان کامل نیست.").arg(t));
+    }
+}
+
+void copyStore(const QString& target, const KeepGoing& keepGoing)
+{
+    sqlite3* source = store::sqliteHandle(store::db());
+    store::SqliteFile dest(target, store::SqliteFile::ReadWrite);
+    // The temporary file is thrown away unless it is checked whole, and the file is synced once
+    // at the end: no journal and no syncing of every page.
+    dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", source, "main");
+    if (!b)
+        throw AppError(dest.errorText());
+    int rc = SQLITE_OK;
+    int busy = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        rc = sqlite3_backup_step(b, 64);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy > 40)
+            break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+        if (rc != SQLITE_DONE && keepGoing && !keepGoing()) {
+            sqlite3_backup_finish(b);
+            throw Stopped(QStringLiteral("ساخت نسخه پشتیبان متوقف شد."));
+        }
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        throw AppError(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 } // namespace
 
 bool storeHoldsEntries()
 {
-    if (store::tableExists(QStringLiteral("TosifiScore")) &&
-        !store::scalar(
-             QStringLiteral(
-                 "select 1 from TosifiScore where Val1 or Val2 or Val3 or Val4 or coalesce(Tosifi1,'')<>'' or coalesce(Tosifi2,'')<>'' or coalesce(Tosifi3,'')<>'' or coalesce(Tosifi4,'')<>'' limit 1"))
-             .isNull())
+    if (store::tableExists(QStringLiteral("TosifiScore"))) {
+        const QSqlRecord columns = store::db().record(QStringLiteral("TosifiScore"));
+        for (const char* c : {"Val1", "Val2", "Val3", "Val4", "Tosifi1", "Tosifi2", "Tosifi3", "Tosifi4"})
+            if (columns.indexOf(QString::fromLatin1(c)) < 0)
+                return true; // a table missing columns cannot say what it holds
+        try {
+            if (!store::scalar(
+                     QStringLiteral(
+                         "select 1 from TosifiScore where Val1 or Val2 or Val3 or Val4 or coalesce(Tosifi1,'')<>'' or coalesce(Tosifi2,'')<>'' or coalesce(Tosifi3,'')<>'' or coalesce(Tosifi4,'')<>'' limit 1"))
+                     .isNull())
+                return true;
+        } catch (const AppError&) {
+            return true;
+        }
+    }
+    if (!store::tableExists(QStringLiteral("TosifiTbl")))
+        return false;
+    try {
+        return !store::scalar(QStringLiteral("select 1 from TosifiTbl limit 1")).isNull();
+    } catch (const AppError&) {
         return true;
-    return store::tableExists(QStringLiteral("TosifiTbl")) &&
-           !store::scalar(QStringLiteral("select 1 from TosifiTbl limit 1")).isNull();
+    }
+}
+
+bool isWholeStore(const QString& file)
+{
+    const QFileInfo info(file);
+    // A journal or log beside it: the copy was left half-made (SQLite would roll it back on opening).
+    for (const char* suffix : {"-journal", "-wal"})
+        if (QFileInfo(file + QLatin1String(suffix)).size() > 0)
+            return false;
+    try {
+        store::SqliteFile f(file, store::SqliteFile::Immutable);
+        if (f.scalar(QStringLiteral("pragma quick_check")).toString() != QLatin1String("ok"))
+            return false;
+        const QStringList tables = tablesOf(f);
+        for (const char* t : {"TosifiScore2", "schoolmanager", "courseradif"})
+            if (!tables.contains(QString::fromLatin1(t), Qt::CaseInsensitive))
+                return false;
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
 }
 
 QStringList backupsIn(const QString& folder)
 {
-    QStringList out;
+    QList<Dated> copies;
     for (const QString& name :
          QDir(folder).entryList(QStringList{QStringLiteral("Kestrova-*.abs")}, QDir::Files))
-        if (backupName().match(name).hasMatch())
-            out << QDir(folder).filePath(name);
-    // Names carry the time, so their order is the order of making; a suffix orders within a second.
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-        const QString na = QFileInfo(a).completeBaseName(), nb = QFileInfo(b).completeBaseName();
-        if (na.left(24) != nb.left(24))
-            return na.left(24) > nb.left(24);
-        return na.mid(25).toInt() > nb.mid(25).toInt();
-    });
+        if (backupName().match(name).hasMatch() && isWholeStore(QDir(folder).filePath(name)))
+            copies << dated(QDir(folder).filePath(name));
+    std::sort(copies.begin(), copies.end(), newerFirst);
+    QStringList out;
+    for (const Dated& d : copies)
+        out << d.path;
     return out;
 }
 
-QString makeBackup(const QDateTime& when, int keep)
+QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
 {
     const QString folder = QFileInfo(store::path()).absolutePath();
+    removeLeftovers(folder);
     const QString stem = QStringLiteral("Kestrova-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = QDir(folder).filePath(stem + QStringLiteral(".abs"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
 
-    sqlite3* source = store::sqliteHandle(store::db());
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dest,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString error;
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
-        if (b) {
-            rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
-                error = QString::fromUtf8(sqlite3_errstr(rc));
-        } else {
-            error = QString::fromUtf8(sqlite3_errmsg(dest));
-        }
-    } else {
-        error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+    try {
+        wholefile::write(
+            target, [&](const QString& temporary) { copyStore(temporary, keepGoing); }, checkCopy);
+    } catch (const Stopped&) {
+        throw;
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("نسخه پشتیبان ساخته نشد؛ کار متوقف شد و فایل اطلاعات دست نخورد.\n%1")
+                           .arg(e.text()));
     }
-    sqlite3_close(dest);
-    if (!error.isEmpty()) {
-        QFile::remove(target);
-        throw AppError(
-            QStringLiteral("نسخه پشتیبان «%1» ساخته نشد: %2").arg(QDir::toNativeSeparators(target), error));
-    }
-    const QStringList all = backupsIn(folder);
-    for (int i = keep; i < all.size(); ++i)
-        QFile::remove(all.at(i));
+    // Only whole copies count, the one just made always stays, and the others go oldest first.
+    QStringList others = backupsIn(folder);
+    others.removeAll(target);
+    for (qsizetype i = qMax(0, keep - 1); i < others.size(); ++i)
+        QFile::remove(others.at(i));
     return target;
 }
 

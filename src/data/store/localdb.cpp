@@ -1,6 +1,7 @@
 #include "data/store/localdb.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/schema.h"
 #include "data/store/storelock.h"
 
@@ -56,11 +57,21 @@ void applyPragmas(QSqlDatabase& d)
             throw AppError(engineText(q.lastError()));
 }
 
+// A zero-length file is what a crash during a copy leaves. SQLite would take it for an empty
+// database and write into it, so every way into the store refuses it like a damaged file.
+void refuseEmptyFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists() && info.size() == 0)
+        throw AppError(emptyFileText());
+}
+
 void openConnection()
 {
     QSqlDatabase d = connection();
     if (d.isOpen())
         return;
+    refuseEmptyFile(path());
     d.setDatabaseName(path());
     // Another program reading the file (a copy, a backup tool) holds it only briefly.
     d.setConnectOptions(g_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
@@ -154,6 +165,13 @@ QString errorText(const QSqlError& e)
     return t;
 }
 
+QString emptyFileText()
+{
+    return QStringLiteral(
+               "فایل اطلاعات خالی است (صفر بایت) و باز نمی شود؛ نسخه سالم آن را به جای آن بگذارید، یا آن را پاک کنید تا برنامه در اجرای بعدی فایل تازه ای بسازد.") +
+           QStringLiteral("\n%1").arg(persian::isolated(QDir::toNativeSeparators(path())));
+}
+
 QString path()
 {
     if (g_path.isEmpty())
@@ -192,10 +210,6 @@ QString openOrCreate()
         }
     }
     try {
-        // A zero-length file is what a crash during a copy leaves; SQLite would take it for an
-        // empty database and write into it, so it is refused like any other damaged file.
-        if (QFileInfo(file).size() == 0)
-            throw AppError(QStringLiteral("empty file"));
         prepareTables();
     } catch (const AppError&) {
         return QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(file));

@@ -62,6 +62,9 @@ private:
 // (file locked by another program, read-only, damaged, full disk, table missing).
 QString errorText(const QSqlError& error);
 
+// What every way into the store says of a zero-length file, which it refuses.
+QString emptyFileText();
+
 // The SQLite connection under a Qt connection, for what QtSql does not offer (collations, online
 // backup, bulk inserts); AppError when the store is not open through SQLite.
 sqlite3* sqliteHandle(const QSqlDatabase& database);

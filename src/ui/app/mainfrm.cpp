@@ -289,6 +289,7 @@ void Tmainfrm::FormShow()
     for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, mergebtn})
         b->setEnabled(extracted && writable);
     exportbtn->setEnabled(extracted);
+    commandsOpen = extracted;
 }
 
 int Tmainfrm::examTurn() const

@@ -107,11 +107,10 @@ int DBGrid::sizeHintForColumn(int column) const
     QStringList texts;
     int longest = 0;
     const int rows = qMin(m_dataSet->rowCount(), 1000);
-    for (int r = 0; r < rows; ++r)
-        if (!isRowHidden(r)) {
-            texts << m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString();
-            longest = qMax(longest, int(texts.last().size()));
-        }
+    for (int r = 0; r < rows; ++r) {
+        texts << m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString();
+        longest = qMax(longest, int(texts.last().size()));
+    }
     const QFontMetrics metrics(font());
     int widest = 0;
     int shaped = 0;
@@ -141,6 +140,14 @@ void DBGrid::setRowFilter(const QString& text)
     applyRowFilter();
 }
 
+void DBGrid::setFilterFields(const QStringList& names)
+{
+    m_filterFields.clear();
+    for (const QString& n : names)
+        m_filterFields.insert(n.toCaseFolded());
+    applyRowFilter();
+}
+
 void DBGrid::applyRowFilter()
 {
     const bool filtering = !m_rowFilter.trimmed().isEmpty();
@@ -154,7 +161,9 @@ void DBGrid::applyRowFilter()
         if (filtering) {
             QStringList cells;
             for (int c = 0; c < columns; ++c)
-                if (!isColumnHidden(c))
+                if (!isColumnHidden(c) &&
+                    (m_filterFields.isEmpty() ||
+                     m_filterFields.contains(m_dataSet->record().fieldName(c).toCaseFolded())))
                     cells << m_dataSet->data(m_dataSet->index(r, c), Qt::DisplayRole).toString();
             shown = persian::matches(cells.join(QLatin1Char(' ')), m_rowFilter);
         }

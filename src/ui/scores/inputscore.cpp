@@ -350,6 +350,7 @@ void Tinputscorefrm::filcombo()
     QStringList sentences;
     const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
     const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    m_listedFor = grade + QLatin1Char('/') + course;
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
         QSqlQuery q = store::query(entry::sentenceStatement(grade, course));
@@ -405,7 +406,13 @@ void Tinputscorefrm::rowChanged(int previous)
     // Leaving a row saves it, as the note under the boxes promises for the save button.
     if (previous >= 0)
         postRow();
-    showRowSentences();
+    // In individual entry each row is another course: the lists offer that course's sentences.
+    const QString listed = DBTable->fieldText(QStringLiteral("Gradeid")) + QLatin1Char('/') +
+                           DBTable->fieldText(QStringLiteral("coursecode"));
+    if (listed != m_listedFor)
+        filcombo();
+    else
+        showRowSentences();
 }
 
 void Tinputscorefrm::DBTableBoolClick(int row, int column, const QString& /*field*/, bool /*value*/)
@@ -425,10 +432,10 @@ void Tinputscorefrm::levelKey(int level)
         return;
     const QString field = ScoreTable::levelFields().at(level);
     const int column = ABSTable->fieldIndex(field);
-    // What a click on an unticked level does, then what the save button does.
+    // What a click on an unticked level does; the row stays, so that its sentences can follow
+    // (Tab), and Enter saves it and goes on to the next.
     ABSTable->setData(ABSTable->index(row, column), 1);
     DBTableBoolClick(row, column, field, true);
-    RzBitBtn2Click();
 }
 
 QString Tinputscorefrm::countText(int done, int rows)
@@ -592,7 +599,9 @@ bool Tinputscorefrm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            // Back in the grid, the next pupil's level is one key away.
             guarded([this] { RzBitBtn2Click(); });
+            DBTable->setFocus();
             return true;
         }
         if (k == Qt::Key_Escape) {

@@ -50,7 +50,7 @@ public:
 
     void scorepro();
     void filcombo();
-    // Keys 1 to 4 in the grid: that level for the current row, as its click would, then the next row.
+    // Keys 1 to 4 in the grid: that level for the current row, as its click would; the row stays.
     void levelKey(int level);
     static QString countText(int done, int rows);
     // The working rows differ from what the window read from the store (saved to the working
@@ -86,4 +86,5 @@ private:
     QList<registration::Row> workingRows() const;
     QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
     bool m_ready = false;                           // the grid holds the rows of the current selection
+    QString m_listedFor;                            // grade and course whose sentences the boxes list
 };

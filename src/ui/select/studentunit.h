@@ -44,6 +44,7 @@ private:
     void wireHandlers();
     void FormShow();
     using Statement = QString (*)(const QString&, const QString&, int);
-    void fillList(Statement statement, const QStringList& titles, const QString& keyField);
+    void fillList(Statement statement, const QStringList& titles, const QString& keyField,
+                  const QStringList& filterFields);
     Statement m_counts = nullptr; // of the list shown
 };

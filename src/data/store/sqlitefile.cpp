@@ -1,0 +1,116 @@
+#include "data/store/sqlitefile.h"
+
+#include "data/common/apperror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+QVariant valueAt(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    }
+}
+
+} // namespace
+
+QByteArray sqliteUri(const QString& path, const QString& query)
+{
+    QString p = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!p.startsWith(QLatin1Char('/')))
+        p.prepend(QLatin1Char('/')); // C:/... becomes file:///C:/...
+    // '?', '#' and '%' would end or change the path inside a URI.
+    QByteArray out = "file://" + QUrl::toPercentEncoding(p, "/:");
+    if (!query.isEmpty())
+        out += '?' + query.toUtf8();
+    return out;
+}
+
+SqliteFile::SqliteFile(const QString& path, Mode mode) : m_path(path)
+{
+    const int flags = SQLITE_OPEN_URI | (mode == ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    const QByteArray uri = sqliteUri(path, mode == Immutable  ? QStringLiteral("mode=ro&immutable=1")
+                                           : mode == ReadOnly ? QStringLiteral("mode=ro")
+                                                              : QString());
+    const int rc = sqlite3_open_v2(uri.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+    // Nothing in a file from elsewhere runs with the program's trust.
+    sqlite3_exec(m_db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+}
+
+SqliteFile::~SqliteFile()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteFile::exec(const QString& statements)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, statements.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = error ? QString::fromUtf8(error) : errorText();
+        sqlite3_free(error);
+        throw AppError(text);
+    }
+}
+
+QVariantList SqliteFile::column(const QString& statement)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw AppError(errorText());
+    QVariantList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out << valueAt(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw AppError(errorText());
+    return out;
+}
+
+QVariant SqliteFile::scalar(const QString& statement)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw AppError(errorText());
+    const int rc = sqlite3_step(st);
+    const QVariant v = rc == SQLITE_ROW ? valueAt(st, 0) : QVariant();
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw AppError(errorText());
+    return v;
+}
+
+int SqliteFile::errorCode() const
+{
+    return sqlite3_extended_errcode(m_db);
+}
+
+QString SqliteFile::errorText() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+} // namespace store

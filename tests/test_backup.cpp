@@ -1,0 +1,218 @@
+// Backups on real files: whole or absent under a backup's name, leftovers of killed copies
+// removed, rotation by the copies' own time, a Persian folder, a full disk, a stop.
+#include "data/common/apperror.h"
+#include "data/common/stop.h"
+#include "data/store/backup.h"
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
+#include "support/fixture.h"
+#include "support/smalldisk.h"
+#include "support/tempstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QStringList namesIn(const QString& folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    out.removeAll(QStringLiteral("Kestrova.abs"));
+    return out;
+}
+
+void setWritten(const QString& file, const QDateTime& when)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString entered()
+{
+    return store::scalar(QStringLiteral("select Tosifi1 from TosifiScore where StudentCode = 9001 and "
+                                        "CourseCode = 301 and exammodel = 1"))
+        .toString();
+}
+
+void enterSomething()
+{
+    store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = %1 where StudentCode = 9001 and "
+                               "CourseCode = 301 and exammodel = 1")
+                    .arg(sql::quote(QStringLiteral("خوب می خواند"))));
+}
+
+// What a copy holds, read without the program's connection.
+QString enteredIn(const QString& copy)
+{
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        d.setDatabaseName(copy);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(QStringLiteral("select Tosifi1 from TosifiScore where StudentCode = 9001 and "
+                                      "CourseCode = 301 and exammodel = 1")) &&
+                q.next())
+                out = q.value(0).toString();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    return out;
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void laterNamedCopiesNeverPushOutTheNewOne();
+    void leftoversOfKilledCopiesAreRemovedAndNotCounted();
+    void persianFolderName();
+    void stopLeavesNoCopy();
+    void fullDiskLeavesNoCopy();
+};
+
+// Ten copies whose names sort after the new one (a clock ahead, copies from another computer).
+void TestBackup::laterNamedCopiesNeverPushOutTheNewOne()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime future(QDate(2099, 1, 1), QTime(8, 0, 0));
+    QStringList later;
+    for (int i = 0; i < 10; ++i)
+        later << backup::makeBackup(future.addSecs(60 * i));
+    // Written on days before today, the later the name the earlier the file: names and times
+    // disagree, so that an order by name is seen.
+    for (int i = 0; i < 10; ++i)
+        setWritten(later.at(i), now.addDays(-1 - i));
+
+    const QString made = backup::makeBackup(now);
+    QVERIFY2(QFileInfo::exists(made), qPrintable(made));
+    QCOMPARE(enteredIn(made), entered());
+    const QStringList kept = backup::backupsIn(t.dir());
+    QCOMPARE(kept.size(), 10);
+    QCOMPARE(kept.first(), made);
+    QVERIFY(!QFileInfo::exists(later.last())); // the one written longest ago
+    for (int i = 0; i < 9; ++i)
+        QVERIFY2(kept.contains(later.at(i)), qPrintable(later.at(i)));
+    // Next to kept.at(1): order by time written, not by name.
+    QCOMPARE(kept.at(1), later.first());
+}
+
+void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
+    QStringList whole;
+    for (int i = 0; i < 10; ++i)
+        whole << backup::makeBackup(base.addSecs(60 * i));
+
+    QFile storeFile(t.file());
+    QVERIFY(storeFile.open(QIODevice::ReadOnly));
+    const QByteArray head = storeFile.read(8192);
+    const QDir dir(t.dir());
+    // An earlier version killed mid-copy: the final name with a journal beside it.
+    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
+    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
+    // A journal without its copy.
+    put(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
+    // This version killed mid-copy: a temporary file (and the journal of an older SQLite run).
+    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
+    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
+    // Cut short without a journal: not whole, not counted, left for the user to judge.
+    const QString cut = dir.filePath(QStringLiteral("Kestrova-20991228-000000.abs"));
+    put(cut, head.left(100));
+    // Files that are not the program's own stay.
+    put(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
+
+    QVERIFY(!backup::isWholeStore(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs"))));
+    QVERIFY(!backup::isWholeStore(cut));
+    QCOMPARE(backup::backupsIn(t.dir()).size(), 10);
+
+    const QString made = backup::makeBackup(base.addSecs(3600));
+    QStringList expected = {QFileInfo(made).fileName(), QFileInfo(cut).fileName(),
+                            QStringLiteral("Kestrova-notes.txt")};
+    for (int i = 1; i < 10; ++i) // the oldest whole copy made room
+        expected << QFileInfo(whole.at(i)).fileName();
+    expected.sort();
+    QCOMPARE(namesIn(t.dir()), expected);
+    for (const QString& copy : backup::backupsIn(t.dir()))
+        QCOMPARE(enteredIn(copy), entered());
+}
+
+void TestBackup::persianFolderName()
+{
+    TempStore t;
+    const QString folder = QDir(t.dir()).filePath(QStringLiteral("پوشه مدرسه ۱۴۰۵ #1 ?%"));
+    QVERIFY(QDir().mkpath(folder));
+    store::setPath(QDir(folder).filePath(QStringLiteral("Kestrova.abs")));
+    QCOMPARE(store::openOrCreate(), QString());
+    fixture::build();
+    enterSomething();
+    const QString made = backup::makeBackup();
+    QCOMPARE(QFileInfo(made).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    QVERIFY(backup::isWholeStore(made));
+    QCOMPARE(enteredIn(made), entered());
+    QCOMPARE(backup::backupsIn(folder), QStringList{made});
+}
+
+void TestBackup::stopLeavesNoCopy()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    // Enough catalogue lines for a copy of many pieces.
+    store::exec(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+                       "insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n"));
+    int asked = 0;
+    QVERIFY_THROWS_EXCEPTION(
+        Stopped, backup::makeBackup(QDateTime::currentDateTime(), 10, [&] { return ++asked < 2; }));
+    QCOMPARE(asked, 2);
+    QCOMPARE(namesIn(t.dir()), QStringList());
+    QVERIFY(!backup::makeBackup().isEmpty()); // and the next one goes through
+}
+
+void TestBackup::fullDiskLeavesNoCopy()
+{
+    SmallDisk disk(1024);
+    SMALLDISK_OR_SKIP(disk);
+    store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    QCOMPARE(store::openOrCreate(), QString());
+    fixture::build();
+    enterSomething();
+    const qint64 size = QFileInfo(store::path()).size();
+    disk.fill(size / 2);
+    QString error;
+    try {
+        backup::makeBackup();
+    } catch (const AppError& e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("نسخه پشتیبان")), qPrintable(error));
+    QCOMPARE(namesIn(disk.path()), QStringList{QStringLiteral("filler")});
+    QCOMPARE(store::scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(entered(), QStringLiteral("خوب می خواند"));
+    store::close();
+}
+
+QTEST_MAIN(TestBackup)
+#include "test_backup.moc"
