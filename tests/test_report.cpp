@@ -91,25 +91,20 @@ QStringList column(const DataSet& d, const QString& field)
     return out;
 }
 
-// Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
+// Text as a reader of the file gets it, less the direction marks poppler puts around runs and the
+// text layer's own direction marks: nothing folded, joiners kept.
 QString readable(QString text)
 {
-    text = text.normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
     text.remove(marks);
     return text;
-}
-
-QString plain(const QString& text)
-{
-    return readable(text).remove(QChar(0x200c));
 }
 
 bool inOrder(const QString& hay, const QStringList& needles)
 {
     qsizetype from = 0;
     for (const QString& n : needles) {
-        const qsizetype at = hay.indexOf(plain(n), from);
+        const qsizetype at = hay.indexOf(n, from);
         if (at < 0)
             return false;
         from = at + n.size();
@@ -630,14 +625,14 @@ void TestReport::pdfHoldsTextInOrder()
     QVERIFY(pages.size() >= pupils.size());
     for (int i = 0; i < pupils.size(); ++i) {
         const QString& page = pages[i];
-        QVERIFY2(page.contains(plain(u(pupils[i].firstName))) && page.contains(plain(u(pupils[i].lastName))),
+        QVERIFY2(page.contains(u(pupils[i].firstName)) && page.contains(u(pupils[i].lastName)),
                  qPrintable(page));
         QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
         QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
                  qPrintable(page));
         QVERIFY2(inOrder(page, sentences), qPrintable(page));
-        QVERIFY(page.contains(plain(u("نام مدیر"))));
-        QVERIFY(page.contains(plain(u("مریم"))) && page.contains(plain(u("کاظمی"))));
+        QVERIFY(page.contains(u("نام مدیر")));
+        QVERIFY(page.contains(u("مریم")) && page.contains(u("کاظمی")));
     }
 }
 

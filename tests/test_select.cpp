@@ -397,7 +397,7 @@ void TestSelect::keyboardAlone()
     QVERIFY2(d.finished(), qPrintable(d.pending().join(QLatin1Char(','))));
     QVERIFY(scoreOpened);
     QCOMPARE(cls.value(1), QStringLiteral("1002"));
-    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه های آسمان")}));
+    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه‌های آسمان")}));
     QVERIFY(!kelasfrm->isVisible());
 }
 

@@ -1,5 +1,6 @@
 #include "data/report/layout.h"
 
+#include "data/common/examturn.h"
 #include "data/report/expression.h"
 
 #include <QHash>
@@ -216,9 +217,22 @@ QSizeF textBox(const ReportObject& style, const QRectF& rect)
     return QSizeF(qMax(0.0, size.width() - 2 * GapX), qMax(0.0, size.height() - 2 * GapY));
 }
 
+QString documentTitle(const DataSet& data)
+{
+    if (data.rows.isEmpty())
+        return QString();
+    const QString code = data.value(0, QStringLiteral("ClassCode")).toString();
+    const QString name = data.value(0, QStringLiteral("ClassName")).toString().trimmed();
+    return QStringLiteral("کارنامه کلاس %1 - %2")
+        .arg(name.isEmpty() ? code : code + QLatin1Char(' ') + name,
+             examturn::reportName(data.value(0, QStringLiteral("exammodel")).toInt()));
+}
+
 Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff)
 {
-    return Paginator(form, data, staff).run();
+    Document doc = Paginator(form, data, staff).run();
+    doc.title = documentTitle(data);
+    return doc;
 }
 
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)

@@ -33,10 +33,14 @@ struct Page {
 
 struct Document {
     QSizeF pageSize; // template pixels
+    QString title;   // class and exam turn, for the PDF's document info
     QList<Page> pages;
 };
 
 Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff);
+
+// "کارنامه کلاس 1001 سوم الف - نوبت اول": the class and exam turn of the data's first row.
+QString documentTitle(const DataSet& data);
 
 // One object as the designer shows it: raw content, empty boxes, at its band's origin.
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin);
