@@ -1,6 +1,7 @@
 #include "ui/app/forms.h"
 
 #include "data/store/localdb.h"
+#include "data/store/storelock.h"
 #include "ui/app/mainfrm.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -67,4 +68,5 @@ void destroyForms()
     destroy(mainfrm);
     handoff = nullptr;
     store::close();
+    store::releaseStore();
 }

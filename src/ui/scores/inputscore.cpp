@@ -3,6 +3,7 @@
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
 #include "data/entry/completion.h"
+#include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
@@ -18,6 +19,7 @@
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/scoreclashfrm.h"
 #include "ui/scores/sentencecompleter.h"
 
 #include <QComboBox>
@@ -326,6 +328,11 @@ void Tinputscorefrm::scorepro()
             tx.commit();
         }
         ABSTable->open();
+        m_loaded.clear();
+        for (int row = 0; row < ABSTable->rowCount(); ++row) {
+            const QSqlRecord r = ABSTable->record(row);
+            m_loaded.insert(keyOf(r), entryOf(r));
+        }
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
         throw;
@@ -475,22 +482,80 @@ void Tinputscorefrm::RzBitBtn2Click()
         DBTable->setCurrentRow(row + 1);
 }
 
+registration::Key Tinputscorefrm::keyOf(const QSqlRecord& row)
+{
+    registration::Key key{};
+    const QStringList& fields = ScoreTable::keyFields();
+    for (int i = 0; i < int(key.size()); ++i)
+        key[i] = row.value(fields.at(i)).toLongLong();
+    return key;
+}
+
+merge::Entry Tinputscorefrm::entryOf(const QSqlRecord& row)
+{
+    merge::Entry e;
+    for (int i = 0; i < 4; ++i)
+        e.levels[i] = sql::isTrue(row.value(ScoreTable::levelFields().at(i)));
+    for (int i = 0; i < 4; ++i)
+        e.sentences[i] = row.value(ScoreTable::sentenceFields().at(i)).toString();
+    return e;
+}
+
+QList<registration::Row> Tinputscorefrm::workingRows() const
+{
+    QList<registration::Row> rows;
+    for (int r = 0; r < ABSTable->rowCount(); ++r) {
+        const QSqlRecord record = ABSTable->record(r);
+        registration::Row row;
+        row.key = keyOf(record);
+        row.loaded = m_loaded.value(row.key);
+        row.here = entryOf(record);
+        row.update = entry::updateStatement(record);
+        row.pupil = record.value(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
+                    record.value(QStringLiteral("LastName")).toString();
+        row.course = record.value(QStringLiteral("CourseName")).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+bool Tinputscorefrm::hasUnregisteredChanges() const
+{
+    if (!m_ready || !ABSTable)
+        return false;
+    for (int r = 0; r < ABSTable->rowCount(); ++r) {
+        const QSqlRecord record = ABSTable->record(r);
+        if (entryOf(record) != m_loaded.value(keyOf(record)))
+            return true;
+    }
+    return false;
+}
+
 void Tinputscorefrm::chapbtnClick()
 {
     if (!m_ready) {
         accept();
         return;
     }
-    UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
     postRow();
-    QStringList statements;
-    for (int row = 0; row < ABSTable->rowCount(); ++row)
-        statements << entry::updateStatement(ABSTable->record(row));
-    // All rows or none: a failure leaves the score table as it was and this window open with the edits.
-    store::Transaction tx;
-    for (const QString& s : statements)
-        store::exec(s);
-    tx.commit();
+    const QList<registration::Row> rows = workingRows();
+    // All rows or none; a row that changed in the store since the window read it (another copy, a
+    // merge) is never overwritten unasked. Until the user settles every such row, or when a write
+    // fails, the window stays open with its edits.
+    QList<registration::Clash> settled;
+    for (;;) {
+        registration::Outcome outcome;
+        {
+            UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
+            outcome = registration::write(rows, settled);
+        }
+        if (outcome.clashes.isEmpty())
+            break;
+        Tscoreclashfrm choose(rows, outcome.clashes, this);
+        if (showModal(&choose) != QDialog::Accepted)
+            return;
+        settled = choose.clashes();
+    }
     accept();
 }
 
@@ -501,6 +566,26 @@ void Tinputscorefrm::CancelbtnClick()
 
 void Tinputscorefrm::reject()
 {
+    // Escape, the close box and cancel all come here: work not registered is never dropped unasked.
+    if (hasUnregisteredChanges()) {
+        bool stay = true;
+        guarded([this, &stay] {
+            switch (ui().unsaved(
+                this,
+                QStringLiteral("نمره های این پنجره هنوز ثبت نشده اند. آیا پیش از بستن پنجره ثبت شوند؟"))) {
+            case UiPort::Unsaved::Register:
+                chapbtnClick(); // closes the window when the rows are written
+                break;
+            case UiPort::Unsaved::Discard:
+                stay = false;
+                break;
+            case UiPort::Unsaved::Back:
+                break;
+            }
+        });
+        if (stay)
+            return;
+    }
     if (ABSTable)
         ABSTable->revertAll();
     QDialog::reject();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/entry/registration.h"
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
+#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -10,6 +12,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSqlRecord;
 class ScoreTable;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
@@ -54,6 +57,9 @@ public:
     // The next showing puts the cursor on this pupil's row (the class overview opens a course on a
     // pupil); without a row for the pupil it stays on the first.
     void startAtPupil(const QString& studentCode) { m_startPupil = studentCode; }
+    // The working rows differ from what the window read from the store (saved to the working
+    // table or still being edited).
+    bool hasUnregisteredChanges() const;
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -80,7 +86,11 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
-    bool m_ready = false; // the grid holds the rows of the current selection
-    QString m_listedFor;  // grade and course whose sentences the boxes list
+    static registration::Key keyOf(const QSqlRecord& row);
+    static merge::Entry entryOf(const QSqlRecord& row);
+    QList<registration::Row> workingRows() const;
+    QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
+    bool m_ready = false;                           // the grid holds the rows of the current selection
+    QString m_listedFor;                            // grade and course whose sentences the boxes list
     QString m_startPupil;
 };
