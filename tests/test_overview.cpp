@@ -3,6 +3,7 @@
 // summary, the school view, and the spreadsheets read back by an independent reader.
 #include "support/entry_helpers.h"
 
+#include "data/common/wholefile.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "data/overview/matrix.h"
@@ -472,7 +473,8 @@ void TestOverview::summaryIsOnePageThroughThePreview()
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
-    QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
+    for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
+        QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
 }
 
 void TestOverview::schoolViewCountsEveryClass()
@@ -577,8 +579,8 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     QCOMPARE(sheetRows(sheets.at(1).toObject()).mid(1), sheetA);
     QCOMPARE(sheets.at(2).toObject().value(QStringLiteral("name")).toString(), u8("ششم ب (1002)"));
     QCOMPARE(sheetRows(sheets.at(2).toObject()).mid(1), sheetB);
-    for (const QString& f : {classFile, schoolFile + QStringLiteral(".xlsx")})
-        QVERIFY(!QFile::exists(f + QStringLiteral(".part")));
+    for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
+        QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
 }
 
 QTEST_MAIN(TestOverview)

@@ -1,65 +1,45 @@
 #include "data/export/xlsx.h"
 
 #include "data/common/apperror.h"
+#include "data/common/wholefile.h"
 #include "data/overview/school.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <filesystem>
 #include <functional>
 #include <xlsxwriter.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace xlsx {
 
 namespace {
 
-QString failed(const QString& path, const QString& why)
+// A spreadsheet is a zip archive: a file cut short lacks its central directory at the end.
+void checkXlsx(const QString& path)
 {
-    return QStringLiteral("فایل «%1» نوشته نشد: %2").arg(QDir::toNativeSeparators(path), why);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.read(4) != QByteArray("PK\x03\x04", 4))
+        throw AppError(QStringLiteral("فایل ساخته شده کامل نیست."));
+    f.seek(f.size() - 22);
+    if (f.read(4) != QByteArray("PK\x05\x06", 4))
+        throw AppError(QStringLiteral("فایل ساخته شده کامل نیست."));
 }
 
-// Written under a temporary name beside the target, read back for the zip signature, synced and
-// renamed over the target: the target is the old file or the whole new one, never a part.
+// Under a temporary name, checked, synced and renamed: the target is the old file or the whole new one.
 void writeWhole(const QString& target, const std::function<void(const QString&)>& fill)
 {
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    try {
-        fill(part);
-        QFile f(part);
-        if (!f.open(QIODevice::ReadOnly) || f.read(4) != QByteArray("PK\x03\x04", 4))
-            throw AppError(failed(target, QStringLiteral("فایل ساخته شده کامل نیست.")));
-#ifndef _WIN32
-        if (::fsync(f.handle()) != 0)
-            throw AppError(failed(target, QStringLiteral("نوشتن روی دیسک تمام نشد.")));
-#endif
-        f.close();
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(),
-                                QFile::encodeName(target).toStdString(), ec);
-        if (ec)
-            throw AppError(failed(target, QString::fromLocal8Bit(ec.message().c_str())));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
+    wholefile::write(target, fill, checkXlsx);
 }
 
 class Book {
 public:
-    explicit Book(const QString& path) : m_path(path)
+    explicit Book(const QString& path)
     {
         lxw_workbook_options options{};
         m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!m_book)
-            throw AppError(failed(path, QStringLiteral("ساخت فایل ممکن نشد.")));
+            throw AppError(QStringLiteral("ساخت فایل ممکن نشد."));
         m_header = workbook_add_format(m_book);
         format_set_bold(m_header);
         format_set_bg_color(m_header, 0xDDE7F0);
@@ -82,7 +62,7 @@ public:
     {
         lxw_worksheet* s = workbook_add_worksheet(m_book, sheetName(wanted, m_taken).toUtf8().constData());
         if (!s)
-            throw AppError(failed(m_path, QStringLiteral("برگه «%1» ساخته نشد.").arg(wanted)));
+            throw AppError(QStringLiteral("برگه «%1» ساخته نشد.").arg(wanted));
         worksheet_right_to_left(s);
         worksheet_freeze_panes(s, 1, 0);
         for (int c = 0; c < headers.size(); ++c) {
@@ -109,16 +89,15 @@ public:
         const lxw_error e = workbook_close(m_book);
         m_book = nullptr;
         if (e != LXW_NO_ERROR)
-            throw AppError(failed(m_path, QString::fromUtf8(lxw_strerror(e))));
+            throw AppError(QString::fromUtf8(lxw_strerror(e)));
     }
 
 private:
     void check(lxw_error e) const
     {
         if (e != LXW_NO_ERROR)
-            throw AppError(failed(m_path, QString::fromUtf8(lxw_strerror(e))));
+            throw AppError(QString::fromUtf8(lxw_strerror(e)));
     }
-    QString m_path;
     lxw_workbook* m_book = nullptr;
     lxw_format* m_header = nullptr;
     lxw_format* m_percent = nullptr;
