@@ -1,6 +1,7 @@
 // The source path through the real QODBC plugin and unixODBC, with the SQLite ODBC driver
 // standing in for the school's server.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/extract/import.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
@@ -106,7 +107,8 @@ private slots:
                      QStringLiteral("select typeof(pupil)||typeof(flag)||typeof(notes) from Probe limit 1"))
                      .toString(),
                  QStringLiteral("integerintegertext"));
-        QCOMPARE(log, QStringList{QStringLiteral("Probe: 3 ردیف")});
+        QCOMPARE(log, QStringList{QStringLiteral("%1: %2 ردیف")
+                                      .arg(persian::isolated(QStringLiteral("Probe")), persian::number(3))});
     }
 
     // A statement the server refuses stops the run with the driver's own text; nothing changes.
@@ -124,7 +126,9 @@ private slots:
         } catch (const AppError& e) {
             text = e.text();
         }
-        QVERIFY2(text.contains(QStringLiteral("مرحله 1 (جدول Students)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("مرحله %1 (جدول %2)")
+                                   .arg(persian::number(1), persian::isolated(QStringLiteral("Students")))),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("[SQLite]")), qPrintable(text));
         QCOMPARE(extracttest::dumpStore(), before);
     }

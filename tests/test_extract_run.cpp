@@ -1,6 +1,7 @@
 // The extraction run over the sample source into a real store file: tables and types, the score
 // sheet, the reset on a second run, and that a failed or stopped run leaves the store as it was.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/extract/statements.h"
@@ -80,9 +81,11 @@ private slots:
         // The run reports what it wrote.
         for (const extract::TableCount& c : report.tables)
             QCOMPARE(c.rows, count(QStringLiteral("select count(*) from ") + c.table));
-        const QString text = extract::successText(report);
-        QVERIFY(text.contains(QStringLiteral("TosifiScore: %1").arg(report.tables.last().rows)));
+        const QString text = extract::successText(report, false);
+        QVERIFY(text.contains(QStringLiteral("%1: %2").arg(persian::isolated(QStringLiteral("TosifiScore")),
+                                                           persian::number(report.tables.last().rows))));
         QVERIFY(text.contains(QStringLiteral("اجرای بعدی")));
+        QVERIFY(!extract::successText(report, true).contains(QStringLiteral("اجرای بعدی")));
     }
 
     void content()
@@ -240,14 +243,15 @@ private slots:
             text = e.text();
         }
         QVERIFY2(!text.isEmpty(), "the run did not fail");
-        QVERIFY2(text.contains(QStringLiteral("مرحله %1 (جدول %2)").arg(step).arg(extract::stepTable(step))),
+        QVERIFY2(text.contains(QStringLiteral("مرحله %1 (جدول %2)")
+                                   .arg(persian::number(step), persian::isolated(extract::stepTable(step)))),
                  qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
         if (step > 1) // the log of the tables copied before is shown
-            QVERIFY2(
-                text.contains(
-                    QStringLiteral("Students: %1 ردیف").arg(sample::Classes * sample::PupilsPerClass + 1)),
-                qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("%1: %2 ردیف")
+                                       .arg(persian::isolated(QStringLiteral("Students")),
+                                            persian::number(sample::Classes * sample::PupilsPerClass + 1))),
+                     qPrintable(text));
         QCOMPARE(dumpStore(), before);
     }
 

@@ -179,39 +179,46 @@ private slots:
     {
         QTest::addColumn<int>("sqlType");
         QTest::addColumn<int>("size");
+        QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("local");
-        QTest::newRow("int") << 4 << 10 << "INTEGER";
-        QTest::newRow("smallint") << 5 << 5 << "INTEGER";
-        QTest::newRow("tinyint") << -6 << 3 << "INTEGER";
-        QTest::newRow("bigint") << -5 << 19 << "LARGEINT";
-        QTest::newRow("bit") << -7 << 1 << "LOGICAL";
-        QTest::newRow("nvarchar(30)") << -9 << 30 << "WIDECHAR(30)";
-        QTest::newRow("varchar(50)") << 12 << 50 << "WIDECHAR(50)";
-        QTest::newRow("nchar(10)") << -8 << 10 << "WIDECHAR(10)";
-        QTest::newRow("nvarchar(max)") << -9 << 0 << "WIDETEXT";
-        QTest::newRow("ntext") << -10 << 1073741823 << "WIDETEXT";
-        QTest::newRow("text") << -1 << 65536 << "WIDETEXT";
-        QTest::newRow("datetime") << 93 << 23 << "DATETIME";
-        QTest::newRow("date") << 91 << 10 << "DATETIME";
-        QTest::newRow("time") << -154 << 16 << "DATETIME";
-        QTest::newRow("old timestamp") << 11 << 32 << "DATETIME";
-        QTest::newRow("decimal") << 3 << 18 << "FLOAT";
+        QTest::newRow("int") << 4 << 10 << 0 << "INTEGER";
+        QTest::newRow("smallint") << 5 << 5 << 0 << "INTEGER";
+        QTest::newRow("tinyint") << -6 << 3 << 0 << "INTEGER";
+        QTest::newRow("bigint") << -5 << 19 << 0 << "LARGEINT";
+        QTest::newRow("bit") << -7 << 1 << 0 << "LOGICAL";
+        QTest::newRow("nvarchar(30)") << -9 << 30 << 0 << "WIDECHAR(30)";
+        QTest::newRow("varchar(50)") << 12 << 50 << 0 << "WIDECHAR(50)";
+        QTest::newRow("nchar(10)") << -8 << 10 << 0 << "WIDECHAR(10)";
+        QTest::newRow("nvarchar(max)") << -9 << 0 << 0 << "WIDETEXT";
+        QTest::newRow("ntext") << -10 << 1073741823 << 0 << "WIDETEXT";
+        QTest::newRow("text") << -1 << 65536 << 0 << "WIDETEXT";
+        QTest::newRow("datetime") << 93 << 23 << 0 << "DATETIME";
+        QTest::newRow("date") << 91 << 10 << 0 << "DATETIME";
+        QTest::newRow("time") << -154 << 16 << 0 << "DATETIME";
+        QTest::newRow("old timestamp") << 11 << 32 << 0 << "DATETIME";
+        QTest::newRow("decimal(18,2)") << 3 << 18 << 2 << "FLOAT";
+        // Codes declared numeric(p,0) or decimal(p,0) hold whole numbers.
+        QTest::newRow("numeric(9,0)") << 2 << 9 << 0 << "INTEGER";
+        QTest::newRow("numeric(18,0)") << 2 << 18 << 0 << "LARGEINT";
+        QTest::newRow("decimal(10,0)") << 3 << 10 << 0 << "LARGEINT";
+        QTest::newRow("decimal(38,0)") << 3 << 38 << 0 << "FLOAT";
     }
 
     void odbcTypes()
     {
         QFETCH(int, sqlType);
         QFETCH(int, size);
+        QFETCH(int, scale);
         QFETCH(QString, local);
-        QCOMPARE(
-            extract::localType(extract::odbcColumn(QStringLiteral("c"), sqlType, size, QMetaType::QString)),
-            local);
+        QCOMPARE(extract::localType(
+                     extract::odbcColumn(QStringLiteral("c"), sqlType, size, scale, QMetaType::QString)),
+                 local);
     }
 
     void unknownTypeRefused()
     {
         QVERIFY_THROWS_EXCEPTION(
-            AppError, extract::odbcColumn(QStringLiteral("picture"), -4, 0, QMetaType::QByteArray));
+            AppError, extract::odbcColumn(QStringLiteral("picture"), -4, 0, 0, QMetaType::QByteArray));
         QVERIFY_THROWS_EXCEPTION(
             AppError, extract::describe(QStringLiteral("picture"), QStringLiteral("varbinary(10)")));
     }
@@ -236,6 +243,14 @@ private slots:
                                   << "DATETIME";
         QTest::newRow("ntext") << "ntext"
                                << "WIDETEXT";
+        QTest::newRow("numeric(10,0)") << "numeric(10,0)"
+                                       << "LARGEINT";
+        QTest::newRow("decimal(5, 0)") << "decimal(5, 0)"
+                                       << "INTEGER";
+        QTest::newRow("numeric") << "numeric"
+                                 << "LARGEINT";
+        QTest::newRow("decimal(10,2)") << "decimal(10,2)"
+                                       << "FLOAT";
     }
 
     void declaredTypes()

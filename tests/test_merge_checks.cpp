@@ -200,11 +200,16 @@ void TestMergeChecks::incompleteCatalogueRowsAreNotAdded()
 void TestMergeChecks::duplicatedRowsRefuseBeforeAnythingIsWritten()
 {
     Pair p;
-    onFile(p.there.file(),
-           {QStringLiteral(
-               "insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
-               "CourseCode, StudentCode, exammodel, 0, 0, 0, 1, 'دوباره', '', '', '' from TosifiScore "
-               "where StudentCode = 9003 and CourseCode = 303 and exammodel = 1")});
+    onFile(
+        p.there.file(),
+        {QStringLiteral(
+             "insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
+             "CourseCode, StudentCode, exammodel, 0, 0, 0, 1, 'دوباره', '', '', '' from TosifiScore "
+             "where StudentCode = 9003 and CourseCode = 303 and exammodel = 1"),
+         // A second row for another pupil, itself unsound: still two rows for one key.
+         QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
+                        "CourseCode, StudentCode, exammodel, 'yes', 0, 0, 0, '', '', '', '' from TosifiScore "
+                        "where StudentCode = 9002 and CourseCode = 301 and exammodel = 1")});
     const QString before = dump();
     const merge::Plan plan = merge::analyse(p.there.file());
     QVERIFY2(plan.refusal.contains(QStringLiteral("بیش از یک ردیف")), qPrintable(plan.refusal));
@@ -213,6 +218,11 @@ void TestMergeChecks::duplicatedRowsRefuseBeforeAnythingIsWritten()
                                      "StudentCode = 9003"))
             .toString();
     QVERIFY2(plan.refusal.contains(pupil), qPrintable(plan.refusal));
+    const QString other =
+        store::scalar(QStringLiteral("select FirstName || ' ' || LastName from Students where "
+                                     "StudentCode = 9002"))
+            .toString();
+    QVERIFY2(plan.refusal.contains(other), qPrintable(plan.refusal));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
 }
@@ -257,6 +267,16 @@ void TestMergeChecks::schemaIsCheckedBeforeAnyRow_data()
                                                       "create virtual table Times using fts4(TimeYear, "
                                                       "TimeDore)")}
                                    << QStringLiteral("جدول ساده نیست");
+    // Rows are marked and paired by their row ids: nothing may stand in for those.
+    QTest::newRow("a column named rowid")
+        << QStringList{QStringLiteral("alter table TosifiScore add column rowid integer")}
+        << QStringLiteral("نام نادرستی");
+    QTest::newRow("a table without row ids")
+        << QStringList{QStringLiteral("drop table Times"),
+                       QStringLiteral(
+                           "create table Times (TimeYear integer, TimeDore integer, Description text, "
+                           "primary key (TimeYear, TimeDore)) without rowid")}
+        << QStringLiteral("بدون شماره ردیف");
     QTest::newRow("not a database") << QStringList{} << QStringLiteral("Kestrova را ندارد");
 }
 
@@ -343,18 +363,21 @@ void TestMergeChecks::lockedFileIsRefusedInPersian()
     QCOMPARE(again.toTake, 1);
 }
 
-// Stopped at its first, second, ... question, analysing or applying, the merge leaves the store as
-// it was, until it is let run to its end.
+// A single "no" at its first, second, ... question, analysing or applying, stops the merge and
+// leaves the store as it was (the window asks again for each stage, so one answer must be
+// enough), until the merge is let run to its end. The questions come often enough to count.
 void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
 {
     Pair p;
-    onFile(p.there.file(), {setRow(9003, 303, 2, QStringLiteral("Val4=1")),
-                            QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله تازه')")});
+    onFile(p.there.file(),
+           {setRow(9003, 303, 2, QStringLiteral("Val4=1")),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                           "insert into TosifiTbl select 4, 301, 'جمله تازه ' || i from n")});
     const QString before = dump();
     int stoppedAt = 0;
     for (int n = 1; n < 10000; ++n) {
         int asked = 0;
-        const KeepGoing keepGoing = [&] { return ++asked < n; };
+        const KeepGoing keepGoing = [&] { return ++asked != n; };
         try {
             const merge::Plan plan = merge::analyse(p.there.file(), keepGoing);
             merge::apply(plan, keepGoing);
@@ -364,12 +387,13 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
             stoppedAt = n;
             continue;
         }
+        QVERIFY2(asked < n, qPrintable(QStringLiteral("a no at question %1 went unheeded").arg(n)));
         break;
     }
     QVERIFY(stoppedAt > 3); // stops were tried in both halves
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0001||||"));
-    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 3000);
 }
 
 QTEST_MAIN(TestMergeChecks)

@@ -46,13 +46,16 @@ class TestSelect : public QObject {
 private slots:
     void statements();
     void classListShowsGradeNames();
-    void modesAndStateKeptBetweenOpenings();
+    void eachCommandShowsItsOwnControls();
+    void choicesKeptBetweenOpenings();
+    void printWithDesignSwitchOpensTheDesignerAndStays();
     void confirmTakesTheCurrentRow();
     void courseListByClassAndExamTurn();
     void pupilListInPersianOrder();
     void blankClassHandOffBuildsNoList();
     void handOffEntriesAndCursorAfterScoreWindow();
     void filterBoxFiltersAsTheUserTypes();
+    void everyListStartsUnfilteredAndWideEnough();
     void keyboardAlone();
     void printPreviewsTheClassOfTheCurrentRow();
 };
@@ -119,46 +122,71 @@ void TestSelect::classListShowsGradeNames()
     QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس"), u8("سطح_داده_شده")}));
 }
 
-void TestSelect::modesAndStateKeptBetweenOpenings()
+// Opened for score entry the dialog offers the entry modes and confirms; opened for the report it
+// offers the design switch and prints.
+void TestSelect::eachCommandShowsItsOwnControls()
 {
     Windows w;
-    struct Seen {
-        bool ng, tarahi, r2, ticked;
-        QString caption;
-    };
-    QList<Seen> seen;
-    const auto look = [&seen](Tkelasfrm* k) {
-        seen << Seen{k->ng->isVisible(), k->tarahi->isVisible(), k->R2->isChecked(), k->tarahi->isChecked(),
-                     k->Addbtn->text()};
-    };
+    QList<bool> entry, print;
+    QString entryCaption, printCaption;
     QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
-        look(k);
+        entry = {k->ng->isVisible(), k->tarahi->isVisible()};
+        entryCaption = k->Addbtn->text();
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        print = {k->ng->isVisible(), k->tarahi->isVisible()};
+        printCaption = k->Addbtn->text();
+        k->RzBitBtn1->click();
+    }));
+    QCOMPARE(entry, QList<bool>({true, false}));
+    QCOMPARE(entryCaption, u8("تایید"));
+    QCOMPARE(print, QList<bool>({false, true}));
+    QCOMPARE(printCaption, u8("چاپ"));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+// The entry mode and the design switch stay as the user left them, whether the dialog was cancelled or
+// closed from its title bar, and whichever command opens it next.
+void TestSelect::choicesKeptBetweenOpenings()
+{
+    Windows w;
+    bool individualAtFirst = true, individualKept = false, designKept = false;
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        individualAtFirst = k->R2->isChecked();
         k->R2->setChecked(true);
         k->RzBitBtn1->click();
     }));
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
-        look(k);
+        individualKept = k->R2->isChecked();
         k->tarahi->setChecked(true);
         k->close(); // the title bar's close does what cancel does
     }));
     QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
-        look(k);
+        designKept = k->tarahi->isChecked();
         k->RzBitBtn1->click();
     }));
+    QVERIFY(!individualAtFirst);
+    QVERIFY(individualKept);
+    QVERIFY(designKept);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+// With the design switch ticked, print opens the designer and the dialog stays open afterwards.
+void TestSelect::printWithDesignSwitchOpensTheDesignerAndStays()
+{
+    Windows w;
+    bool stayed = false;
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
-        look(k);
-        ModalDriver designer; // the design switch is still ticked: the designer opens
-        designer.when(QStringLiteral("ReportDesigner"), [](QWidget* w) { w->close(); });
-        k->Addbtn->click(); // print: the dialog stays open
+        k->tarahi->setChecked(true);
+        ModalDriver designer;
+        designer.when(QStringLiteral("ReportDesigner"), [](QWidget* d) { d->close(); });
+        k->Addbtn->click();
         QVERIFY(designer.finished());
-        look(k);
+        stayed = k->isVisible() && k->tarahi->isVisible() && k->tarahi->isChecked();
         k->RzBitBtn1->click();
     }));
-    QCOMPARE(seen.size(), 5);
-    QVERIFY(seen[0].ng && !seen[0].tarahi && !seen[0].r2 && seen[0].caption == u8("تایید"));
-    QVERIFY(!seen[1].ng && seen[1].tarahi && seen[1].r2 && seen[1].caption == u8("چاپ"));
-    QVERIFY(seen[2].ng && !seen[2].tarahi && seen[2].r2 && seen[2].ticked);
-    QVERIFY(seen[3].tarahi && seen[3].ticked && seen[4].tarahi);
+    QVERIFY(stayed);
     QVERIFY(w.recorder.errors.isEmpty());
 }
 
@@ -323,6 +351,45 @@ void TestSelect::filterBoxFiltersAsTheUserTypes()
     QCOMPARE(confirmed, QStringList({QStringLiteral("9004"), u8("آرش"), u8("یزدانی")}));
 }
 
+// A word typed for one list does not carry into the next opening or the other mode, the count
+// column is not searched, and the columns fit the whole list, not the rows a filter left.
+void TestSelect::everyListStartsUnfilteredAndWideEnough()
+{
+    Windows w;
+    QStringList byCount, filtered, nextOpening, otherMode;
+    QString boxAtNext;
+    int fullWidth = 0, widthAfterFilter = 0, widthNext = 0;
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        fullWidth = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(QStringLiteral("4")); // every pupil misses 4 courses; no code holds a 4
+        byCount = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->setText(u8("لطفی"));
+        filtered = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        boxAtNext = s->filteredt->text();
+        nextOpening = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        widthNext = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(u8("لطفی"));
+        s->filteredt->clear();
+        widthAfterFilter = s->DBTable->columnWidth(s->DBTable->fieldIndex(QStringLiteral("LastName")));
+        s->filteredt->setText(u8("لطفی"));
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        otherMode = columnTexts(s->DBTable, QStringLiteral("courseCode"));
+        s->RzBitBtn1->click();
+    }));
+    QCOMPARE(byCount, QStringList());
+    QCOMPARE(filtered, QStringList({"9003"}));
+    QCOMPARE(boxAtNext, QString());
+    QCOMPARE(nextOpening, QStringList({"9001", "9002", "9003"}));
+    QCOMPARE(otherMode, QStringList({"301", "302", "303", "309"}));
+    QCOMPARE(widthNext, fullWidth);
+    QCOMPARE(widthAfterFilter, fullWidth);
+}
+
 void TestSelect::keyboardAlone()
 {
     Windows w;
@@ -357,7 +424,7 @@ void TestSelect::keyboardAlone()
     QVERIFY2(d.finished(), qPrintable(d.pending().join(QLatin1Char(','))));
     QVERIFY(scoreOpened);
     QCOMPARE(cls.value(1), QStringLiteral("1002"));
-    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه های آسمان")}));
+    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه‌های آسمان")}));
     QVERIFY(!kelasfrm->isVisible());
 }
 

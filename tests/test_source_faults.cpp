@@ -1,6 +1,7 @@
 // Faults of the source database met through the extraction dialog, on a store that holds an
 // extraction with entries: the message names what failed, and the store is exactly as before.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
 #include "data/extract/statements.h"
@@ -172,7 +173,8 @@ private slots:
         QFETCH(bool, dropped);
         auto s = std::make_unique<FaultySource>(m_sample);
         (dropped ? s->dropAt : s->failAt) = step;
-        const QString where = QStringLiteral("مرحله %1 (جدول %2)").arg(step).arg(extract::stepTable(step));
+        const QString where = QStringLiteral("مرحله %1 (جدول %2)")
+                                  .arg(persian::number(step), persian::isolated(extract::stepTable(step)));
         const QString reason =
             dropped ? LinkFailure : QStringLiteral("Invalid column name 'Step%1'").arg(step);
         runAndCompare(std::move(s), QStringLiteral("school-pc"), {where, reason});

@@ -37,4 +37,23 @@ bool matches(const QString& haystack, const QString& needle)
     return true;
 }
 
+QString digits(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            ch = QChar(0x06F0 + (ch.unicode() - '0'));
+    return out;
+}
+
+QString number(qint64 n)
+{
+    return digits(QString::number(n));
+}
+
+QString isolated(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 } // namespace persian

@@ -1,5 +1,6 @@
 #include "data/entry/completion.h"
 
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 
@@ -67,11 +68,7 @@ QString doneText(const Count& c)
 
 QString persianDigits(const QString& text)
 {
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            ch = QChar(0x06F0 + (ch.unicode() - '0'));
-    return out;
+    return persian::digits(text);
 }
 
 } // namespace completion

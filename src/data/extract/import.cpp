@@ -1,6 +1,7 @@
 #include "data/extract/import.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 
@@ -97,8 +98,7 @@ public:
             if (s.size() > c.size) {
                 why = QStringLiteral(
                           "متن %1 نویسه دارد و ستون %2 نویسه می‌پذیرد")
-                          .arg(s.size())
-                          .arg(c.size);
+                          .arg(persian::number(s.size()), persian::number(c.size));
                 return false;
             }
             return text(at, s, why);
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    QString engineText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    QString engineText() const { return store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db))); }
     bool ok(int rc, QString& why)
     {
         if (rc == SQLITE_OK)
@@ -206,7 +206,7 @@ qint64 importTable(const QString& table, Result& result, Progress* progress, QSt
     try {
         createTable(table, columns);
     } catch (const AppError& e) {
-        log << QStringLiteral("%1: جدول ساخته نشد: %2").arg(table, e.text());
+        log << QStringLiteral("%1: جدول ساخته نشد: %2").arg(persian::isolated(table), e.text());
         throw;
     }
 
@@ -214,7 +214,8 @@ qint64 importTable(const QString& table, Result& result, Progress* progress, QSt
     qint64 rows = 0;
     QString why;
     auto fail = [&](const QString& text) {
-        log << QStringLiteral("%1: ردیف %2: %3").arg(table).arg(rows + 1).arg(text);
+        log << QStringLiteral("%1: ردیف %2: %3")
+                   .arg(persian::isolated(table), persian::number(rows + 1), text);
         throw AppError(log.constLast());
     };
     while (result.next()) {
@@ -227,7 +228,7 @@ qint64 importTable(const QString& table, Result& result, Progress* progress, QSt
         if (progress && !progress->copied(rows))
             fail(abortedText());
     }
-    log << QStringLiteral("%1: %2 ردیف").arg(table).arg(rows);
+    log << QStringLiteral("%1: %2 ردیف").arg(persian::isolated(table), persian::number(rows));
     return rows;
 }
 

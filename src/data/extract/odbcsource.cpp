@@ -1,6 +1,7 @@
 #include "data/extract/odbcsource.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -42,6 +43,49 @@ QString connectionString(const QString& server, const QString& database)
 #endif
     return QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;Trusted_Connection=Yes")
         .arg(attributeValue(driver), attributeValue(serverName(server)), attributeValue(database));
+}
+
+ConnectFault classify(const QString& text)
+{
+    const auto has = [&text](const char* part) {
+        return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    // A database the login cannot open is named in a "login failed" text too, so it is asked first.
+    if (has("4060") || has("Cannot open database") || (has("does not exist") && has("database")) ||
+        has("unable to open database") || has("Unknown database"))
+        return ConnectFault::DatabaseMissing;
+    if (has("28000") || has("Login failed") || has("login incorrect") || has("untrusted domain") ||
+        has("SSPI") || has("Kerberos") || has("GSSAPI"))
+        return ConnectFault::LoginRefused;
+    if (has("08001") || has("HYT00") || has("08S01") || has("Unable to connect") ||
+        has("server is unavailable") || has("does not exist or access denied") || has("Login timeout") ||
+        has("Named Pipes") || has("TCP Provider") || has("Server not found") || has("Connection refused"))
+        return ConnectFault::ServerNotFound;
+    return ConnectFault::Other;
+}
+
+QString connectFailureText(const QString& driverText)
+{
+    QString line;
+    switch (classify(driverText)) {
+    case ConnectFault::ServerNotFound:
+        line =
+            QStringLiteral(
+                "سرور پایگاه داده پیدا نشد یا روشن نیست: نام سرور را بررسی کنید (معمولا %1) و مطمئن شوید که سرویس SQL Server روی رایانه مدرسه در حال اجراست.")
+                .arg(persian::isolated(QStringLiteral(".\\sqlexpress")));
+        break;
+    case ConnectFault::LoginRefused:
+        line = QStringLiteral(
+            "سرور ورود این کاربر ویندوز را نپذیرفت: برنامه را با حساب کاربری ای اجرا کنید که برنامه توصیفی با آن کار می کند.");
+        break;
+    case ConnectFault::DatabaseMissing:
+        line = QStringLiteral(
+            "پایگاه داده این مدرسه روی سرور نیست: کد مدرسه را بررسی کنید؛ نام پایگاه داده «Tosifi» و پس از آن کد مدرسه است.");
+        break;
+    case ConnectFault::Other:
+        return driverText;
+    }
+    return line + QStringLiteral("\n\n") + driverText;
 }
 
 } // namespace odbc
@@ -86,14 +130,15 @@ QList<ColumnDesc> describeColumns(const QSqlRecord& r)
     QList<ColumnDesc> columns;
     for (int i = 0; i < r.count(); ++i) {
         const QSqlField f = r.field(i);
-        columns << odbcColumn(f.name(), f.typeID(), f.length(), f.metaType().id());
+        // QODBC gives a scale of 0 as precision -1.
+        columns << odbcColumn(f.name(), f.typeID(), f.length(), qMax(0, f.precision()), f.metaType().id());
     }
     return columns;
 }
 
 } // namespace
 
-ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
+ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int scale, int metaType)
 {
     switch (sqlType) {
     case SqlBit:
@@ -125,6 +170,9 @@ ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType)
         return {name, SourceType::DateTime, 0};
     case SqlNumeric:
     case SqlDecimal:
+        if (scale <= 0 && size > 0 && size <= 18)
+            return wholeNumber(name, size);
+        return {name, SourceType::Float, 0};
     case SqlFloat:
     case SqlReal:
     case SqlDouble:
@@ -170,8 +218,9 @@ void OdbcSource::connect()
     if (!d.isValid())
         throw AppError(driverText(d.lastError()));
     d.setDatabaseName(wanted);
+    d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(odbc::LoginTimeoutSeconds));
     if (!d.open()) {
-        const QString text = driverText(d.lastError());
+        const QString text = odbc::connectFailureText(driverText(d.lastError()));
         d = QSqlDatabase();
         close();
         throw AppError(text);

@@ -19,6 +19,18 @@ QString serverName(const QString& typed);
 // DRIVER, SERVER, DATABASE and integrated login, nothing else.
 QString connectionString(const QString& server, const QString& database);
 
+// Seconds the driver waits for the server to answer a login: a server that is not there, or an
+// instance name nobody answers for, fails within this time instead of freezing the dialog.
+inline constexpr int LoginTimeoutSeconds = 15;
+
+// The common reasons a connection fails, read from the driver's SQLSTATE and text.
+enum class ConnectFault { Other, ServerNotFound, LoginRefused, DatabaseMissing };
+ConnectFault classify(const QString& driverText);
+
+// A Persian line the school head can act on for the common reasons, before the driver's own text;
+// the driver's text alone for anything else.
+QString connectFailureText(const QString& driverText);
+
 } // namespace odbc
 
 namespace extract {
@@ -49,8 +61,8 @@ private:
     QString m_connected;
 };
 
-// The driver's description of a result column (ODBC SQL type code, size, Qt type) as a source
-// column; throws AppError for a type the store has no column for.
-ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int metaType);
+// The driver's description of a result column (ODBC SQL type code, size, digits after the point,
+// Qt type) as a source column; throws AppError for a type the store has no column for.
+ColumnDesc odbcColumn(const QString& name, int sqlType, int size, int scale, int metaType);
 
 } // namespace extract

@@ -1,6 +1,7 @@
 #include "data/extract/run.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/extract/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -13,8 +14,7 @@ QString failureText(int step, const QString& table, const QString& reason, const
 {
     QString text =
         QStringLiteral("استخراج اطلاعات در مرحله %1 (جدول %2) متوقف شد و هیچ جدولی تغییر نکرد.\n\n%3")
-            .arg(step)
-            .arg(table, reason);
+            .arg(persian::number(step), persian::isolated(table), reason);
     if (!log.isEmpty())
         text += QStringLiteral("\n\nگزارش:\n") + log.join(QLatin1Char('\n'));
     return text;
@@ -52,15 +52,16 @@ RunReport run(Source& source, const QString& sals, const QString& schoolCode, Pr
     return report;
 }
 
-QString successText(const RunReport& report)
+QString successText(const RunReport& report, bool commandsOpen)
 {
     QStringList lines{QStringLiteral("استخراج اطلاعات با موفقیت انجام شد."), QString()};
     for (const TableCount& t : report.tables)
-        lines << QStringLiteral("%1: %2 ردیف").arg(t.table).arg(t.rows);
-    lines
-        << QString()
-        << QStringLiteral(
-               "فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس خواهند بود.");
+        lines << QStringLiteral("%1: %2 ردیف").arg(persian::isolated(t.table), persian::number(t.rows));
+    if (!commandsOpen)
+        lines
+            << QString()
+            << QStringLiteral(
+                   "فرمان‌های دیگر برنامه از اجرای بعدی برنامه در دسترس خواهند بود.");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -28,7 +28,8 @@ bool blankCode(const QString& schoolCode);
 // AppError carries the step, the driver's or engine's text and the log.
 RunReport run(Source& source, const QString& sals, const QString& schoolCode, Progress* progress = nullptr);
 
-// What the user is told after a run that reached its end.
-QString successText(const RunReport& report);
+// What the user is told after a run that reached its end; commandsOpen: the main window already
+// offers its other commands (the store held an extraction when the program started).
+QString successText(const RunReport& report, bool commandsOpen);
 
 } // namespace extract

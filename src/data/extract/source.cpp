@@ -8,8 +8,20 @@
 
 namespace extract {
 
+ColumnDesc wholeNumber(const QString& name, int digits)
+{
+    if (digits <= 9)
+        return {name, SourceType::Integer, 0};
+    if (digits <= 18)
+        return {name, SourceType::BigInt, 0};
+    return {name, SourceType::Float, 0};
+}
+
 ColumnDesc describe(const QString& name, const QString& declaredType)
 {
+    static const QRegularExpression fixed(
+        QStringLiteral("^(?:numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sized(QStringLiteral("^n?(?:var)?char\\s*\\(\\s*(\\d+|max)\\s*\\)$"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QString t = declaredType.trimmed().toLower();
@@ -18,6 +30,10 @@ ColumnDesc describe(const QString& name, const QString& declaredType)
             return {name, SourceType::LongText, 0};
         return {name, SourceType::Text, m.captured(1).toInt()};
     }
+    if (const auto m = fixed.match(t); m.hasMatch() && m.captured(2).toInt() == 0)
+        return wholeNumber(name, m.captured(1).toInt());
+    if (t == QLatin1String("numeric") || t == QLatin1String("decimal")) // the server's default is (18,0)
+        return wholeNumber(name, 18);
     if (t == QLatin1String("int") || t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
         return {name, SourceType::Integer, 0};
     if (t == QLatin1String("bigint"))

@@ -18,6 +18,10 @@ struct ColumnDesc {
     int size = 0; // characters of a Text column
 };
 
+// A numeric or decimal column without a fraction holds whole numbers, as the codes are: 32-bit up
+// to 9 digits, 64-bit up to 18; wider ones do not fit either and stay floating point.
+ColumnDesc wholeNumber(const QString& name, int digits);
+
 // Reads "int", "bigint", "nvarchar(30)", "bit", "datetime", "ntext", "nvarchar(max)", ... as a
 // server declares them; throws AppError for anything else.
 ColumnDesc describe(const QString& name, const QString& declaredType);

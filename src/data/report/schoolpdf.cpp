@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
+#include "data/common/grade.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
@@ -26,10 +27,10 @@ QList<SchoolClass> schoolClasses()
 {
     QList<SchoolClass> out;
     QSqlQuery q = store::query(QStringLiteral(
-        "select distinct gradeid, ClassCode, case when gradeid=1 then 'اول' when gradeid=2 then 'دوم' when gradeid=4 then 'سوم' when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم' when gradeid=32 then 'ششم' end, ClassName from ClassGroups order by gradeid, ClassCode"));
+        "select distinct gradeid, ClassCode, ClassName from ClassGroups order by gradeid, ClassCode"));
     while (q.next())
-        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), q.value(2).toString(),
-                           q.value(3).toString()};
+        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), grade::name(q.value(0).toInt()),
+                           q.value(2).toString()};
     return out;
 }
 

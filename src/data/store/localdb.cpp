@@ -1,7 +1,9 @@
 #include "data/store/localdb.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/schema.h"
+#include "data/store/storelock.h"
 
 #include <QAtomicInt>
 #include <QCollator>
@@ -18,6 +20,7 @@ namespace store {
 namespace {
 
 QString g_path;
+bool g_readOnly = false;
 
 QString engineText(const QSqlError& e)
 {
@@ -54,14 +57,25 @@ void applyPragmas(QSqlDatabase& d)
             throw AppError(engineText(q.lastError()));
 }
 
+// A zero-length file is what a crash during a copy leaves. SQLite would take it for an empty
+// database and write into it, so every way into the store refuses it like a damaged file.
+void refuseEmptyFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists() && info.size() == 0)
+        throw AppError(emptyFileText());
+}
+
 void openConnection()
 {
     QSqlDatabase d = connection();
     if (d.isOpen())
         return;
+    refuseEmptyFile(path());
     d.setDatabaseName(path());
     // Another program reading the file (a copy, a backup tool) holds it only briefly.
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    d.setConnectOptions(g_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!d.open())
         throw AppError(engineText(d.lastError()));
     registerPersianCollation(d);
@@ -99,6 +113,9 @@ void prepareTables()
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
         throw AppError(engineText(probe.lastError()));
     probe.finish();
+    // The copy that holds the store has set it up; this one only reads it.
+    if (g_readOnly)
+        return;
     applyPragmas(d);
     // Each table is created together with its seed rows: a crash in between must not leave a
     // table that exists, and so is never seeded again, but lacks rows.
@@ -123,7 +140,12 @@ void prepareTables()
 
 QString errorText(const QSqlError& e)
 {
-    const QString t = e.text().trimmed();
+    return errorText(e.text());
+}
+
+QString errorText(const QString& engineText)
+{
+    const QString t = engineText.trimmed();
     if (t.isEmpty())
         return QStringLiteral("خطای پایگاه داده");
     struct Hint {
@@ -148,6 +170,13 @@ QString errorText(const QSqlError& e)
     return t;
 }
 
+QString emptyFileText()
+{
+    return QStringLiteral(
+               "فایل اطلاعات خالی است (صفر بایت) و باز نمی شود؛ نسخه سالم آن را به جای آن بگذارید، یا آن را پاک کنید تا برنامه در اجرای بعدی فایل تازه ای بسازد.") +
+           QStringLiteral("\n%1").arg(persian::isolated(QDir::toNativeSeparators(path())));
+}
+
 QString path()
 {
     if (g_path.isEmpty())
@@ -158,7 +187,19 @@ QString path()
 void setPath(const QString& p)
 {
     close();
+    releaseStore();
+    g_readOnly = false;
     g_path = p;
+}
+
+void setReadOnly(bool readOnly)
+{
+    g_readOnly = readOnly;
+}
+
+bool readOnly()
+{
+    return g_readOnly;
 }
 
 QString openOrCreate()
@@ -166,7 +207,7 @@ QString openOrCreate()
     close();
     const QString file = path();
     const QFileInfo info(file);
-    if (!info.exists()) {
+    if (!info.exists() && !g_readOnly) {
         try {
             createFile(file);
         } catch (const AppError& e) {
@@ -174,10 +215,6 @@ QString openOrCreate()
         }
     }
     try {
-        // A zero-length file is what a crash during a copy leaves; SQLite would take it for an
-        // empty database and write into it, so it is refused like any other damaged file.
-        if (QFileInfo(file).size() == 0)
-            throw AppError(QStringLiteral("empty file"));
         prepareTables();
     } catch (const AppError&) {
         return QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(file));
@@ -255,11 +292,16 @@ QVariant scalar(const QString& statement)
     return q.next() ? q.value(0) : QVariant();
 }
 
-Transaction::Transaction()
+Transaction::Transaction(bool immediate)
 {
     QSqlDatabase d = db();
-    if (!d.transaction())
+    if (immediate) {
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw AppError(engineText(q.lastError()));
+    } else if (!d.transaction()) {
         throw AppError(engineText(d.lastError()));
+    }
 }
 
 Transaction::~Transaction()

@@ -30,11 +30,6 @@ public:
 
 namespace {
 
-const QString kKeys[8] = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
-                          QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
-                          QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
-                          QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
-
 const int SampleCount = 5;
 
 // The columns read from each table of the teacher's file.
@@ -73,6 +68,13 @@ public:
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
+    // The last question: a commit that follows is not interrupted half-way.
+    void release()
+    {
+        check();
+        if (m_keepGoing)
+            sqlite3_progress_handler(store::sqliteHandle(store::db()), 0, nullptr, nullptr);
+    }
     static void check()
     {
         if (s_current && s_current->m_keepGoing && !s_current->ask())
@@ -109,7 +111,7 @@ private:
 QString keyJoin(const QString& a, const QString& b)
 {
     QStringList parts;
-    for (const QString& k : kKeys)
+    for (const QString& k : schema::scoreKeyFields())
         parts << QStringLiteral("%1.%3 = %2.%3").arg(a, b, k);
     return parts.join(QStringLiteral(" and "));
 }
@@ -137,7 +139,7 @@ QString same(const QString& a, const QString& b)
 QString rowFault(const QString& t)
 {
     QStringList keys, levels, ticked, sentences;
-    for (const QString& k : kKeys)
+    for (const QString& k : schema::scoreKeyFields())
         keys << QStringLiteral("typeof(%1.%2)='integer'").arg(t, k);
     for (int i = 1; i <= 4; ++i) {
         levels << QStringLiteral("(%1.Val%2 is null or (typeof(%1.Val%2)='integer' and %1.Val%2 in (0,1)))")
@@ -200,12 +202,24 @@ QSqlQuery run(const QString& statement)
     return q;
 }
 
+// The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
+bool step(QSqlQuery& q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        Watch::failed(q.lastError());
+    return false;
+}
+
 // Attaches the checked copy as "other" for the life of the object, with the schema untrusted.
 class Attached {
 public:
     explicit Attached(const QString& path)
     {
         QSqlQuery q(store::db());
+        if (q.exec(QStringLiteral("PRAGMA trusted_schema")) && q.next())
+            m_trusted = q.value(0).toInt();
         q.exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         q.prepare(QStringLiteral("attach database ? as other"));
         q.addBindValue(path);
@@ -217,16 +231,20 @@ public:
     {
         QSqlQuery q(store::db());
         q.exec(QStringLiteral("detach database other"));
+        q.exec(QStringLiteral("PRAGMA trusted_schema=%1").arg(m_trusted));
     }
     Attached(const Attached&) = delete;
     Attached& operator=(const Attached&) = delete;
+
+private:
+    int m_trusted = 1;
 };
 
 QStringList pairs(const QString& statement)
 {
     QStringList out;
     QSqlQuery q = run(statement);
-    while (q.next())
+    while (step(q))
         out << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
     out.sort();
     return out;
@@ -344,9 +362,27 @@ QString schemaRefusal(const QString& copyPath)
                                "ستون «%1» جدول «%2» در فایل انتخاب شده ستون محاسبه شده است و ادغام نمی شود.")
                         .arg(name, table);
                 }
+                // Such a name would hide the row id by which rows are marked and paired.
+                if (name == QLatin1String("rowid") || name == QLatin1String("oid") ||
+                    name == QLatin1String("_rowid_")) {
+                    sqlite3_finalize(info);
+                    return QStringLiteral(
+                               "ستون «%1» جدول «%2» در فایل انتخاب شده نام نادرستی دارد و ادغام نمی شود.")
+                        .arg(name, table);
+                }
                 plain.insert(name);
             }
             sqlite3_finalize(info);
+            // A table without row ids (WITHOUT ROWID) is not one this program makes.
+            sqlite3_stmt* rowid = nullptr;
+            const QByteArray probe = QStringLiteral("select rowid from \"%1\" limit 0").arg(table).toUtf8();
+            const bool hasRowid =
+                sqlite3_prepare_v2(f.handle(), probe.constData(), -1, &rowid, nullptr) == SQLITE_OK;
+            sqlite3_finalize(rowid);
+            if (!hasRowid)
+                return QStringLiteral(
+                           "در فایل انتخاب شده «%1» یک جدول ساده نیست (جدول بدون شماره ردیف) و ادغام نمی شود.")
+                    .arg(table);
             for (const QString& c : columns)
                 if (!plain.contains(c.toLower()))
                     return QStringLiteral("جدول «%1» در فایل انتخاب شده ستون «%2» را ندارد و ادغام نمی شود.")
@@ -385,7 +421,7 @@ Entry entryAt(const QSqlQuery& q, int first)
 {
     Entry e;
     for (int i = 0; i < 4; ++i)
-        e.levels[i] = q.value(first + i).toInt() != 0;
+        e.levels[i] = sql::isTrue(q.value(first + i));
     for (int i = 0; i < 4; ++i)
         e.sentences[i] = q.value(first + 4 + i).toString();
     return e;
@@ -458,22 +494,19 @@ QString entryColumns(const QString& t)
         .arg(t);
 }
 
-// Score rows of the teacher's file with the same eight keys: refused by name, as the merge
-// cannot know which of them the teacher meant.
+// Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
+// values): refused by name, as the merge cannot know which of them the teacher meant.
 QString duplicateRefusal()
 {
-    QStringList keys;
-    for (const QString& k : kKeys)
-        keys << k;
-    const QString list = keys.join(QStringLiteral(", "));
+    const QString list = schema::scoreKeyFields().join(QStringLiteral(", "));
     QSqlQuery q = run(
         QStringLiteral(
-            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 = 0 group by %2 having count(*) > 1")
+            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 <> 1 group by %2 having count(*) > 1")
             .arg(rowFault(QStringLiteral("TosifiScore")), list));
     Names names;
     QStringList shown;
     int groups = 0;
-    while (q.next()) {
+    while (step(q)) {
         if (++groups <= SampleCount)
             shown << QStringLiteral("- %1 (%2 ردیف)")
                          .arg(names.row(q.value(0), q.value(1), q.value(2), q.value(3)))
@@ -511,7 +544,7 @@ void refuseUnsoundRows(Plan& plan)
             "select o.rowid, %1, o.StudentCode, o.CourseCode, o.GradeId, o.exammodel, cast(o.Tosifi1 as blob), cast(o.Tosifi2 as blob), cast(o.Tosifi3 as blob), cast(o.Tosifi4 as blob) from other.TosifiScore o where %1 <> 0 or o.Tosifi1 <> '' or o.Tosifi2 <> '' or o.Tosifi3 <> '' or o.Tosifi4 <> ''")
             .arg(rowFault(QStringLiteral("o"))));
     int n = 0;
-    while (q.next()) {
+    while (step(q)) {
         if (++n % 500 == 0)
             Watch::check();
         const int fault = q.value(1).toInt();
@@ -536,12 +569,15 @@ void collectSentences(Plan& plan)
     };
     {
         QSqlQuery q = run(QStringLiteral("select Gradeid, CourseCode, Tosifi from main.TosifiTbl"));
-        while (q.next())
+        while (step(q))
             here.insert(keyOf(q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()));
     }
     QSqlQuery q = run(QStringLiteral(
         "select typeof(Gradeid)='integer' and typeof(CourseCode)='integer' and typeof(Tosifi)='text' and length(Tosifi) between 1 and 100, Gradeid, CourseCode, cast(Tosifi as blob) from other.TosifiTbl"));
-    while (q.next()) {
+    int n = 0;
+    while (step(q)) {
+        if (++n % 500 == 0)
+            Watch::check();
         const QByteArray bytes = q.value(0).toBool() ? q.value(3).toByteArray() : QByteArray();
         const QString text = QString::fromUtf8(bytes);
         if (!q.value(0).toBool() || !typeable(bytes) || text.trimmed().isEmpty()) {
@@ -625,7 +661,7 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
 
     // One pass over the pairs: only rows with something entered there can change anything here.
     QStringList keys;
-    for (const QString& k : kKeys)
+    for (const QString& k : schema::scoreKeyFields())
         keys << QStringLiteral("t.") + k;
     const QString t = QStringLiteral("t"), o = QStringLiteral("o");
     QSqlQuery q = run(
@@ -633,7 +669,7 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
             "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid not in (select there from temp.merge_bad)")
             .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
                  blank(o), same(t, o)));
-    while (q.next()) {
+    while (step(q)) {
         if (q.value(2).toInt()) {
             plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
             continue;
@@ -666,6 +702,7 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
                   return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
               });
     collectSentences(plan);
+    Watch::check(); // a stop met in a name's lookup
     return plan;
 }
 
@@ -721,10 +758,11 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
             sentence.addBindValue(s.text);
             if (!sentence.exec())
                 Watch::failed(sentence.lastError());
-            ++sum.sentencesAdded;
+            if (++sum.sentencesAdded % 500 == 0)
+                Watch::check();
         }
         run(QStringLiteral("drop table temp.merge_take"));
-        Watch::check();
+        watch.release();
         tx.commit();
     }
     return sum;

@@ -1,6 +1,7 @@
 #include "ui/app/forms.h"
 
 #include "data/store/localdb.h"
+#include "data/store/storelock.h"
 #include "ui/app/mainfrm.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -20,26 +21,40 @@ TTOSIFIEDITfrm* TOSIFIEDITfrm = nullptr;
 Tminiselectformfrm* miniselectformfrm = nullptr;
 Tkadredarifrm* kadredarifrm = nullptr;
 
-void createForms()
+namespace {
+FormCreated g_created;
+
+template <class T> void make(T*& form)
 {
-    mainfrm = new Tmainfrm();
-    handoff = mainfrm;
-    studentfrm = new Tstudentfrm();
-    kelasfrm = new Tkelasfrm();
-    inputscorefrm = new Tinputscorefrm();
-    createdbfrm = new Tcreatedbfrm();
-    TOSIFIEDITfrm = new TTOSIFIEDITfrm();
-    miniselectformfrm = new Tminiselectformfrm();
-    kadredarifrm = new Tkadredarifrm();
+    form = new T();
+    if (g_created)
+        g_created(form);
 }
 
-namespace {
 template <class T> void destroy(T*& form)
 {
     delete form;
     form = nullptr;
 }
 } // namespace
+
+void setFormCreatedHook(FormCreated hook)
+{
+    g_created = std::move(hook);
+}
+
+void createForms()
+{
+    make(mainfrm);
+    handoff = mainfrm;
+    make(studentfrm);
+    make(kelasfrm);
+    make(inputscorefrm);
+    make(createdbfrm);
+    make(TOSIFIEDITfrm);
+    make(miniselectformfrm);
+    make(kadredarifrm);
+}
 
 void destroyForms()
 {
@@ -53,4 +68,5 @@ void destroyForms()
     destroy(mainfrm);
     handoff = nullptr;
     store::close();
+    store::releaseStore();
 }

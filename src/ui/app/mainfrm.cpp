@@ -4,6 +4,7 @@
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
+#include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -260,6 +261,15 @@ void Tmainfrm::FormCreate()
     selectedstr.clear();
     selectedstr2.clear();
     sals = QStringLiteral("96");
+    // A store that another running copy holds is only read here: two copies registering the same
+    // rows would undo each other's work.
+    const store::ClaimResult claim = store::claimStore();
+    const bool heldElsewhere = claim.claim == store::Claim::HeldElsewhere;
+    store::setReadOnly(heldElsewhere);
+    if (heldElsewhere) {
+        setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
+        ui().message(nullptr, store::heldElsewhereText(claim.holder));
+    }
     const QString failure = store::openOrCreate();
     if (!failure.isEmpty())
         ui().error(nullptr, failure);
@@ -275,8 +285,12 @@ void Tmainfrm::showEvent(QShowEvent* event)
 void Tmainfrm::FormShow()
 {
     const bool extracted = store::tableExists(QStringLiteral("Students"));
-    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn})
-        b->setEnabled(extracted);
+    const bool writable = !store::readOnly();
+    RzToolButton5->setEnabled(writable);
+    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, mergebtn})
+        b->setEnabled(extracted && writable);
+    exportbtn->setEnabled(extracted);
+    commandsOpen = extracted;
 }
 
 int Tmainfrm::examTurn() const
@@ -384,5 +398,8 @@ void Tmainfrm::mergebtnClick()
     } catch (const Stopped&) {
         mergeprogress->finish();
         ui().message(this, QStringLiteral("ادغام متوقف شد؛ فایل اطلاعات دست نخورد.") + copyNote());
+    } catch (const AppError& e) {
+        // A failure after the copy was made still says where the copy is.
+        throw AppError(e.text() + copyNote());
     }
 }

@@ -67,11 +67,10 @@ void setUpApplication(QApplication& app)
     // Left-to-right first, then right-to-left, as the layouts are declared.
     const wchar_t* ltr = regional::layoutFor(false);
     const wchar_t* rtl = regional::layoutFor(true);
-    if (platform::supportsRightToLeft())
-        QObject::connect(&app, &QApplication::focusChanged, &app, [ltr, rtl](QWidget*, QWidget* now) {
-            if (now && isInputControl(now))
-                platform::activateKeyboardLayout(now->layoutDirection() == Qt::RightToLeft ? rtl : ltr);
-        });
+    QObject::connect(&app, &QApplication::focusChanged, &app, [ltr, rtl](QWidget*, QWidget* now) {
+        if (now && isInputControl(now))
+            platform::switchKeyboard(now->layoutDirection() == Qt::RightToLeft ? rtl : ltr);
+    });
 
     app.setLayoutDirection(Qt::RightToLeft);
     auto* translator = new QTranslator(&app);

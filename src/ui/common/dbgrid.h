@@ -34,7 +34,8 @@ public:
     void setCurrentRow(int row);
 
     // After a click toggles a check box of a table model, save the row unless it was already
-    // being edited before the click. Off unless asked for.
+    // being edited before the click. Off unless asked for. A refused save is thrown with the store's
+    // error text, and the click's guard shows it.
     void setAutoSaveCheckBox(bool on) { m_autoSave = on; }
 
     // Fields shown but never edited (codes and names), whatever the data set allows.
@@ -44,13 +45,16 @@ public:
     // Hides the rows whose shown cells do not contain every word of text (Persian letter forms
     // folded); an empty text shows every row. The cursor moves off a row that gets hidden.
     void setRowFilter(const QString& text);
+    // The fields the filter looks in (any letter case); none named: every shown field.
+    void setFilterFields(const QStringList& names);
     QString rowFilter() const { return m_rowFilter; }
     void applyRowFilter();
     // Moves the cursor by step rows among the rows shown.
     void moveCursor(int step);
 
     // Widths from the texts' advance alone: the full item layout per cell made filling a grid cost
-    // as much as reading its rows.
+    // as much as reading its rows. Every row counts, shown or filtered away, so that clearing the
+    // filter never leaves a column too narrow for the rows it brings back.
     int sizeHintForColumn(int column) const override;
 
 signals:
@@ -71,6 +75,7 @@ private:
     QSqlQueryModel* m_dataSet = nullptr;
     QSet<QString> m_booleanFields;  // case-folded
     QSet<QString> m_readOnlyFields; // case-folded
+    QSet<QString> m_filterFields;   // case-folded
     QString m_rowFilter;
     bool m_autoSave = false;
     bool m_rowsHidden = false; // by the filter, since it was last cleared

@@ -1,8 +1,10 @@
 #include "ui/extract/createdbunit.h"
 
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/run.h"
+#include "data/extract/statements.h"
 #include "data/store/backup.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -11,6 +13,7 @@
 #include "ui/common/images.h"
 #include "ui/common/tabchain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,6 +58,21 @@ private:
     Tprogressfrm* m_progress;
 };
 
+// The wait for the server shows, and ends however the connection ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+void connectBusy(extract::Source& source)
+{
+    BusyCursor busy;
+    source.connect();
+}
+
 QString sourceDatabase(const QString& schoolCode)
 {
     return QStringLiteral("Tosifi") + schoolCode;
@@ -63,7 +81,7 @@ QString sourceDatabase(const QString& schoolCode)
 } // namespace
 
 Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
-    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
+    : LazyDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
 {
     setObjectName(QStringLiteral("createdbfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
@@ -72,11 +90,13 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(596, 207);
     setFont(tahoma(11));
+}
 
+void Tcreatedbfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({edtservername, schoolcode, RzBitBtn1, RzBitBtn2});
-
     m_progress = new Tprogressfrm(this);
 }
 
@@ -150,7 +170,7 @@ void Tcreatedbfrm::RzBitBtn1Click()
         return;
     Connection->setServer(edtservername->text());
     Connection->setDatabase(sourceDatabase(schoolcode->text()));
-    Connection->connect();
+    connectBusy(*Connection);
     if (Connection->isOpen())
         ui().message(this, QStringLiteral("اتصال با موفقیت انجام شد."));
 }
@@ -162,16 +182,15 @@ void Tcreatedbfrm::RzBitBtn2Click()
     const QString code = schoolcode->text();
     Connection->setServer(edtservername->text());
     Connection->setDatabase(sourceDatabase(code));
-    Connection->connect();
+    connectBusy(*Connection);
     if (!Connection->isOpen())
         return;
     const QString sals = handoff ? handoff->sals : QStringLiteral("96");
     // The run replaces the score sheet and the catalogue: what teachers entered is copied first.
     const QString copy = backup::storeHoldsEntries() ? backup::makeBackup() : QString();
-    const QString copyNote =
-        copy.isEmpty()
-            ? QString()
-            : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1").arg(QDir::toNativeSeparators(copy));
+    const QString copyNote = copy.isEmpty() ? QString()
+                                            : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1")
+                                                  .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     extract::RunReport report;
     try {
         RunScope scope(m_running, {RzBitBtn1, RzBitBtn2}, m_progress);
@@ -179,7 +198,7 @@ void Tcreatedbfrm::RzBitBtn2Click()
     } catch (const AppError& e) {
         throw AppError(e.text() + copyNote);
     }
-    ui().message(this, extract::successText(report) + copyNote);
+    ui().message(this, extract::successText(report, handoff && handoff->commandsOpen) + copyNote);
 }
 
 Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
@@ -216,8 +235,10 @@ void Tprogressfrm::start()
 
 void Tprogressfrm::beginTable(int step, const QString& table)
 {
-    tableLabel->setText(QStringLiteral("مرحله %1 از 11: جدول %2").arg(step).arg(table));
-    rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: 0"));
+    tableLabel->setText(
+        QStringLiteral("مرحله %1 از %2: جدول %3")
+            .arg(persian::number(step), persian::number(extract::StepCount), persian::isolated(table)));
+    rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: %1").arg(persian::number(0)));
     serveEvents();
 }
 
@@ -226,7 +247,8 @@ bool Tprogressfrm::copied(qint64 rows)
     // Serving events for every row would cost more than the copy; a few times a second is enough.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastServed >= 40) {
-        rowsLabel->setText(QStringLiteral("ردیف‌های رونوشت‌شده: %1").arg(rows));
+        rowsLabel->setText(
+            QStringLiteral("ردیف‌های رونوشت‌شده: %1").arg(persian::number(rows)));
         serveEvents();
     }
     return !m_aborted;

@@ -1,5 +1,6 @@
 #include "ui/report/reportrun.h"
 
+#include "data/common/examturn.h"
 #include "data/report/layout.h"
 #include "data/report/schoolpdf.h"
 #include "ui/common/modal.h"
@@ -62,9 +63,20 @@ void ReportRunner::writeSchool(int exam)
 
 void ReportRunner::preview(const Template& form, QWidget* parent)
 {
-    ReportPreview dialog(layoutReport(form, m_run.data, m_run.staff), m_run.suggestedFileName(),
-                         parent ? parent : m_owner);
+    Document doc = layoutReport(form, m_run.data, m_run.staff);
+    // An empty preview with page controls says nothing a teacher can act on.
+    if (doc.pages.isEmpty()) {
+        ui().message(parent ? parent : m_owner, nothingToPrintText(m_run.exam));
+        return;
+    }
+    ReportPreview dialog(std::move(doc), m_run.suggestedFileName(), parent ? parent : m_owner);
     showModal(&dialog);
+}
+
+QString ReportRunner::nothingToPrintText(int exam)
+{
+    return QStringLiteral("این کلاس در %1 چیزی برای چاپ ندارد: برای آن هیچ ردیف نمره ای در این نوبت نیست.")
+        .arg(examturn::name(exam));
 }
 
 void ReportRunner::design(Template& form)

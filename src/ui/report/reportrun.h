@@ -30,6 +30,9 @@ public:
     const report::DataSet& data() const { return m_run.data; }
     const report::DataSet& staff() const { return m_run.staff; }
 
+    // What a class with no score rows for the exam turn gets instead of an empty preview.
+    static QString nothingToPrintText(int exam);
+
 private:
     void preview(const report::Template& form, QWidget* parent = nullptr);
     void design(report::Template& form);

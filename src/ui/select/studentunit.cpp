@@ -31,17 +31,20 @@ QString missingTitle()
 
 } // namespace
 
-Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
+Tstudentfrm::Tstudentfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("studentfrm"));
     setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
     selectlayout::setUpDialog(this, 573, 452);
 
+    Query = new CountedList(this);
+}
+
+void Tstudentfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
-
-    Query = new CountedList(this);
 }
 
 void Tstudentfrm::buildControls()
@@ -70,6 +73,7 @@ void Tstudentfrm::wireHandlers()
     selectlayout::connectButtons(this);
     connectGuarded(filteredt, &QLineEdit::textChanged, this,
                    [this](const QString& t) { DBTable->setRowFilter(t); });
+    DBTable->installEventFilter(this);
 }
 
 void Tstudentfrm::showEvent(QShowEvent* event)
@@ -94,7 +98,7 @@ void Tstudentfrm::coursepro()
     m_counts = completion::courseStatement;
     fillList(entry::courseListStatement,
              {QStringLiteral("کد درس"), QStringLiteral("نام درس"), missingTitle()},
-             QStringLiteral("courseCode"));
+             QStringLiteral("courseCode"), {QStringLiteral("courseCode"), QStringLiteral("coursename")});
 }
 
 void Tstudentfrm::studentpro()
@@ -103,12 +107,17 @@ void Tstudentfrm::studentpro()
     fillList(entry::studentListStatement,
              {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"), QStringLiteral("نام خانوادگی"),
               missingTitle()},
-             QStringLiteral("StudentCode"));
+             QStringLiteral("StudentCode"),
+             {QStringLiteral("StudentCode"), QStringLiteral("FirstName"), QStringLiteral("LastName")});
 }
 
-void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const QString& keyField)
+void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const QString& keyField,
+                           const QStringList& filterFields)
 {
     const QStringList& cls = handoff->selectedstr;
+    // Each list starts unfiltered: a word typed for another class or mode would hide its rows.
+    filteredt->clear();
+    DBTable->setFilterFields(filterFields);
     Query->clear();
     // No class handed over: no list.
     if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
@@ -156,6 +165,17 @@ bool Tstudentfrm::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             DBTable->moveCursor(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    // Typing in the list looks for a row: the letters go to the filter box.
+    if (watched == DBTable && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const QString text = k->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            filteredt->setFocus();
+            filteredt->insert(text);
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -11,19 +13,19 @@ class CountedList;
 
 // The pupil and course selection dialog: the courses (group entry) or the pupils (individual
 // entry) that have score rows for the chosen class and exam turn.
-class Tstudentfrm : public QDialog {
+class Tstudentfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tstudentfrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel1 = nullptr;
-    QGroupBox* RzGroupBox1 = nullptr;
-    QFrame* RzToolbar1 = nullptr;
-    QLineEdit* filteredt = nullptr;
-    DBGrid* DBTable = nullptr;
-    QGroupBox* RzGroupBox2 = nullptr;
-    QPushButton* Addbtn = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
+    Built<QFrame> RzPanel1{this};
+    Built<QGroupBox> RzGroupBox1{this};
+    Built<QFrame> RzToolbar1{this};
+    Built<QLineEdit> filteredt{this};
+    Built<DBGrid> DBTable{this};
+    Built<QGroupBox> RzGroupBox2{this};
+    Built<QPushButton> Addbtn{this};
+    Built<QPushButton> RzBitBtn1{this};
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
 
     void coursepro();
@@ -36,6 +38,7 @@ public slots:
     void RzBitBtn1Click();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +47,7 @@ private:
     void wireHandlers();
     void FormShow();
     using Statement = QString (*)(const QString&, const QString&, int);
-    void fillList(Statement statement, const QStringList& titles, const QString& keyField);
+    void fillList(Statement statement, const QStringList& titles, const QString& keyField,
+                  const QStringList& filterFields);
     Statement m_counts = nullptr; // of the list shown
 };

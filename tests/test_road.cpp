@@ -1,0 +1,270 @@
+// What a school head and a teacher meet on the way through the windows: a store that cannot be
+// used, extraction messages, printing a class with nothing to print, the exam turn in sight,
+// Enter and the keyboard, and windows that fit a small screen.
+#include "support/entry_helpers.h"
+
+#include "data/common/apperror.h"
+#include "data/common/examturn.h"
+#include "data/common/persiantext.h"
+#include "data/extract/odbcsource.h"
+#include "data/extract/samplesource.h"
+#include "support/extract_support.h"
+#include "ui/extract/createdbunit.h"
+#include "ui/report/reportrun.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A source that notes the cursor the user sees while it connects, then fails as told.
+class WatchedSource : public extracttest::ScriptedSource {
+public:
+    using ScriptedSource::ScriptedSource;
+    QString fault;
+    Qt::CursorShape cursorWhileConnecting = Qt::ArrowCursor;
+    void connect() override
+    {
+        if (const QCursor* c = QApplication::overrideCursor())
+            cursorWhileConnecting = c->shape();
+        if (!fault.isEmpty())
+            throw AppError(fault);
+        ScriptedSource::connect();
+    }
+};
+
+// Runs the extraction dialog on the store the path names, with the sample as the source.
+struct Extraction {
+    QStringList errors, messages;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    Qt::CursorShape cursorAfter = Qt::ArrowCursor;
+};
+
+Extraction
+extractThroughDialog(const QString& sample, const QString& fault = QString(),
+                     std::function<std::unique_ptr<extract::Result>(const extract::Step&)> step = {})
+{
+    Extraction out;
+    Recorder rec;
+    createForms();
+    mainfrm->show();
+    auto source = std::make_unique<WatchedSource>(sample);
+    WatchedSource* watched = source.get();
+    watched->fault = fault;
+    watched->override_ = std::move(step);
+    createdbfrm->setConnection(std::move(source));
+    createdbfrm->show();
+    createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+    createdbfrm->RzBitBtn2->click();
+    out.cursor = watched->cursorWhileConnecting;
+    out.cursorAfter =
+        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    destroyForms();
+    out.errors = rec.errors;
+    out.messages = rec.messages;
+    return out;
+}
+
+QString declaredType(const QString& table, const QString& column)
+{
+    QSqlQuery q = store::query(
+        QStringLiteral("select type from pragma_table_info('%1') where name = '%2'").arg(table, column));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+} // namespace
+
+class TestRoad : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_sample;
+
+private slots:
+    void initTestCase()
+    {
+        m_sample = QDir(m_dir.path()).filePath(QStringLiteral("source.db"));
+        sample::buildSource(m_sample);
+    }
+
+    // A zero-length store is refused at start-up, by the enabling test and by an extraction: the
+    // messages say so, and the file is never written.
+    void zeroLengthStoreIsRefusedEverywhere()
+    {
+        TempStore t;
+        writeAll(t.file(), QByteArray());
+        store::setPath(t.file());
+        const Extraction e = extractThroughDialog(m_sample);
+        QCOMPARE(QFileInfo(t.file()).size(), 0);
+        QVERIFY(e.messages.isEmpty());
+        QVERIFY2(e.errors.size() >= 3, qPrintable(e.errors.join(QLatin1String("\n--\n"))));
+        QCOMPARE(e.errors.first(),
+                 QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(t.file())));
+        for (const QString& text : e.errors.mid(1))
+            QVERIFY2(text.contains(store::emptyFileText()), qPrintable(text));
+    }
+
+    // numeric(p,0) and decimal(p,0) hold the codes as whole numbers: they become integer columns
+    // with integer values; a column with a fraction stays floating point.
+    void wholeNumericColumnsBecomeIntegers()
+    {
+        TempStore t;
+        t.open();
+        store::close();
+        const Extraction e = extractThroughDialog(m_sample, QString(), [](const extract::Step& s) {
+            if (s.number != 6)
+                return std::unique_ptr<extract::Result>();
+            QList<extract::ColumnDesc> columns = {
+                extract::describe(QStringLiteral("SchoolCode"), QStringLiteral("numeric(18,0)")),
+                extract::describe(QStringLiteral("SchoolName"), QStringLiteral("nvarchar(50)")),
+                extract::describe(QStringLiteral("RegionCode"), QStringLiteral("decimal(9, 0)")),
+                extract::describe(QStringLiteral("Area"), QStringLiteral("decimal(10,2)"))};
+            return std::unique_ptr<extract::Result>(std::make_unique<extract::MemoryResult>(
+                columns, QList<QVariantList>{{QStringLiteral("11223344"), u8("دبستان"), 11.0, 12.5}}));
+        });
+        QCOMPARE(e.errors, QStringList());
+        QCOMPARE(declaredType(QStringLiteral("Schools"), QStringLiteral("SchoolCode")),
+                 QStringLiteral("LARGEINT"));
+        QCOMPARE(declaredType(QStringLiteral("Schools"), QStringLiteral("RegionCode")),
+                 QStringLiteral("INTEGER"));
+        QCOMPARE(declaredType(QStringLiteral("Schools"), QStringLiteral("Area")), QStringLiteral("FLOAT"));
+        QCOMPARE(
+            rows(QStringLiteral("select typeof(SchoolCode), SchoolCode, typeof(RegionCode), RegionCode from "
+                                "Schools")),
+            QStringList({"integer|11223344|integer|11"}));
+    }
+
+    // The success text promises the other commands at the next start only when they are still
+    // closed; after a repeated extraction they are open already.
+    void successTextFitsTheMainWindow()
+    {
+        TempStore t;
+        t.open();
+        store::close();
+        const QString later = QStringLiteral("از اجرای بعدی برنامه");
+        const Extraction first = extractThroughDialog(m_sample);
+        const Extraction again = extractThroughDialog(m_sample);
+        QCOMPARE(first.messages.size(), 1);
+        QCOMPARE(again.messages.size(), 1);
+        QVERIFY(first.messages.first().contains(later));
+        QVERIFY2(!again.messages.first().contains(later), qPrintable(again.messages.first()));
+        QVERIFY(again.messages.first().contains(QStringLiteral("Students: ") + persian::number(0)) ||
+                again.messages.first().contains(persian::isolated(QStringLiteral("Students"))));
+    }
+
+    // The common causes of a failed connection, read from what drivers say.
+    void connectFailuresClassified_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("fault");
+        using F = odbc::ConnectFault;
+        QTest::newRow("FreeTDS, nothing listens")
+            << "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist "
+               "[FreeTDS][SQL Server]Unable to connect to data source QODBC: Unable to connect"
+            << int(F::ServerNotFound);
+        QTest::newRow("Windows driver, no server")
+            << "[Microsoft][ODBC SQL Server Driver][DBNETLIB]SQL Server does not exist or access denied. "
+               "QODBC: Unable to connect"
+            << int(F::ServerNotFound);
+        QTest::newRow("login timeout")
+            << "[FreeTDS][SQL Server]Login timeout expired" << int(F::ServerNotFound);
+        QTest::newRow("login refused")
+            << "[FreeTDS][SQL Server]Login failed for user 'SCHOOL\\teacher'." << int(F::LoginRefused);
+        QTest::newRow("SQLSTATE 28000")
+            << "28000 [Microsoft][ODBC SQL Server Driver][SQL Server]Login failed" << int(F::LoginRefused);
+        QTest::newRow("database missing")
+            << "[FreeTDS][SQL Server]Cannot open database \"Tosifi123\" requested by the login. The login "
+               "failed."
+            << int(F::DatabaseMissing);
+        QTest::newRow("database missing, SQLite driver")
+            << "unable to open database file QODBC: Unable to connect" << int(F::DatabaseMissing);
+        QTest::newRow("anything else") << "[FreeTDS][SQL Server]Invalid column name 'x'." << int(F::Other);
+    }
+    void connectFailuresClassified()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, fault);
+        QCOMPARE(int(odbc::classify(driver)), fault);
+        const QString shown = odbc::connectFailureText(driver);
+        QVERIFY(shown.endsWith(driver));
+        if (fault == int(odbc::ConnectFault::Other))
+            QCOMPARE(shown, driver);
+        else
+            QVERIFY(shown.at(0).unicode() >= 0x0600 && shown.at(0).unicode() <= 0x06FF);
+    }
+
+    // Through the real driver, to a server where nothing listens: a Persian line first, the driver's
+    // text after it, a busy cursor while waiting, and a wait the login timeout bounds.
+    void missingServerAnswersInTimeWithABusyCursor()
+    {
+        TempStore t;
+        t.open();
+        store::close();
+        const Extraction busy =
+            extractThroughDialog(m_sample, QStringLiteral("[FreeTDS][SQL Server]Login failed"));
+        QCOMPARE(busy.cursor, Qt::WaitCursor);
+        QCOMPARE(busy.cursorAfter, Qt::ArrowCursor);
+
+        // Nothing listens on the port the driver is told to use.
+        Recorder rec;
+        createForms();
+        createdbfrm->setConnection(std::make_unique<extract::OdbcSource>([](const QString&, const QString&) {
+            return QStringLiteral(
+                "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1;DATABASE=x;Trusted_Connection=Yes");
+        }));
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(QStringLiteral("123"));
+        QElapsedTimer clock;
+        clock.start();
+        createdbfrm->RzBitBtn1->click();
+        const qint64 waited = clock.elapsed();
+        destroyForms();
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors.first().startsWith(QStringLiteral("سرور پایگاه داده پیدا نشد")),
+                 qPrintable(rec.errors.first()));
+        QVERIFY2(rec.errors.first().contains(QStringLiteral("FreeTDS")), qPrintable(rec.errors.first()));
+        QVERIFY2(waited < (odbc::LoginTimeoutSeconds + 5) * 1000, qPrintable(QString::number(waited)));
+    }
+
+    // A class without score rows in the exam turn is not previewed as an empty grey page.
+    void printingAnEmptyClassSaysSo()
+    {
+        Windows w;
+        store::exec(QStringLiteral("delete from TosifiScore where ClassCode = %1 and exammodel = 3")
+                        .arg(fixture::ClassB));
+        mainfrm->R3->setChecked(true);
+        bool previewed = false;
+        ModalDriver d;
+        d.when(QStringLiteral("Tkelasfrm"), [&](QWidget* k) {
+            auto* kelas = static_cast<Tkelasfrm*>(k);
+            kelas->tarahi->setChecked(false);
+            kelas->DBTable->setCurrentRow(1);
+            ModalDriver preview(1500);
+            preview.when(QStringLiteral("ReportPreview"), [&](QWidget* p) {
+                previewed = true;
+                p->close();
+            });
+            kelas->Addbtn->click();
+            kelas->RzBitBtn1->click();
+        });
+        mainfrm->exportbtn->click();
+        QVERIFY(d.finished());
+        QVERIFY(!previewed);
+        QCOMPARE(w.recorder.messages, QStringList({ReportRunner::nothingToPrintText(3)}));
+        QVERIFY(w.recorder.messages.first().contains(examturn::name(3)));
+    }
+};
+
+QTEST_MAIN(TestRoad)
+#include "test_road.moc"
