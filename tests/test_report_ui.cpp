@@ -107,7 +107,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 3);
     QVERIFY(printDialogShown);
-    QVERIFY(countText.contains(QLatin1Char('3')));
+    QVERIFY(countText.contains(QChar(0x06F3))); // three, in Persian digits
     QCOMPARE(afterNext, 2);
     QCOMPARE(afterLast, 3);
     QVERIFY(!nextAtEnd);

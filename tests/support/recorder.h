@@ -13,12 +13,14 @@ public:
 
     QStringList errors;
     QStringList messages;
+    QStringList notices;
     QStringList questions;
     QList<bool> answers;
     QStringList fileNames;
 
     void error(QWidget* parent, const QString& text) override;
     void message(QWidget* parent, const QString& text) override;
+    void notice(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                          const QString& filter) override;

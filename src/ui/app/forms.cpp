@@ -2,6 +2,7 @@
 
 #include "data/store/localdb.h"
 #include "ui/app/mainfrm.h"
+#include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
@@ -24,13 +25,18 @@ void createForms()
 {
     mainfrm = new Tmainfrm();
     handoff = mainfrm;
-    studentfrm = new Tstudentfrm();
-    kelasfrm = new Tkelasfrm();
-    inputscorefrm = new Tinputscorefrm();
-    createdbfrm = new Tcreatedbfrm();
-    TOSIFIEDITfrm = new TTOSIFIEDITfrm();
-    miniselectformfrm = new Tminiselectformfrm();
-    kadredarifrm = new Tkadredarifrm();
+    // Every dialog is owned by the main window: one taskbar button, and each dialog stays over it.
+    studentfrm = new Tstudentfrm(mainfrm);
+    kelasfrm = new Tkelasfrm(mainfrm);
+    inputscorefrm = new Tinputscorefrm(mainfrm);
+    createdbfrm = new Tcreatedbfrm(mainfrm);
+    TOSIFIEDITfrm = new TTOSIFIEDITfrm(mainfrm);
+    miniselectformfrm = new Tminiselectformfrm(mainfrm);
+    kadredarifrm = new Tkadredarifrm(mainfrm);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{studentfrm, kelasfrm, inputscorefrm, createdbfrm,
+                                                           TOSIFIEDITfrm, miniselectformfrm, kadredarifrm})
+        polish::enterPressesFocusedButton(dialog);
+    polish::centreOnScreen(mainfrm);
 }
 
 namespace {

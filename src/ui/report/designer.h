@@ -74,6 +74,10 @@ public:
     QPlainTextEdit* textEdit = nullptr;
     QPushButton* previewButton = nullptr;
     QPushButton* closeButton = nullptr;
+    QPushButton* resetButton = nullptr;
+
+    // Puts the form back as the program ships it, after asking.
+    void resetForm();
 
 private:
     QScrollArea* buildCanvas();

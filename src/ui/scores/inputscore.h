@@ -38,6 +38,7 @@ public:
     QGroupBox* RzGroupBox3 = nullptr;
     QLabel* toplabel = nullptr;
     QLabel* countlabel = nullptr; // how many of the rows have a level, kept up to date
+    QLabel* examlabel = nullptr;  // the exam turn being entered
     DBGrid* DBTable = nullptr;
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 

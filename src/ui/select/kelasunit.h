@@ -6,6 +6,7 @@ class DBGrid;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class CountedList;
@@ -25,6 +26,7 @@ public:
     QRadioButton* R1 = nullptr; // group entry
     QRadioButton* R2 = nullptr; // individual entry
     QCheckBox* tarahi = nullptr;
+    QLabel* examlabel = nullptr; // the exam turn the list counts and prints
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
     QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files

@@ -5,6 +5,7 @@
 class DBGrid;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class CountedList;
@@ -22,6 +23,7 @@ public:
     QLineEdit* filteredt = nullptr;
     DBGrid* DBTable = nullptr;
     QGroupBox* RzGroupBox2 = nullptr;
+    QLabel* examlabel = nullptr; // the exam turn of the list
     QPushButton* Addbtn = nullptr;
     QPushButton* RzBitBtn1 = nullptr;
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
