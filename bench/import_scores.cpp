@@ -1,8 +1,10 @@
 // Import of a large school's score sheet (1,500 pupils, 12 courses, 3 turns: 54,000 rows) from an
 // in-memory result through the extraction's import, against a bare SQLite bulk insert of the same
-// rows in one transaction (sqlite3 API, one prepared statement). Prints both times and the ratio.
+// rows in one transaction (sqlite3 API, one prepared statement, values bound as they are held, the
+// store's file settings), without and with the key index every extraction builds. Prints both.
 #include "data/extract/import.h"
 #include "data/store/localdb.h"
+#include "data/store/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +57,28 @@ QList<QVariantList> scoreRows()
     return rows;
 }
 
-double viaImport(const QString& dir, const QList<QVariantList>& rows)
+// The rows as a bare program would hold them: numbers and texts, bound without any conversion.
+struct BareRow {
+    qint64 numbers[12];
+    QString texts[4];
+};
+
+QList<BareRow> bareRows(const QList<QVariantList>& rows)
+{
+    QList<BareRow> out;
+    out.reserve(rows.size());
+    for (const QVariantList& row : rows) {
+        BareRow b;
+        for (int i = 0; i < 12; ++i)
+            b.numbers[i] = row.at(i).toLongLong();
+        for (int i = 0; i < 4; ++i)
+            b.texts[i] = row.at(12 + i).toString();
+        out << b;
+    }
+    return out;
+}
+
+double viaImport(const QString& dir, const QList<QVariantList>& rows, bool keyIndex)
 {
     store::setPath(QDir(dir).filePath(QStringLiteral("Kestrova.abs")));
     store::openOrCreate();
@@ -66,6 +89,8 @@ double viaImport(const QString& dir, const QList<QVariantList>& rows)
     {
         store::Transaction t;
         extract::importTable(QStringLiteral("TosifiScore"), result, nullptr, log);
+        if (keyIndex)
+            store::exec(schema::scoreKeyIndexStatement());
         t.commit();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -81,11 +106,13 @@ void check(int rc, sqlite3* db)
     }
 }
 
-double bare(const QString& dir, const QList<QVariantList>& rows)
+// The same file settings as the store: page size 4096, rollback journal, synchronous=FULL.
+double bare(const QString& dir, const QList<BareRow>& rows, bool keyIndex)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(QDir(dir).filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
+    check(sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL",
+                       nullptr, nullptr, nullptr),
           db);
     QElapsedTimer timer;
     timer.start();
@@ -102,17 +129,20 @@ double bare(const QString& dir, const QList<QVariantList>& rows)
     check(sqlite3_prepare_v2(db, "insert into TosifiScore values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1,
                              &insert, nullptr),
           db);
-    for (const QVariantList& row : rows) {
+    for (const BareRow& row : rows) {
         for (int i = 0; i < 12; ++i)
-            sqlite3_bind_int64(insert, i + 1, row.at(i).toLongLong());
-        for (int i = 12; i < 16; ++i) {
-            const QByteArray text = row.at(i).toString().toUtf8();
-            sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+            sqlite3_bind_int64(insert, i + 1, row.numbers[i]);
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_text16(insert, 13 + i, row.texts[i].utf16(),
+                                int(row.texts[i].size() * sizeof(char16_t)), SQLITE_STATIC);
         check(sqlite3_step(insert), db);
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    if (keyIndex)
+        check(sqlite3_exec(db, schema::scoreKeyIndexStatement().toUtf8().constData(), nullptr, nullptr,
+                           nullptr),
+              db);
     check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     sqlite3_close(db);
@@ -131,16 +161,25 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QList<QVariantList> rows = scoreRows();
-    QList<double> imports, bares;
-    for (int round = 0; round < Rounds; ++round) {
-        QTemporaryDir a, b;
-        imports << viaImport(a.path(), rows);
-        bares << bare(b.path(), rows);
+    const QList<BareRow> plain = bareRows(rows);
+    double ratio[2] = {0, 0};
+    for (const bool keyIndex : {false, true}) {
+        QList<double> imports, bares;
+        for (int round = 0; round < Rounds; ++round) {
+            QTemporaryDir a(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+            QTemporaryDir b(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+            imports << viaImport(a.path(), rows, keyIndex);
+            bares << bare(b.path(), plain, keyIndex);
+        }
+        const double imp = median(imports), base = median(bares);
+        ratio[keyIndex] = imp / base;
+        std::printf(
+            "import of %lld score rows %s the key index: extraction import %.1f ms, bare insert binding "
+            "values directly %.1f ms (median of %d), ratio %.2f\n",
+            static_cast<long long>(rows.size()), keyIndex ? "with" : "without", imp, base, Rounds,
+            ratio[keyIndex]);
     }
-    const double imp = median(imports), base = median(bares);
-    std::printf("import of %lld score rows: extraction import %.1f ms, bare SQLite bulk insert %.1f ms "
-                "(median of %d)\n",
-                static_cast<long long>(rows.size()), imp, base, Rounds);
-    std::printf("ratio import/bare: %.2f (goal: at most 1.5)\n", imp / base);
+    std::printf("import/bare: without the key index %.2f, with it %.2f (goal: at most 1.5 each)\n", ratio[0],
+                ratio[1]);
     return 0;
 }

@@ -1,9 +1,12 @@
-// Merging a teacher's copy of a 54,000-row store (1,500 pupils, 12 courses, 3 turns) in which 10 %
-// of the rows were entered, against the bare statements a developer would write by hand: ATTACH and
-// one UPDATE ... FROM of the same rows. Prints both medians and their ratio.
+// Merging a teacher's copy of a store made by the extraction (1,500 pupils, about 41,000 score rows,
+// with entries) in which 10 % of the rows were entered, backup included, against what a developer
+// would write by hand: a bare online backup, ATTACH and one UPDATE ... FROM of the same rows.
+// Prints both medians and their ratio.
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
+#include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
-#include "data/store/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -25,30 +29,43 @@ void must(QSqlQuery& q, const QString& s)
     }
 }
 
+// A store made by the extraction from the sample school at its 1x size, with some entries, so that
+// the merge makes its backup as it does on a teacher's machine.
 void buildStore(const QString& path)
 {
+    const QString source = path + QStringLiteral(".source");
+    sample::buildSource(source, sample::scaled(1));
     store::setPath(path);
     store::openOrCreate();
+    {
+        extract::SampleSource s(source);
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    }
     QSqlQuery q(store::db());
-    for (const schema::Table& t : schema::extractionTables())
-        must(q, t.createStatement());
-    must(q, QStringLiteral("insert into Schools values (1, 'school', 1)"));
-    must(q, QStringLiteral("insert into Times values (96, 1, 'year')"));
-    store::db().transaction();
-    QSqlQuery ins(store::db());
-    ins.prepare(QStringLiteral(
-        "insert into TosifiScore values (96, 1, 1, 4, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
-    for (int pupil = 0; pupil < 1500; ++pupil)
-        for (int course = 0; course < 12; ++course)
-            for (int exam = 1; exam <= 3; ++exam) {
-                ins.addBindValue(pupil / 40);
-                ins.addBindValue(301 + course);
-                ins.addBindValue(100000 + pupil);
-                ins.addBindValue(exam);
-                ins.exec();
-            }
-    store::db().commit();
+    must(q, QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode % 5 = 0 and exammodel = 1"));
     store::close();
+    QFile::remove(source);
+}
+
+// What a developer would write by hand: a copy with SQLite's online backup into a file with the
+// store's settings.
+void bareBackup(const QString& target)
+{
+    sqlite3* dest = nullptr;
+    sqlite3* source = store::sqliteHandle(store::db());
+    if (sqlite3_open(target.toUtf8().constData(), &dest) != SQLITE_OK ||
+        sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "backup: %s\n", sqlite3_errmsg(dest));
+        std::exit(1);
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE) {
+        std::fprintf(stderr, "backup: %s\n", sqlite3_errmsg(dest));
+        std::exit(1);
+    }
+    sqlite3_backup_finish(b);
+    sqlite3_close(dest);
 }
 
 double median(std::vector<double> v)
@@ -62,14 +79,17 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    // On the disk beside the build: the backup and the commit must reach the disk as they do for a teacher.
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
     const QString base = dir.filePath(QStringLiteral("base.abs"));
     const QString other = dir.filePath(QStringLiteral("other.abs"));
     buildStore(base);
     QFile::copy(base, other);
+    int rows = 0;
     {
         store::setPath(other);
         store::openOrCreate();
+        rows = int(store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong());
         QSqlQuery q(store::db());
         must(q,
              QStringLiteral("update TosifiScore set Val3 = 1, Tosifi1 = 'entered' where (StudentCode * 7 + "
@@ -86,7 +106,11 @@ int main(int argc, char** argv)
         store::openOrCreate();
         QElapsedTimer t;
         t.start();
-        const merge::Plan plan = merge::analyse(other);
+        merge::Plan plan = merge::analyse(other);
+        for (merge::Conflict& c : plan.conflicts)
+            c.takeTheirs = true;
+        if (backup::storeHoldsEntries())
+            backup::makeBackup();
         taken = merge::apply(plan).taken;
         ours.push_back(t.nsecsElapsed() / 1e6);
         store::close();
@@ -95,7 +119,9 @@ int main(int argc, char** argv)
         QFile::copy(base, work);
         store::setPath(work);
         store::openOrCreate();
+        QFile::remove(dir.filePath(QStringLiteral("bare-copy.abs")));
         t.restart();
+        bareBackup(dir.filePath(QStringLiteral("bare-copy.abs")));
         QSqlQuery q(store::db());
         q.prepare(QStringLiteral("attach database ? as other"));
         q.addBindValue(other);
@@ -119,8 +145,8 @@ int main(int argc, char** argv)
         store::close();
     }
     const double o = median(ours), b = median(bare);
-    std::printf("merge: 54000 score rows, %d taken: kestrova %.1f ms, bare ATTACH + UPDATE ... FROM %.1f ms, "
-                "ratio %.2f (goal <= 2)\n",
-                taken, o, b, o / b);
+    std::printf("merge: %d score rows, %d taken, backup included: kestrova %.1f ms, bare backup + ATTACH + "
+                "UPDATE ... FROM %.1f ms, ratio %.2f (goal <= 2)\n",
+                rows, taken, o, b, o / b);
     return 0;
 }

@@ -8,6 +8,7 @@
 // with N workers against one (goal at least 0.6 x min(N, 8)).
 //   bench_scale [factor...]                 (default 1 10 30)
 //   bench_scale school STORE FOLDER WORKERS (the whole-school run alone, used by the above)
+//   bench_scale store FACTOR PATH           (only builds a store, for looking at it by hand)
 #include "data/entry/scoretable.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
@@ -127,7 +128,7 @@ struct Figures {
     double sourceMs = 0, extractMs = 0;
     double openClass = 0, registerClass = 0, classReport = 0, merge = 0;
     SchoolFigures school;
-    SchoolFigures schoolOne; // one worker (1x only)
+    SchoolFigures schoolOne; // one worker (one size only)
 };
 
 qint64 count(const QString& statement)
@@ -135,7 +136,7 @@ qint64 count(const QString& statement)
     return store::scalar(statement).toLongLong();
 }
 
-Figures measure(int factor, const QString& dir)
+Figures measure(int factor, const QString& dir, bool oneWorkerToo)
 {
     Figures f;
     f.factor = factor;
@@ -244,7 +245,7 @@ Figures measure(int factor, const QString& dir)
     QFile::remove(base);
 
     f.school = runSchoolChild(storePath, 0);
-    if (factor == 1)
+    if (oneWorkerToo)
         f.schoolOne = runSchoolChild(storePath, 1);
     QFile::remove(storePath);
     return f;
@@ -265,6 +266,19 @@ int main(int argc, char** argv)
         QGuiApplication app(argc, argv);
         return schoolRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
     }
+    if (argc == 4 && qstrcmp(argv[1], "store") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        sample::buildSource(path + QStringLiteral(".source"), sample::scaled(atoi(argv[2])));
+        QFile::remove(path);
+        store::setPath(path);
+        store::openOrCreate();
+        extract::SampleSource s(path + QStringLiteral(".source"));
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+        QFile::remove(path + QStringLiteral(".source"));
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> factors;
@@ -273,9 +287,11 @@ int main(int argc, char** argv)
     if (factors.isEmpty())
         factors = {1, 10, 30};
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/scale-XXXXXX"));
+    // Workers against one on a school large enough that starting the workers is not what is measured.
+    const int speedFactor = factors.contains(10) ? 10 : factors.first();
     QList<Figures> all;
     for (int factor : factors) {
-        all << measure(factor, dir.path());
+        all << measure(factor, dir.path(), factor == speedFactor);
         const Figures& f = all.last();
         std::printf(
             "%dx: %lld pupils, %lld score rows, %lld classes; source %.1f s, extraction %.1f s; open "
@@ -297,13 +313,15 @@ int main(int argc, char** argv)
                big.school.wallMs / qMax(1, big.school.files), big.factor, "(goal <= 1.3)");
     printRatio("merge (backup included)", one.merge, big.merge, big.factor, "(school-wide: grows with it)");
     const double memory = double(big.school.peakKb) / double(qMax(1L, one.school.peakKb));
-    const double speedup = one.schoolOne.wallMs / qMax(1.0, one.school.wallMs);
+    const Figures& speed = *std::find_if(all.cbegin(), all.cend(),
+                                         [speedFactor](const Figures& f) { return f.factor == speedFactor; });
+    const double speedup = speed.schoolOne.wallMs / qMax(1.0, speed.school.wallMs);
     const double speedGoal = 0.6 * qMin(workers, 8);
     std::printf("whole-school peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
                 one.school.peakKb / 1024, big.factor, big.school.peakKb / 1024, memory);
     std::printf(
-        "whole-school wall time at 1x: 1 worker %.1f s, %d workers %.1f s, speed-up %.2f (goal >= %.1f)\n",
-        one.schoolOne.wallMs / 1000, workers, one.school.wallMs / 1000, speedup, speedGoal);
+        "whole-school wall time at %dx: 1 worker %.1f s, %d workers %.1f s, speed-up %.2f (goal >= %.1f)\n",
+        speedFactor, speed.schoolOne.wallMs / 1000, workers, speed.school.wallMs / 1000, speedup, speedGoal);
     const auto ratio = [&](double a, double b) { return b / a; };
     std::printf(
         "scale %dx/1x: open %.2f, register %.2f, report %.2f, pdf/file %.2f (goals <= 1.3), merge %.2f; "

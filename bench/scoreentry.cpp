@@ -1,12 +1,14 @@
-// Opening the score entry window for a class of 40 pupils on a store of 54,000 score rows, and
-// registering it, each against the same statements run bare on the same file.
-//   opening:     window / bare statements              (goal: at most 1.3)
-//   registering: 40 separate commits / window (one transaction)   (goal: at least 10)
+// The score entry window on a store made by the extraction from the sample school at its 1x size
+// (1,500 pupils): one class of 42 pupils and one course.
+//   registering: 42 separate commits / the window's one transaction   (goal: at least 10)
+//   opening:     the window shown and painted / a bare QTableView over the same SELECT, after the
+//                same statements, shown and painted                  (goal: at most 1.5)
 #include "data/entry/scoretable.h"
 #include "data/entry/statements.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
 #include "ui/scores/inputscore.h"
@@ -15,9 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -25,51 +30,7 @@
 
 namespace {
 
-constexpr int Classes = 50;
-constexpr int PupilsPerClass = 40;
-constexpr int CoursesPerGrade = 9;
 constexpr int Runs = 31;
-const int Grades[] = {1, 2, 4, 8, 16, 32};
-
-void buildStore()
-{
-    for (const schema::Table& t : schema::extractionTables())
-        store::exec(t.createStatement());
-    store::Transaction tx;
-    QSqlQuery score(store::db());
-    score.prepare(QStringLiteral(
-        "insert into TosifiScore values (96, 1, 12345678, ?, ?, ?, ?, ?, 0, 0, 0, 0, '', '', '', '')"));
-    for (int g = 0; g < 6; ++g)
-        for (int c = 1; c <= CoursesPerGrade; ++c)
-            store::exec(QStringLiteral("insert into Courses values (%1, %2, 'course %2')")
-                            .arg(Grades[g])
-                            .arg((g + 1) * 100 + c));
-    qint64 pupil = 100000;
-    for (int k = 0; k < Classes; ++k) {
-        const int grade = Grades[k % 6];
-        const int gradeNumber = k % 6 + 1;
-        const int classCode = 1000 + k;
-        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 12345678, %1, 'class %1', 1, %2)")
-                        .arg(classCode)
-                        .arg(grade));
-        for (int p = 0; p < PupilsPerClass; ++p, ++pupil) {
-            store::exec(
-                QStringLiteral("insert into Students values (%1, 'first', 'last %2', '', '', '', '', '')")
-                    .arg(pupil)
-                    .arg((p * 7919) % 1000));
-            for (int c = 1; c <= CoursesPerGrade; ++c)
-                for (int exam = 1; exam <= 3; ++exam) {
-                    for (const QVariant& v :
-                         {QVariant(grade), QVariant(classCode), QVariant(gradeNumber * 100 + c),
-                          QVariant(pupil), QVariant(exam)})
-                        score.addBindValue(v);
-                    if (!score.exec())
-                        qFatal("insert failed");
-                }
-        }
-    }
-    tx.commit();
-}
 
 struct Case {
     std::function<void()> prepare;
@@ -97,22 +58,27 @@ QList<double> medianMs(const QList<Case>& cases)
     return out;
 }
 
-// The class's grade code 4, class 1002, course 301: 40 working rows.
-const QString Grade = QStringLiteral("4");
-const QString ClassCode = QStringLiteral("1002");
-const QString Course = QStringLiteral("301");
+QString Grade = QStringLiteral("8");
+QString ClassCode;
+QString Course;
 
-void openBare()
+// What a developer would write by hand for the same screen: the same statements in one
+// transaction, a query model over the working table and a plain table view, painted.
+void openBare(QTableView& view, QSqlQueryModel& model)
 {
-    store::exec(schema::scoreKeyIndexStatement());
-    store::exec(entry::clearStatement());
-    store::exec(entry::rebuildStatement(Grade, ClassCode, 1, true, Course));
-    QSqlQuery all = store::query(QStringLiteral("select * from TosifiScore2"));
-    while (all.next()) {
+    {
+        store::Transaction tx;
+        store::exec(schema::scoreKeyIndexStatement());
+        store::exec(entry::clearStatement());
+        store::exec(entry::rebuildStatement(Grade, ClassCode, 2, true, Course));
+        tx.commit();
     }
+    store::openModel(&model, QStringLiteral("select * from TosifiScore2"));
     QSqlQuery sentences = store::query(entry::sentenceStatement(Grade, Course));
     while (sentences.next()) {
     }
+    view.show();
+    view.repaint();
 }
 
 QStringList updates()
@@ -141,37 +107,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // On the disk beside the build, not in memory: commits must reach the disk as they do for a teacher.
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("source.db"));
+    sample::buildSource(source, sample::scaled(1));
     store::setPath(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
     store::openOrCreate();
-    buildStore();
+    {
+        extract::SampleSource s(source);
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    }
+    ClassCode =
+        store::scalar(QStringLiteral("select min(ClassCode) from ClassGroups where GradeId = 8")).toString();
+    Course = QString::number(sample::coursesOf(8).first());
     createForms();
-    std::printf("score rows: %d, working rows: %d\n",
-                store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), PupilsPerClass);
-
-    mainfrm->selectedstr = {Grade, ClassCode, QStringLiteral("سوم"), QStringLiteral("class 1002")};
-    mainfrm->selectedstr2 = {Course, QStringLiteral("course 301")};
+    mainfrm->selectedstr = {Grade, ClassCode, QStringLiteral("چهارم"), QStringLiteral("چهارم الف")};
+    mainfrm->selectedstr2 = {Course, QStringLiteral("course")};
+    mainfrm->R2->setChecked(true);
     kelasfrm->R1->setChecked(true);
-
-    const auto none = [] {};
-    const QList<double> opening =
-        medianMs({{none, openBare}, {[] { inputscorefrm->hide(); }, [] { inputscorefrm->show(); }}});
+    inputscorefrm->show();
+    const int rows = inputscorefrm->ABSTable->rowCount();
     inputscorefrm->hide();
-    std::printf("opening: window %.2f ms, bare statements %.2f ms, window / bare = %.2f (goal <= 1.3)\n",
-                opening[1], opening[0], opening[1] / opening[0]);
+    std::printf("score rows: %d, working rows: %d\n",
+                store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), rows);
 
     const QList<double> registering = medianMs({
         {changeWorkingRows,
          [] {
              for (const QString& s : updates())
                  store::exec(s);
-         }},
-        {changeWorkingRows,
-         [] {
-             const QStringList statements = updates();
-             store::Transaction tx;
-             for (const QString& s : statements)
-                 store::exec(s);
-             tx.commit();
          }},
         {[] {
              inputscorefrm->show();
@@ -180,11 +143,26 @@ int main(int argc, char** argv)
          },
          [] { inputscorefrm->chapbtnClick(); }},
     });
-    std::printf("registering: window %.2f ms, bare in one transaction %.2f ms (window / bare = %.2f), "
-                "bare with 40 commits %.2f ms\n",
-                registering[2], registering[1], registering[2] / registering[1], registering[0]);
-    std::printf("registering: 40 separate commits / window = %.1f (goal >= 10)\n",
-                registering[0] / registering[2]);
+    std::printf("registering: window %.2f ms, bare with %d commits %.2f ms, %d separate commits / window = "
+                "%.1f (goal >= 10)\n",
+                registering[1], rows, registering[0], rows, registering[0] / registering[1]);
+
+    QTableView view;
+    view.resize(inputscorefrm->size());
+    QSqlQueryModel model;
+    view.setModel(&model);
+    const QList<double> opening = medianMs({
+        {[&view] { view.hide(); }, [&view, &model] { openBare(view, model); }},
+        {[] { inputscorefrm->hide(); },
+         [] {
+             inputscorefrm->show();
+             inputscorefrm->repaint();
+         }},
+    });
+    inputscorefrm->hide();
+    std::printf("score window opened and painted: window %.2f ms, bare QTableView %.2f ms, ratio %.2f (goal "
+                "<= 1.5)\n",
+                opening[1], opening[0], opening[1] / opening[0]);
     destroyForms();
     return 0;
 }

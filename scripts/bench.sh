@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry (none: all)
+# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry scale
+# overview xlsx (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -9,27 +10,33 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 want() { [ $# -eq 0 ] || [[ " ${SELECTED} " == *" $1 "* ]]; }
 SELECTED="$*"
 
-# median wall time in ms of N runs of a command
-median_ms() {
-  local n=$1; shift
-  local times=()
-  for _ in $(seq "$n"); do
-    local s e
-    s=$(date +%s%N); "$@" >/dev/null 2>&1; e=$(date +%s%N)
-    times+=($(( (e - s) / 1000000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+# Milliseconds from the moment the process is started to its first paint, as it prints them.
+first_paint_ms() {
+  KESTROVA_T0=$(date +%s%N) "$@" 2>/dev/null | tail -1
 }
 
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
 if [ -z "$SELECTED" ] || want startup; then
+  # Start-up to the main window's first paint against a bare window painting one line of Persian in
+  # the same face, in turns, 21 runs each (the first start of each is left out: file caches).
   STORE_DIR=$(mktemp -d)
-  "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs" >/dev/null 2>&1 # first start creates it
-  app=$(median_ms 21 "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs")
-  first=$(median_ms 5 "$BUILD/bench/bench_startup_app")
-  bare=$(median_ms 21 "$BUILD/bench/bench_startup_bare")
+  "$BUILD/bench/bench_scale" store 1 "$STORE_DIR/Kestrova.abs" >/dev/null 2>&1 # a store after an extraction
+  first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs" >/dev/null
+  first_paint_ms "$BUILD/bench/bench_startup_bare" >/dev/null
+  app_runs=() bare_runs=() new_runs=()
+  for _ in $(seq 21); do
+    app_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs")")
+    bare_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_bare")")
+  done
+  for _ in $(seq 5); do new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app")"); done
   rm -rf "$STORE_DIR"
-  echo "startup: process start to main window shown: kestrova ${app} ms (first start, new store: ${first} ms)," \
-       "bare Qt window ${bare} ms, ratio $(awk -v a="$app" -v b="$bare" 'BEGIN {printf "%.2f", a / b}') (goal <= 1.3)"
+  app=$(printf '%s\n' "${app_runs[@]}" | median)
+  bare=$(printf '%s\n' "${bare_runs[@]}" | median)
+  first=$(printf '%s\n' "${new_runs[@]}" | median)
+  echo "startup: process start to first paint (medians): kestrova ${app} ms on an extracted store" \
+       "(first start, new store: ${first} ms), bare window painting one line of Persian ${bare} ms," \
+       "ratio $(awk -v a="$app" -v b="$bare" 'BEGIN {printf "%.2f", a / b}') (goal <= 1.3)"
 fi
 
 if [ -z "$SELECTED" ] || want merge; then
@@ -86,9 +93,29 @@ report_pdf() {
   local ours theirs
   ours=$(best_of 5 "$bench" pdf "$work/Kestrova.abs" "$work/kestrova.pdf")
   theirs=$(best_of 3 chrome)
+
+  # Second baseline: a Chromium already running, driven over its DevTools protocol; only the page
+  # load and the print are timed (bench/devtools_print.py, standard-library Python).
+  local profile pid port="" live
+  profile=$(mktemp -d "$work/profile.XXXX")
+  chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
+    --disable-sync --user-data-dir="$profile" "${sandbox[@]}" --remote-debugging-port=0 about:blank \
+    >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    [ -s "$profile/DevToolsActivePort" ] && port=$(head -1 "$profile/DevToolsActivePort") && break
+    sleep 0.1
+  done
+  live=$(python3 "$ROOT/bench/devtools_print.py" "$port" "file://$work/class.html" "$work/devtools.pdf" 5)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+
   echo "report_pdf: pages kestrova $(pdfinfo "$work/kestrova.pdf" | awk '/^Pages/{print $2}')," \
-       "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')"
-  echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)"
+       "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')," \
+       "chromium over DevTools $(pdfinfo "$work/devtools.pdf" | awk '/^Pages/{print $2}')"
+  echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)," \
+       "running chromium ${live}s (best page load and print over DevTools)"
+  echo "report_pdf: ratio $(echo "scale=1; $live / $ours" | bc)x faster than a running chromium over DevTools"
   echo "report_pdf: ratio $(echo "scale=1; $theirs / $ours" | bc)x faster than chromium (goal 10x)"
 }
 
@@ -102,7 +129,25 @@ if [ -z "$SELECTED" ] || want import; then
 fi
 
 if [ -z "$SELECTED" ] || want scoreentry; then
-  # Opening a class of 40 on 54,000 score rows, and registering it. Goals: opening at most 1.3 times
-  # the bare statements; 40 separate commits at least 10 times slower than the one transaction.
+  # A class of 42 on an extracted 1x store: registering (42 commits vs the one transaction, goal >= 10)
+  # and opening and painting the window vs a bare QTableView over the same SELECT (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_scoreentry)
+fi
+
+if [ -z "$SELECTED" ] || want scale; then
+  # 1x, 10x and 30x stores through the real extraction; class-level work 30x/1x (goal <= 1.3),
+  # whole-school peak memory 30x/1x (goal <= 1.3), N workers vs one (goal >= 0.6 x min(N, 8)).
+  (cd "$BUILD" && ./bench/bench_scale)
+fi
+
+if [ -z "$SELECTED" ] || want overview; then
+  # The class overview of 40 pupils x 12 courses opened and painted, against a bare QTableView over
+  # the same score rows painted (goal <= 1.5).
+  (cd "$BUILD" && ./bench/bench_overview)
+fi
+
+if [ -z "$SELECTED" ] || want xlsx; then
+  # The whole-school spreadsheet of a store ten times the sample school, against bare libxlsxwriter
+  # writing the same cells (goal <= 1.5).
+  (cd "$BUILD" && ./bench/bench_xlsx)
 fi

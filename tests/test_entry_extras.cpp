@@ -69,7 +69,11 @@ private slots:
     void scoreWindowCountsItsRowsLive();
     void levelKeysTickAndEnterGoesOn();
     void sentenceBoxOffersMatchingSentences();
-    void catalogueCorrectedInTheEditor();
+    void editorListsTheChosenGradeAndCourse();
+    void correctionChangesThatCatalogueRowAlone();
+    void deletionAsksFirst();
+    void correctionStopsAtTheColumnWidth();
+    void scoreWindowListsFollowACorrection();
 };
 
 void TestEntryExtras::countStatementsTakeOnlyCodes()
@@ -317,86 +321,182 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
              QStringList({practice}));
 }
 
-// The editor lists its grade and course's sentences; correcting or deleting one changes that
-// catalogue row alone, and score rows keep the text they were given.
-void TestEntryExtras::catalogueCorrectedInTheEditor()
-{
+namespace {
+
+// The catalogue the editor tests start from: grade سوم's course 302 has two sentences (rowids 1 and
+// 3), beside one of another course and one of another grade; two score rows hold the two texts.
+class Catalogue {
+public:
+    Catalogue()
+    {
+        addSentence(4, 302, messy);                          // rowid 1
+        addSentence(4, 301, QStringLiteral("other course")); // 2
+        addSentence(4, 302, good);                           // 3
+        addSentence(32, 302, QStringLiteral("other grade")); // 4
+        store::exec(QStringLiteral(
+                        "update TosifiScore set Tosifi1 = %1 where StudentCode = 9001 and CourseCode = 302")
+                        .arg(sql::quote(messy)));
+        store::exec(QStringLiteral(
+                        "update TosifiScore set Tosifi3 = %1 where StudentCode = 9002 and CourseCode = 302")
+                        .arg(sql::quote(good)));
+        scoresBefore = scoreTexts();
+    }
+    static QStringList scoreTexts()
+    {
+        return rows(
+            QStringLiteral("select StudentCode, Tosifi1, Tosifi3 from TosifiScore where CourseCode "
+                           "= 302 and (Tosifi1 <> '' or Tosifi3 <> '') order by StudentCode, exammodel"));
+    }
     Windows w;
     const QString messy = u8("بد خط می‌نویسد");
-    addSentence(4, 302, messy);                          // rowid 1
-    addSentence(4, 301, QStringLiteral("other course")); // 2
-    addSentence(4, 302, u8("خوب"));                      // 3
-    addSentence(32, 302, QStringLiteral("other grade")); // 4
-    store::exec(
-        QStringLiteral("update TosifiScore set Tosifi1 = %1 where StudentCode = 9001 and CourseCode = 302")
-            .arg(sql::quote(messy)));
-    store::exec(
-        QStringLiteral("update TosifiScore set Tosifi3 = %1 where StudentCode = 9002 and CourseCode = 302")
-            .arg(sql::quote(u8("خوب"))));
-    const QString scoreTexts =
-        QStringLiteral("select StudentCode, Tosifi1, Tosifi3 from TosifiScore where CourseCode "
-                       "= 302 and (Tosifi1 <> '' or Tosifi3 <> '') order by StudentCode, exammodel");
-    const QStringList scoresBefore = rows(scoreTexts);
-    const QString fixed = u8("it's خوش خط می‌نویسد");
-    w.recorder.answers = {false, true};
-    QStringList seen;
+    const QString good = u8("خوب");
+    QStringList scoresBefore;
+};
+
+QString listed(TTOSIFIEDITfrm* e)
+{
+    return columnTexts(e->tosifilist, QStringLiteral("Tosifi")).join(QLatin1Char('/'));
+}
+
+// Course 302 through the course picker, as the user picks it.
+void pickCourse302(TTOSIFIEDITfrm* e)
+{
+    ModalDriver p;
+    p.when(QStringLiteral("Tminiselectformfrm"), [](QWidget* pw) {
+        auto* picker = static_cast<Tminiselectformfrm*>(pw);
+        picker->DBTable->setCurrentRow(1); // 302
+        picker->Addbtn->click();
+    });
+    e->coursebtn->click();
+    QVERIFY(p.finished());
+}
+
+// The editor opened from the main window, on grade سوم and course 302 unless asked otherwise; it is
+// cancelled after act unless act closed it.
+bool inEditor(const std::function<void(TTOSIFIEDITfrm*)>& act, bool choose = true)
+{
     ModalDriver d;
     d.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
         auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
-        const auto listed = [e] {
-            return columnTexts(e->tosifilist, QStringLiteral("Tosifi")).join(QLatin1Char('/'));
-        };
-        seen << listed();
-        e->gradeid->setCurrentIndex(2); // سوم, still no course
-        seen << listed();
-        ModalDriver p;
-        p.when(QStringLiteral("Tminiselectformfrm"), [](QWidget* pw) {
-            auto* picker = static_cast<Tminiselectformfrm*>(pw);
-            picker->DBTable->setCurrentRow(1); // 302
-            picker->Addbtn->click();
-        });
-        e->coursebtn->click();
-        QVERIFY(p.finished());
-        seen << listed() << e->editmemo->toPlainText();
+        if (choose) {
+            e->gradeid->setCurrentIndex(2); // سوم
+            pickCourse302(e);
+        }
+        act(e);
+        if (e->isVisible())
+            e->Cancelbtn->click();
+    });
+    mainfrm->tosifimbtn->click();
+    return d.finished();
+}
+
+} // namespace
+
+// The list shows the chosen grade and course's sentences only, and the first in the correction box;
+// another grade keeps the course.
+void TestEntryExtras::editorListsTheChosenGradeAndCourse()
+{
+    Catalogue c;
+    QStringList seen;
+    QVERIFY(inEditor(
+        [&](TTOSIFIEDITfrm* e) {
+            seen << listed(e);
+            e->gradeid->setCurrentIndex(2); // سوم, still no course
+            seen << listed(e);
+            pickCourse302(e);
+            seen << listed(e) << e->editmemo->toPlainText();
+            e->gradeid->setCurrentIndex(5); // ششم
+            seen << listed(e);
+        },
+        false));
+    QCOMPARE(seen, QStringList(
+                       {QString(), QString(), c.messy + u8("/خوب"), c.messy, QStringLiteral("other grade")}));
+    QVERIFY(c.w.recorder.errors.isEmpty());
+}
+
+// Correcting changes that catalogue row alone; score rows keep the text they were given.
+void TestEntryExtras::correctionChangesThatCatalogueRowAlone()
+{
+    Catalogue c;
+    const QString fixed = u8("it's خوش خط می‌نویسد");
+    QString after;
+    int current = -1;
+    QVERIFY(inEditor([&](TTOSIFIEDITfrm* e) {
         e->editmemo->setPlainText(fixed);
         e->editbtn->click();
-        seen << listed() << QString::number(e->tosifilist->currentRow());
+        after = listed(e);
+        current = e->tosifilist->currentRow();
+    }));
+    QCOMPARE(after, fixed + u8("/خوب"));
+    QCOMPARE(current, 0);
+    QCOMPARE(catalogue(), QStringList({u8("1|4|302|") + fixed, QStringLiteral("2|4|301|other course"),
+                                       u8("3|4|302|خوب"), QStringLiteral("4|32|302|other grade")}));
+    QCOMPARE(Catalogue::scoreTexts(), c.scoresBefore);
+    QVERIFY(c.w.recorder.errors.isEmpty());
+}
+
+// Deleting asks first: no keeps the sentence, yes removes that row alone.
+void TestEntryExtras::deletionAsksFirst()
+{
+    Catalogue c;
+    c.w.recorder.answers = {false, true};
+    QStringList seen;
+    QVERIFY(inEditor([&](TTOSIFIEDITfrm* e) {
         e->tosifilist->setCurrentRow(1);
         seen << e->editmemo->toPlainText();
-        e->deletebtn->click(); // answered no
-        seen << listed();
+        e->deletebtn->click(); // no
+        seen << listed(e);
         e->deletebtn->click(); // yes
-        seen << listed();
+        seen << listed(e);
+    }));
+    QCOMPARE(seen, QStringList({u8("خوب"), c.messy + u8("/خوب"), c.messy}));
+    QCOMPARE(c.w.recorder.questions.size(), 2);
+    QCOMPARE(catalogue(), QStringList({u8("1|4|302|") + c.messy, QStringLiteral("2|4|301|other course"),
+                                       QStringLiteral("4|32|302|other grade")}));
+    QCOMPARE(Catalogue::scoreTexts(), c.scoresBefore);
+}
+
+// The correction box stops at the catalogue column's width, and the editor stores a new sentence and
+// closes after a correction.
+void TestEntryExtras::correctionStopsAtTheColumnWidth()
+{
+    Catalogue c;
+    int typed = -1;
+    bool open = true;
+    QVERIFY(inEditor([&](TTOSIFIEDITfrm* e) {
         e->editmemo->setFocus();
         e->editmemo->selectAll();
         typeText(e->editmemo, QString(120, QChar(0x0628)));
         e->editbtn->click();
-        seen << QString::number(e->editmemo->toPlainText().size());
-        e->gradeid->setCurrentIndex(5); // ششم keeps the course: its 302 sentences
-        seen << listed();
+        typed = int(e->editmemo->toPlainText().size());
         e->tosifimemo->setPlainText(QStringLiteral("stored"));
-        e->form1btn->click(); // the editor still stores and closes
-    });
-    mainfrm->tosifimbtn->click();
-    QVERIFY(d.finished());
-    const QString hundred(100, QChar(0x0628));
-    QCOMPARE(seen, QStringList({QString(), QString(), messy + u8("/خوب"), messy, fixed + u8("/خوب"), "0",
-                                u8("خوب"), fixed + u8("/خوب"), fixed, "100", QStringLiteral("other grade")}));
-    QCOMPARE(w.recorder.questions.size(), 2);
+        e->form1btn->click();
+        open = e->isVisible();
+    }));
+    QCOMPARE(typed, 100);
+    QVERIFY(!open);
     QCOMPARE(catalogue(),
-             QStringList({u8("1|4|302|") + hundred, QStringLiteral("2|4|301|other course"),
-                          QStringLiteral("4|32|302|other grade"), QStringLiteral("5|32|302|stored")}));
-    QCOMPARE(rows(scoreTexts), scoresBefore);
+             QStringList({u8("1|4|302|") + QString(100, QChar(0x0628)),
+                          QStringLiteral("2|4|301|other course"), u8("3|4|302|خوب"),
+                          QStringLiteral("4|32|302|other grade"), QStringLiteral("5|4|302|stored")}));
+    QVERIFY(c.w.recorder.errors.isEmpty());
+}
 
-    // Opened again, and from the score window: its lists follow a correction at once.
-    QStringList before, after;
+// Opened from the score window, the editor has its grade and course chosen, and the score window's
+// lists follow a correction at once.
+void TestEntryExtras::scoreWindowListsFollowACorrection()
+{
+    Catalogue c;
+    store::exec(QStringLiteral("delete from TosifiTbl where rowid = 3"));
+    TOSIFIEDITfrm->coursecode->setText(QStringLiteral("302")); // left from an earlier use of the editor
+    TOSIFIEDITfrm->coursename->setText(u8("ریاضی"));
+    QStringList shown, before, after;
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         before = items(f->t1);
         ModalDriver editor;
         editor.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
             auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
-            seen = columnTexts(e->tosifilist,
-                               QStringLiteral("Tosifi")); // grade سوم preselected, course 302 kept
+            shown = columnTexts(e->tosifilist, QStringLiteral("Tosifi")); // grade سوم chosen, course kept
             e->editmemo->setPlainText(QStringLiteral("neat"));
             e->editbtn->click();
             e->Cancelbtn->click();
@@ -406,11 +506,11 @@ void TestEntryExtras::catalogueCorrectedInTheEditor()
         after = items(f->t1);
         f->Cancelbtn->click();
     }));
-    QCOMPARE(seen, QStringList({hundred}));
-    QCOMPARE(before, QStringList({hundred}));
+    QCOMPARE(shown, QStringList({c.messy}));
+    QCOMPARE(before, QStringList({c.messy}));
     QCOMPARE(after, QStringList({QStringLiteral("neat")}));
-    QCOMPARE(rows(scoreTexts), scoresBefore);
-    QVERIFY(w.recorder.errors.isEmpty());
+    QCOMPARE(Catalogue::scoreTexts(), c.scoresBefore);
+    QVERIFY(c.w.recorder.errors.isEmpty());
 }
 
 QTEST_MAIN(TestEntryExtras)

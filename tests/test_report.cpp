@@ -1,5 +1,6 @@
 // Report data, band layout and PDF output on the shared fixture store.
 #include "data/common/apperror.h"
+#include "data/common/grade.h"
 #include "data/report/classrun.h"
 #include "data/report/expression.h"
 #include "data/report/layout.h"
@@ -91,25 +92,20 @@ QStringList column(const DataSet& d, const QString& field)
     return out;
 }
 
-// Text as a reader of the file gets it: presentation forms folded, direction marks and joiners dropped.
+// Text as a reader of the file gets it, less the direction marks poppler puts around runs and the
+// text layer's own direction marks: nothing folded, joiners kept.
 QString readable(QString text)
 {
-    text = text.normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression marks(QStringLiteral("[\\x{200c}-\\x{200f}\\x{202a}-\\x{202e}]"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
     text.remove(marks);
     return text;
-}
-
-QString plain(const QString& text)
-{
-    return readable(text).remove(QChar(0x200c));
 }
 
 bool inOrder(const QString& hay, const QStringList& needles)
 {
     qsizetype from = 0;
     for (const QString& n : needles) {
-        const qsizetype at = hay.indexOf(plain(n), from);
+        const qsizetype at = hay.indexOf(n, from);
         if (at < 0)
             return false;
         from = at + n.size();
@@ -291,8 +287,10 @@ void TestReport::formChosenByGrade()
     QFETCH(QString, form);
     QFETCH(int, objectivesPx);
     QCOMPARE(templateForGrade(grade), form);
-    if (form.isEmpty())
+    if (form.isEmpty()) {
+        QCOMPARE(grade::name(grade), QString());
         return;
+    }
     QCOMPARE(makeTemplate(form).object(QStringLiteral("Memo16"))->fontPx, objectivesPx);
     // The laid-out page of a class of that grade prints its objectives at that size.
     int klass = fixture::ClassA;
@@ -307,6 +305,8 @@ void TestReport::formChosenByGrade()
     QVERIFY(!r.doc.pages.isEmpty());
     for (const PlacedObject* o : r.doc.pages.first().all(QStringLiteral("Memo16")))
         QCOMPARE(o->style.fontPx, objectivesPx);
+    // The grade's name from the statement's own CASE is the one the rest of the program uses.
+    QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), grade::name(grade));
 }
 
 void TestReport::classRunOfTheCurrentRow()
@@ -445,8 +445,6 @@ void TestReport::levelBoxesShowStoredValues()
             tickedRows += o.checked;
         }
     QCOMPARE(tickedRows, 1);
-    QVERIFY(isTicked(QVariant(QStringLiteral("True"))) && isTicked(QVariant(2)) && !isTicked(QVariant(0)) &&
-            !isTicked(QVariant(QString())) && !isTicked(QVariant()));
 }
 
 void TestReport::emptySentencesGiveStandardRow()
@@ -630,14 +628,14 @@ void TestReport::pdfHoldsTextInOrder()
     QVERIFY(pages.size() >= pupils.size());
     for (int i = 0; i < pupils.size(); ++i) {
         const QString& page = pages[i];
-        QVERIFY2(page.contains(plain(u(pupils[i].firstName))) && page.contains(plain(u(pupils[i].lastName))),
+        QVERIFY2(page.contains(u(pupils[i].firstName)) && page.contains(u(pupils[i].lastName)),
                  qPrintable(page));
         QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
         QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
                  qPrintable(page));
         QVERIFY2(inOrder(page, sentences), qPrintable(page));
-        QVERIFY(page.contains(plain(u("نام مدیر"))));
-        QVERIFY(page.contains(plain(u("مریم"))) && page.contains(plain(u("کاظمی"))));
+        QVERIFY(page.contains(u("نام مدیر")));
+        QVERIFY(page.contains(u("مریم")) && page.contains(u("کاظمی")));
     }
 }
 

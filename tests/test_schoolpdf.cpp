@@ -33,6 +33,16 @@ int pdfPages(const QString& file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString toolOutput(const QString& program, const QString& file)
+{
+    QProcess p;
+    p.start(program, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    p.waitForFinished();
+    // Less poppler's embedding marks and the text layer's direction marks.
+    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(marks);
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -93,8 +103,13 @@ void TestSchoolPdf::everyClassGetsItsFile()
     rec.fileNames << out.path();
     runner.writeSchool(1);
     QCOMPARE(filesIn(out.path()).size(), 3);
-    QCOMPARE(pdfPages(QDir(out.path()).filePath(QStringLiteral("پایه ششم - کلاس 1002 ششم ب - نوبت اول.pdf"))),
-             2);
+    const QString six =
+        QDir(out.path()).filePath(QStringLiteral("پایه ششم - کلاس 1002 ششم ب - نوبت اول.pdf"));
+    QCOMPARE(pdfPages(six), 2);
+    // The files carry the stored text: letters, not presentation forms; the joiner kept.
+    const QString text = toolOutput(QStringLiteral("pdftotext"), six);
+    for (const char* stored : {"آرش", "یزدانی", "کیان", "چمران", "هدیه‌های آسمان"})
+        QVERIFY2(text.contains(QString::fromUtf8(stored)), qPrintable(text));
 
     // Cancelling the folder choice writes nothing.
     runner.writeSchool(3);

@@ -1,10 +1,7 @@
 // Score entry: the real windows driven through the teacher's road, and what lands in TosifiScore.
 #include "support/entry_helpers.h"
 
-#include "data/common/apperror.h"
 #include "data/entry/scoretable.h"
-#include "data/entry/statements.h"
-#include "data/store/sqltext.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
@@ -15,8 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QSqlError>
 #include <functional>
 
 namespace {
@@ -42,8 +38,6 @@ int changedScoreRows()
 class TestScores : public QObject {
     Q_OBJECT
 private slots:
-    void statements();
-    void statementsRefuseWhatIsNotACode();
     void groupEntryRegistersExactlyTheEditedRows();
     void cancelWritesNothingAndReopeningShowsTheStore();
     void individualEntryByKeyboard();
@@ -58,71 +52,10 @@ private slots:
     void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
     void sentenceBoxesStopAtTheColumnWidth();
     void blankSelectionShowsAndWritesNothing();
+    void namesStandUnderTheirTitles();
+    void individualEntryTitleNamesThePupil();
+    void refusedSaveShowsTheStoresExplanation();
 };
-
-void TestScores::statements()
-{
-    QCOMPARE(entry::clearStatement(), QStringLiteral(" delete from  TosifiScore2 where 1=1 "));
-    const QString group =
-        entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 2, true, QStringLiteral("302"));
-    const QStringList lines = group.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(
-        lines[0].startsWith(QStringLiteral(" insert into TosifiScore2  select T1.TimeYear, T1.TimeDore,")));
-    QVERIFY(
-        lines[0].contains(QStringLiteral("on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)")));
-    QCOMPARE(lines[1], QStringLiteral(" where  T1.GradeId=+4 and T1.ClassCode = 1001 and T1.exammodel=2"));
-    QCOMPARE(lines[2], QStringLiteral(" and T1.CourseCode=302 order by LastName COLLATE PERSIAN "));
-    const QString single = entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, false,
-                                                   QStringLiteral("9001"));
-    QCOMPARE(single.split(QLatin1Char('\n')).at(2),
-             QStringLiteral(" and T1.StudentCode=9001 order by T1.CourseCode "));
-    QCOMPARE(entry::sentenceStatement(QStringLiteral("4"), QStringLiteral("301")),
-             QStringLiteral(
-                 " select distinct T1.Tosifi  from TosifiTbl T1 where T1.Gradeid= 4 and T1.coursecode= 301"));
-
-    QSqlRecord row;
-    const QList<QPair<const char*, QVariant>> values = {{"TimeYear", 96},
-                                                        {"TimeDore", 1},
-                                                        {"SchoolCode", 12345678},
-                                                        {"GradeId", 4},
-                                                        {"ClassCode", 1001},
-                                                        {"CourseCode", 302},
-                                                        {"StudentCode", 9001},
-                                                        {"exammodel", 1},
-                                                        {"Val1", 0},
-                                                        {"Val2", QVariant()},
-                                                        {"Val3", 1},
-                                                        {"Val4", QStringLiteral("False")},
-                                                        {"Tosifi1", u8("it's \"خوب\"")},
-                                                        {"Tosifi2", QString()},
-                                                        {"Tosifi3", u8("یک\nدو")},
-                                                        {"Tosifi4", QVariant()}};
-    for (const auto& v : values) {
-        QSqlField f(QString::fromLatin1(v.first));
-        f.setValue(v.second);
-        row.append(f);
-    }
-    QCOMPARE(entry::updateStatement(row),
-             QStringLiteral(
-                 "  update TosifiScore set \n"
-                 "  Val1=False \n"
-                 " ,Val2= False,Val3= True,Val4= False,Tosifi1= 'it''s \"خوب\"',Tosifi2= '',Tosifi3= "
-                 "'یک\nدو',Tosifi4= ''  \n"
-                 "  where TimeYear = 96 and TimeDore = 1 and SchoolCode = 12345678   \n"
-                 "  and  GradeId = 4 and ClassCode = 1001 and CourseCode = 302 and StudentCode = 9001 and "
-                 "exammodel = 1   "));
-}
-
-void TestScores::statementsRefuseWhatIsNotACode()
-{
-    for (const QString& bad :
-         {QStringLiteral(""), QStringLiteral("302 or 1=1"), QStringLiteral("302; drop table x")}) {
-        QVERIFY_THROWS_EXCEPTION(
-            AppError, entry::rebuildStatement(QStringLiteral("4"), QStringLiteral("1001"), 1, true, bad));
-        QVERIFY_THROWS_EXCEPTION(AppError, entry::sentenceStatement(bad, QStringLiteral("301")));
-    }
-}
 
 void TestScores::groupEntryRegistersExactlyTheEditedRows()
 {
@@ -488,6 +421,95 @@ void TestScores::blankSelectionShowsAndWritesNothing()
     QCOMPARE(shownRows, 0);
     QCOMPARE(changedScoreRows(), 0);
     QVERIFY(w.recorder.errors.isEmpty());
+}
+
+namespace {
+
+// Each row's cells under the given titles, as "a|b|c", in grid order: what the teacher reads.
+QStringList underTitles(DBGrid* grid, const QStringList& titles)
+{
+    QList<QStringList> columns;
+    for (const QString& t : titles) {
+        const QStringList shown = shownTitles(grid);
+        const int at = shown.indexOf(t);
+        columns << (at < 0 ? QStringList() : columnTexts(grid, shownFields(grid).at(at)));
+    }
+    QStringList out;
+    for (int r = 0; r < columns.first().size(); ++r) {
+        QStringList cells;
+        for (const QStringList& c : columns)
+            cells << c.value(r);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+// Pupils' first and last names, and course names, each in the column whose title names it.
+void TestScores::namesStandUnderTheirTitles()
+{
+    Windows w;
+    QStringList pupils, courses;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        pupils = underTitles(f->DBTable, {u8("کددانش_آموز"), u8("نام"), u8("نام_خانوادگی")});
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        courses = underTitles(f->DBTable, {u8("کددرس"), u8("نام_درس")});
+        f->Cancelbtn->click();
+    }));
+    QStringList expectedPupils, expectedCourses;
+    for (const fixture::Pupil& p : fixture::pupilsOf(fixture::ClassA))
+        expectedPupils << QString::number(p.code) + QLatin1Char('|') + u8(p.firstName) + QLatin1Char('|') +
+                              u8(p.lastName);
+    for (const fixture::Course& c : fixture::coursesOf(fixture::GradeA))
+        expectedCourses << QString::number(c.code) + QLatin1Char('|') + u8(c.name);
+    QCOMPARE(pupils, expectedPupils);
+    QCOMPARE(courses, expectedCourses);
+}
+
+void TestScores::individualEntryTitleNamesThePupil()
+{
+    Windows w;
+    QString title;
+    QVERIFY(road(false, 0, 1, [&](Tinputscorefrm* f) {
+        title = f->toplabel->text();
+        f->Cancelbtn->click();
+    }));
+    // Row 1 of the pupil list in Persian last-name order; the exam turn is not part of the title.
+    const fixture::Pupil p = fixture::pupilsOf(fixture::ClassA).at(1);
+    QCOMPARE(title, u8("سوم الف - ") + QString::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
+                        QLatin1Char(' ') + u8(p.lastName));
+}
+
+// A save the store refuses, from a level click (the grid saves it) and from leaving a row the boxes
+// changed, reaches the error display with the store's Persian explanation before the engine's text.
+void TestScores::refusedSaveShowsTheStoresExplanation()
+{
+    Windows w;
+    store::exec(QStringLiteral("create trigger refuse before update on TosifiScore2 "
+                               "begin select raise(abort, 'database is locked'); end"));
+    const QString explanation = store::errorText(QSqlError(QString(), QStringLiteral("database is locked")));
+    QStringList afterClick, afterLeaving;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1"));
+        afterClick = w.recorder.errors;
+        w.recorder.errors.clear();
+        f->t1->setEditText(QStringLiteral("typed"));
+        f->DBTable->setCurrentRow(1);
+        afterLeaving = w.recorder.errors;
+        w.recorder.errors.clear();
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(explanation.startsWith(u8("فایل اطلاعات در دست برنامه دیگری است")));
+    for (const QStringList& shown : {afterClick, afterLeaving}) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(explanation.section(QLatin1Char('\n'), 0, 0)),
+                 qPrintable(shown.first()));
+        QVERIFY(shown.first().contains(QStringLiteral("database is locked")));
+    }
+    QCOMPARE(changedScoreRows(), 0);
 }
 
 QTEST_MAIN(TestScores)

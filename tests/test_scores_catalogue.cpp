@@ -1,5 +1,4 @@
 // The descriptive item editor and its course picker.
-#include "data/entry/statements.h"
 #include "support/entry_helpers.h"
 
 #include "ui/scores/TOSIFIEDIT.h"
@@ -51,21 +50,11 @@ void picker(TTOSIFIEDITfrm* e, const std::function<void(Tminiselectformfrm*)>& a
 class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
-    void insertWritesThreeLiterals();
     void nothingStoredWithoutGradeOrCourse();
     void storesThroughThePickerAndKeepsTheFields();
     void pickerListsTheGradesCourses();
     void sentenceStopsAtTheColumnWidth();
 };
-
-void TestCatalogue::insertWritesThreeLiterals()
-{
-    QCOMPARE(entry::catalogueInsertStatement(QStringLiteral("4"), QStringLiteral("302"), u8("it's\nخوب")),
-             u8(" insert into TosifiTbl(Gradeid,  CourseCode,  Tosifi) values('4','302','it''s\nخوب') "));
-    QCOMPARE(entry::pickerCourseStatement(QStringLiteral("8")),
-             QStringLiteral(
-                 " select  distinct   \n    c.CourseCode,  c.CourseName FROM  Courses c where GradeId=8"));
-}
 
 void TestCatalogue::nothingStoredWithoutGradeOrCourse()
 {

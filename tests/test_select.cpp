@@ -46,7 +46,9 @@ class TestSelect : public QObject {
 private slots:
     void statements();
     void classListShowsGradeNames();
-    void modesAndStateKeptBetweenOpenings();
+    void eachCommandShowsItsOwnControls();
+    void choicesKeptBetweenOpenings();
+    void printWithDesignSwitchOpensTheDesignerAndStays();
     void confirmTakesTheCurrentRow();
     void courseListByClassAndExamTurn();
     void pupilListInPersianOrder();
@@ -120,46 +122,71 @@ void TestSelect::classListShowsGradeNames()
     QCOMPARE(titles, QStringList({u8("پایه"), u8("کد_کلاس"), u8("کلاس"), u8("سطح_داده_شده")}));
 }
 
-void TestSelect::modesAndStateKeptBetweenOpenings()
+// Opened for score entry the dialog offers the entry modes and confirms; opened for the report it
+// offers the design switch and prints.
+void TestSelect::eachCommandShowsItsOwnControls()
 {
     Windows w;
-    struct Seen {
-        bool ng, tarahi, r2, ticked;
-        QString caption;
-    };
-    QList<Seen> seen;
-    const auto look = [&seen](Tkelasfrm* k) {
-        seen << Seen{k->ng->isVisible(), k->tarahi->isVisible(), k->R2->isChecked(), k->tarahi->isChecked(),
-                     k->Addbtn->text()};
-    };
+    QList<bool> entry, print;
+    QString entryCaption, printCaption;
     QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
-        look(k);
+        entry = {k->ng->isVisible(), k->tarahi->isVisible()};
+        entryCaption = k->Addbtn->text();
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        print = {k->ng->isVisible(), k->tarahi->isVisible()};
+        printCaption = k->Addbtn->text();
+        k->RzBitBtn1->click();
+    }));
+    QCOMPARE(entry, QList<bool>({true, false}));
+    QCOMPARE(entryCaption, u8("تایید"));
+    QCOMPARE(print, QList<bool>({false, true}));
+    QCOMPARE(printCaption, u8("چاپ"));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+// The entry mode and the design switch stay as the user left them, whether the dialog was cancelled or
+// closed from its title bar, and whichever command opens it next.
+void TestSelect::choicesKeptBetweenOpenings()
+{
+    Windows w;
+    bool individualAtFirst = true, individualKept = false, designKept = false;
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        individualAtFirst = k->R2->isChecked();
         k->R2->setChecked(true);
         k->RzBitBtn1->click();
     }));
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
-        look(k);
+        individualKept = k->R2->isChecked();
         k->tarahi->setChecked(true);
         k->close(); // the title bar's close does what cancel does
     }));
     QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
-        look(k);
+        designKept = k->tarahi->isChecked();
         k->RzBitBtn1->click();
     }));
+    QVERIFY(!individualAtFirst);
+    QVERIFY(individualKept);
+    QVERIFY(designKept);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+// With the design switch ticked, print opens the designer and the dialog stays open afterwards.
+void TestSelect::printWithDesignSwitchOpensTheDesignerAndStays()
+{
+    Windows w;
+    bool stayed = false;
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
-        look(k);
-        ModalDriver designer; // the design switch is still ticked: the designer opens
-        designer.when(QStringLiteral("ReportDesigner"), [](QWidget* w) { w->close(); });
-        k->Addbtn->click(); // print: the dialog stays open
+        k->tarahi->setChecked(true);
+        ModalDriver designer;
+        designer.when(QStringLiteral("ReportDesigner"), [](QWidget* d) { d->close(); });
+        k->Addbtn->click();
         QVERIFY(designer.finished());
-        look(k);
+        stayed = k->isVisible() && k->tarahi->isVisible() && k->tarahi->isChecked();
         k->RzBitBtn1->click();
     }));
-    QCOMPARE(seen.size(), 5);
-    QVERIFY(seen[0].ng && !seen[0].tarahi && !seen[0].r2 && seen[0].caption == u8("تایید"));
-    QVERIFY(!seen[1].ng && seen[1].tarahi && seen[1].r2 && seen[1].caption == u8("چاپ"));
-    QVERIFY(seen[2].ng && !seen[2].tarahi && seen[2].r2 && seen[2].ticked);
-    QVERIFY(seen[3].tarahi && seen[3].ticked && seen[4].tarahi);
+    QVERIFY(stayed);
     QVERIFY(w.recorder.errors.isEmpty());
 }
 
@@ -397,7 +424,7 @@ void TestSelect::keyboardAlone()
     QVERIFY2(d.finished(), qPrintable(d.pending().join(QLatin1Char(','))));
     QVERIFY(scoreOpened);
     QCOMPARE(cls.value(1), QStringLiteral("1002"));
-    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه های آسمان")}));
+    QCOMPARE(pick, QStringList({QStringLiteral("602"), u8("هدیه‌های آسمان")}));
     QVERIFY(!kelasfrm->isVisible());
 }
 

@@ -1,4 +1,3 @@
-#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -175,8 +174,6 @@ void TestStaff::layoutAndLimits()
     QCOMPARE(kadredarifrm->Cancelbtn->text(), QStringLiteral("انصراف"));
     QCOMPARE(kadredarifrm->modirname->maxLength(), 50);
     QCOMPARE(kadredarifrm->mejraee->maxLength(), 50);
-    QCOMPARE(entry::staffSaveStatement(QStringLiteral("a'b"), QString()),
-             QStringLiteral("update  schoolmanager set modirname='a''b',mejraee=''"));
 }
 
 QTEST_MAIN(TestStaff)

@@ -1,3 +1,4 @@
+#include "data/common/fonts.h"
 #include "data/store/localdb.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
@@ -6,9 +7,30 @@
 #include "ui/app/platform/platform.h"
 #include "ui/app/platform/regional.h"
 #include "ui/app/startup.h"
+#include "ui/common/handoff.h"
+#include "ui/extract/createdbunit.h"
+#include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/inputscore.h"
+#include "ui/scores/miniselectformunit.h"
+#include "ui/select/kelasunit.h"
+#include "ui/select/studentunit.h"
+#include "ui/staff/kadredari.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -17,8 +39,11 @@ private slots:
     void answerFileBytesAndReplacement();
     void answerFileThatCannotBeWritten();
     void controlPanelCommandLine();
-    void keyboardLayouts();
+    void keyboardFollowsTheFieldsDirection();
     void windowsCreatedInOrderWithStoreOpened();
+    void dialogsBuiltWhenFirstNeeded();
+    void mainWindowAsLaidOut();
+    void hintsAndButtonCaptions();
 };
 
 void TestStartup::answerFileBytesAndReplacement()
@@ -65,40 +90,165 @@ void TestStartup::controlPanelCommandLine()
              QStringLiteral("C:\\Temp\\\\regopts.txt"));
 }
 
-void TestStartup::keyboardLayouts()
+// The focus handler through the platform layer's seam: Persian in right-to-left input controls,
+// English (US) in left-to-right ones, no switch for controls that take no typing.
+void TestStartup::keyboardFollowsTheFieldsDirection()
 {
-    QCOMPARE(QString::fromWCharArray(regional::layoutFor(true)), QStringLiteral("00000429"));
-    QCOMPARE(QString::fromWCharArray(regional::layoutFor(false)), QStringLiteral("00000409"));
+    QStringList switched;
+    platform::setKeyboardSwitch(
+        [&switched](const wchar_t* layout) { switched << QString::fromWCharArray(layout); });
+    startup::setUpApplication(*qApp);
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("ok"), &window);
+    auto* persian = new QLineEdit(&window); // right to left, as the application is
+    auto* english = new QLineEdit(&window);
+    english->setLayoutDirection(Qt::LeftToRight);
+    auto* shown = new QTextEdit(&window);
+    shown->setReadOnly(true);
+    auto* list = new QComboBox(&window);
+    auto* typed = new QComboBox(&window);
+    typed->setEditable(true);
+    auto* number = new QSpinBox(&window);
+    number->setLayoutDirection(Qt::LeftToRight);
+    auto* memo = new QPlainTextEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{button, persian, english, shown, list, typed, number, memo}) {
+        w->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(w);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    switched.clear(); // whatever got focus when the window came up
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{persian, shown, english, list, button, typed, number, memo})
+        w->setFocus();
+    platform::setKeyboardSwitch({});
+    QCOMPARE(switched,
+             QStringList({QStringLiteral("00000429"), QStringLiteral("00000409"), QStringLiteral("00000429"),
+                          QStringLiteral("00000409"), QStringLiteral("00000429")}));
     QCOMPARE(startup::HintHidePause, 50000);
 }
 
+// The windows as createForms makes them, watched one by one: the main window first, whose creation
+// opened the store that the others read, then the others in their fixed order, all hidden.
 void TestStartup::windowsCreatedInOrderWithStoreOpened()
 {
     Recorder rec;
     TempStore t;
+    QStringList created;
+    setFormCreatedHook([&created](QWidget* form) {
+        created << QString::fromLatin1(form->metaObject()->className()) +
+                       (store::isOpen() && store::tableExists(QStringLiteral("courseradif"))
+                            ? QStringLiteral(" store")
+                            : QString()) +
+                       (form->isVisible() ? QStringLiteral(" shown") : QString());
+    });
     createForms();
-    QVERIFY(mainfrm && studentfrm && kelasfrm && inputscorefrm && createdbfrm && TOSIFIEDITfrm &&
-            miniselectformfrm && kadredarifrm);
-    // The main window is created first and its creation opened the store.
-    QVERIFY(QFile::exists(t.file()));
-    QVERIFY(store::tableExists(QStringLiteral("courseradif")));
+    setFormCreatedHook({});
+    QCOMPARE(created, QStringList({"Tmainfrm store", "Tstudentfrm store", "Tkelasfrm store",
+                                   "Tinputscorefrm store", "Tcreatedbfrm store", "TTOSIFIEDITfrm store",
+                                   "Tminiselectformfrm store", "Tkadredarifrm store"}));
     QCOMPARE(rec.errors, QStringList());
     QCOMPARE(mainfrm->sals, QStringLiteral("96"));
     QVERIFY(mainfrm->selectedstr.isEmpty() && mainfrm->selectedstr2.isEmpty());
     QCOMPARE(mainfrm->formselected, 0);
-    const QList<QWidget*> all = {mainfrm,
-                                 (QWidget*)studentfrm,
-                                 (QWidget*)kelasfrm,
-                                 (QWidget*)inputscorefrm,
-                                 (QWidget*)createdbfrm,
-                                 (QWidget*)TOSIFIEDITfrm,
-                                 (QWidget*)miniselectformfrm,
-                                 (QWidget*)kadredarifrm};
-    for (QWidget* w : all)
-        QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    QCOMPARE(static_cast<Handoff*>(mainfrm), handoff);
     destroyForms();
-    QVERIFY(!mainfrm && !kadredarifrm);
+    QVERIFY(!mainfrm && !kadredarifrm && !handoff);
     QVERIFY(!store::isOpen());
+}
+
+void TestStartup::dialogsBuiltWhenFirstNeeded()
+{
+    Recorder rec;
+    TempStore t;
+    createForms();
+    const QList<LazyDialog*> dialogs = {studentfrm,    kelasfrm,          inputscorefrm, createdbfrm,
+                                        TOSIFIEDITfrm, miniselectformfrm, kadredarifrm};
+    // Showing the main window builds none of the seven others.
+    mainfrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
+    for (LazyDialog* d : dialogs)
+        QVERIFY2(!d->isBuilt(), d->metaObject()->className());
+    // Reaching a control builds that dialog, as it stood before: the entry mode starts on "group".
+    QVERIFY(kelasfrm->R1->isChecked());
+    QVERIFY(kelasfrm->isBuilt() && !studentfrm->isBuilt());
+    // Showing builds it too, before its show handler runs.
+    kadredarifrm->show();
+    QVERIFY(kadredarifrm->isBuilt());
+    QCOMPARE(kadredarifrm->modirname->text(),
+             store::scalar(QStringLiteral("select modirname from schoolmanager")).toString());
+    kadredarifrm->hide();
+    QCOMPARE(rec.errors, QStringList());
+    destroyForms();
+}
+
+// The exam-turn line at 132 pixels, the welcome view on Tahoma 17 pixels, the main window in the
+// middle of the desktop, and every dialog owned by it (one taskbar button, kept over it).
+void TestStartup::mainWindowAsLaidOut()
+{
+    Recorder rec;
+    TempStore t;
+    createForms();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mainfrm->RzLabel5, mainfrm->R1, mainfrm->R2, mainfrm->R3})
+        QCOMPARE(w->y(), 132);
+    QCOMPARE(mainfrm->Panel->font().family(), fonts::tahoma());
+    QCOMPARE(mainfrm->Panel->font().pixelSize(), 17);
+    const QRect area = mainfrm->screen()->availableGeometry();
+    // Before it is shown the frame is taken as a title bar of 30 and borders of 4 pixels.
+    QCOMPARE(mainfrm->pos(), QPoint(area.left() + (area.width() - 748 - 8) / 2,
+                                    area.top() + qMax(0, (area.height() - 497 - 34) / 2)));
+    mainfrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
+    kadredarifrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(kadredarifrm));
+    QCOMPARE(kadredarifrm->windowHandle()->transientParent(), mainfrm->windowHandle());
+    kadredarifrm->hide();
+    for (QWidget* d : std::initializer_list<QWidget*>{studentfrm, kelasfrm, inputscorefrm, createdbfrm,
+                                                      TOSIFIEDITfrm, miniselectformfrm, kadredarifrm})
+        QCOMPARE(d->parentWidget(), mainfrm);
+    destroyForms();
+}
+
+// A hint is drawn with a silver strip holding a small picture on the reading (right) side and its
+// text on white; Persian captions of Qt's own buttons lose the access-key mark that would break
+// their letters apart, Latin ones keep it.
+void TestStartup::hintsAndButtonCaptions()
+{
+    startup::setUpApplication(*qApp);
+    QLabel hint;
+    hint.setLayoutDirection(Qt::RightToLeft);
+    hint.setText(startup::hintHtml(QStringLiteral("برای ثبت کلیک کنید")));
+    hint.adjustSize();
+    const QImage image = hint.grab().toImage();
+    const int mid = image.height() / 2;
+    bool picture = false;
+    for (int x = image.width() - 30; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y)) + 60)
+                picture = true;
+    QVERIFY2(picture, "no picture on the right");
+    QCOMPARE(QColor(image.pixel(image.width() - 6, 2)), QColor(0xc0, 0xc0, 0xc0));
+    QCOMPARE(QColor(image.pixel(6, mid)), QColor(Qt::white));
+
+    QPushButton persian(QStringLiteral("&بله"));
+    QPushButton latin(QStringLiteral("&Print"));
+    QPushButton doubled(QStringLiteral("چاپ && ذخیره"));
+    for (QPushButton* b : {&persian, &latin, &doubled})
+        b->show();
+    QCOMPARE(persian.text(), QStringLiteral("بله"));
+    QCOMPARE(latin.text(), QStringLiteral("&Print"));
+    QCOMPARE(doubled.text(), QStringLiteral("چاپ && ذخیره"));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), QStringLiteral("؟"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    for (QAbstractButton* b : box.buttons())
+        QVERIFY2(!b->text().contains(QLatin1Char('&')), qPrintable(b->text()));
+    box.hide();
 }
 
 QTEST_MAIN(TestStartup)

@@ -6,6 +6,7 @@
 #include "support/tempstore.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -64,6 +65,10 @@ private slots:
     void persianCollationOrdersNames();
     void transactionRollsBackUnlessCommitted();
     void literalHelpers();
+    void engineTextsAreExplained_data();
+    void engineTextsAreExplained();
+    void storedBooleanReadOneWay_data();
+    void storedBooleanReadOneWay();
     void textLongerThanColumnIsRefused();
     void foldingIgnoresLetterForms();
     void fileHeldByAnotherProgramIsExplained();
@@ -253,10 +258,75 @@ void TestStore::literalHelpers()
     QCOMPARE(sql::boolean(true), QStringLiteral("True"));
     QCOMPARE(sql::boolean(false), QStringLiteral("False"));
     QCOMPARE(store::scalar(QStringLiteral("select ") + sql::boolean(true)).toInt(), 1);
+    // Typed values from other drivers and from the models: QODBC's bit arrives as uint.
+    QVERIFY(sql::isTrue(QVariant(true)) && !sql::isTrue(QVariant(false)) && sql::isTrue(QVariant(1u)) &&
+            !sql::isTrue(QVariant(0u)) && sql::isTrue(QVariant(0.5)) && !sql::isTrue(QVariant(0.0)));
+}
+
+void TestStore::engineTextsAreExplained_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("locked") << "database is locked"
+                            << QString::fromUtf8("فایل اطلاعات در دست برنامه دیگری است");
+    QTest::newRow("read-only") << "attempt to write a readonly database"
+                               << QString::fromUtf8("فایل اطلاعات فقط خواندنی است");
+    QTest::newRow("full") << "database or disk is full" << QString::fromUtf8("فضای دیسک پر است");
+    QTest::newRow("no table") << "no such table: Students"
+                              << QString::fromUtf8("بخشی از اطلاعات در فایل نیست");
+    QTest::newRow("other") << "UNIQUE constraint failed: x.a"
+                           << "UNIQUE constraint failed: x.a";
+    QTest::newRow("none") << "" << QString::fromUtf8("خطای پایگاه داده");
+}
+
+// The explanation comes first and the engine's own text stays, from QtSql and from SQLite's interface alike.
+void TestStore::engineTextsAreExplained()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, first);
+    const QString text = store::errorText(engine);
+    QVERIFY2(text.startsWith(first), qPrintable(text));
+    QVERIFY(text.endsWith(engine));
+    QCOMPARE(store::errorText(QSqlError(QString(), engine)), text);
+}
+
+void TestStore::storedBooleanReadOneWay_data()
+{
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<bool>("ticked");
+    // Values as a LOGICAL column may hold them: as this program writes them, as a source or another
+    // tool wrote them, and texts that numeric affinity keeps as text.
+    const QList<QPair<const char*, bool>> cases = {
+        {"0", false},     {"1", true},      {"0.5", true},    {"-1", true},       {"2", true},
+        {"0.0", false},   {"'1'", true},    {"'0'", false},   {"'0.5'", true},    {"' 1 '", true},
+        {"'True'", true}, {"'TRUE'", true}, {"'true'", true}, {"'False'", false}, {"'false'", false},
+        {"''", false},    {"'yes'", false}, {"NULL", false},  {"True", true},     {"False", false},
+        {"x'01'", false}, {"'nan'", false},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.first) << QString::fromLatin1(c.first) << c.second;
+}
+
+void TestStore::storedBooleanReadOneWay()
+{
+    QFETCH(QString, literal);
+    QFETCH(bool, ticked);
+    TempStore t;
+    t.open();
+    store::exec(QStringLiteral("create table b (v LOGICAL)"));
+    store::exec(QStringLiteral("insert into b values (%1)").arg(literal));
+    QSqlQuery q = store::query(QStringLiteral("select v from b"));
+    QVERIFY(q.next());
+    QCOMPARE(sql::isTrue(q.value(0)), ticked);
+    QCOMPARE(sql::isTrue(QVariant(q.value(0).toString())), ticked); // as a grid cell's text
 }
 
 void TestStore::textLongerThanColumnIsRefused()
 {
+    QCOMPARE(schema::width(QStringLiteral("schoolmanager"), QStringLiteral("MEJRAEE")), 50);
+    QCOMPARE(schema::width(QStringLiteral("TosifiScore2"), QStringLiteral("Tosifi4")), 100);
+    QCOMPARE(schema::width(QStringLiteral("CourseTopics"), QStringLiteral("sharh")), 0);
+    QVERIFY_THROWS_EXCEPTION(AppError, schema::width(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi5")));
     schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"),
                         QString(50, QChar(0x0645)));
     QVERIFY_THROWS_EXCEPTION(AppError,

@@ -2,8 +2,9 @@
 // the killing test knows when the loop has begun.
 //   extract <store> <sourceA> <sourceB>  runs the extraction from the two sample sources in turn.
 //   register <store> [times]             registers the scores of class A's course 302 through the score
-//                                        window, alternating between two patterns (times: stop after so
-//                                        many registrations; without it, never).
+//                                        window again and again, each time with other values, and prints
+//                                        "registered <n>" after each (times: stop after so many
+//                                        registrations; without it, never).
 #include "data/common/apperror.h"
 #include "data/entry/scoretable.h"
 #include "data/extract/run.h"
@@ -35,6 +36,7 @@ public:
     void error(QWidget*, const QString& text) override { fail(text); }
     void message(QWidget*, const QString& text) override { fail(text); }
     bool question(QWidget*, const QString& text) override { fail(text); }
+    Unsaved unsaved(QWidget*, const QString& text) override { fail(text); }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString directory(QWidget*, const QString&) override { return {}; }
@@ -62,24 +64,29 @@ int extractLoop(const QStringList& args)
     }
 }
 
-// One registration as the teacher makes it: every row gets one level and a first sentence; the two
-// patterns differ in both for every row.
-void registerPattern(int pattern)
+// Registration n as the teacher makes it: every row gets a level and a first sentence that depend on
+// n and the pupil, so that the store tells which registration it holds. Reported once its commit
+// has returned.
+void registerOnce(long n)
 {
     inputscorefrm->show(); // the window rebuilds its working rows from the store as it is shown
     DBGrid* grid = inputscorefrm->DBTable;
     const int rows = grid->model() ? grid->model()->rowCount() : 0;
     if (rows == 0)
         Fatal::fail(QStringLiteral("no score rows to register"));
+    const int pupilColumn = grid->fieldIndex(QStringLiteral("StudentCode"));
     for (int r = 0; r < rows; ++r) {
         grid->setCurrentRow(r);
-        const QString level = ScoreTable::levelFields().at((r + 2 * pattern) % 4);
+        const qint64 pupil = grid->model()->index(r, pupilColumn).data().toLongLong();
+        const QString level = ScoreTable::levelFields().at(int((pupil + n) % 4));
         inputscorefrm->DBTableBoolClick(r, grid->fieldIndex(level), level, true);
-        inputscorefrm->t1->setEditText(QStringLiteral("pattern %1 row %2").arg(pattern).arg(r));
+        inputscorefrm->t1->setEditText(QStringLiteral("registration %1 pupil %2").arg(n).arg(pupil));
     }
     inputscorefrm->chapbtnClick();
     if (inputscorefrm->isVisible())
         Fatal::fail(QStringLiteral("the score window stayed open"));
+    std::printf("registered %ld\n", n);
+    std::fflush(stdout);
 }
 
 int registerLoop(const QStringList& args)
@@ -99,7 +106,7 @@ int registerLoop(const QStringList& args)
     std::printf("ready\n");
     std::fflush(stdout);
     for (long n = 0; times < 0 || n < times; ++n)
-        registerPattern(int(n % 2));
+        registerOnce(n);
     destroyForms();
     return 0;
 }

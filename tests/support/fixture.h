@@ -4,8 +4,10 @@
 #include <QString>
 
 // A small extracted store built with SQL: one school, two classes (grade codes 4 and 32), a few
-// pupils with Persian names, courses of both grades (one of each without a courseradif row),
-// objectives, and blank score rows for every pupil, course and exam turn. The catalogue is empty.
+// pupils with Persian names (آ پ چ ژ ک گ ی among them), courses of both grades (one of each without a
+// courseradif row, one named with a zero-width non-joiner), objectives, and blank score rows for
+// every pupil, course and exam turn. The school period is written in Persian digits. The
+// catalogue is empty.
 namespace fixture {
 
 inline constexpr qint64 SchoolCode = 12345678;

@@ -31,6 +31,12 @@ bool Recorder::question(QWidget*, const QString& text)
     return answers.isEmpty() ? true : answers.takeFirst();
 }
 
+UiPort::Unsaved Recorder::unsaved(QWidget*, const QString& text)
+{
+    unsavedQuestions << text;
+    return unsavedAnswers.isEmpty() ? Unsaved::Discard : unsavedAnswers.takeFirst();
+}
+
 QString Recorder::saveFileName(QWidget*, const QString&, const QString& suggested, const QString&)
 {
     lastSuggested = suggested;

@@ -17,11 +17,15 @@ public:
     QStringList questions;
     QList<bool> answers;
     QStringList fileNames;
+    // Answers to "unsaved work" questions; when dry, Discard: what closing did before it asked.
+    QList<Unsaved> unsavedAnswers;
+    QStringList unsavedQuestions;
 
     void error(QWidget* parent, const QString& text) override;
     void message(QWidget* parent, const QString& text) override;
     void notice(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
+    Unsaved unsaved(QWidget* parent, const QString& text) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                          const QString& filter) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;

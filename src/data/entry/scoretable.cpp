@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/store/localdb.h"
+#include "data/store/schema.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -24,7 +25,7 @@ void ScoreTable::open()
         setPrimaryKey(key);
     }
     if (!select())
-        throw AppError(lastError().text());
+        throw AppError(store::errorText(lastError()));
     while (canFetchMore())
         fetchMore();
 }
@@ -43,11 +44,7 @@ Qt::ItemFlags ScoreTable::flags(const QModelIndex& index) const
 
 const QStringList& ScoreTable::keyFields()
 {
-    static const QStringList f = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
-                                  QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
-                                  QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
-                                  QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
-    return f;
+    return schema::scoreKeyFields();
 }
 
 const QStringList& ScoreTable::levelFields()

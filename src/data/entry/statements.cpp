@@ -10,17 +10,6 @@ namespace entry {
 
 namespace {
 
-// A level as the working table holds it: a number, or the text true.
-bool level(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
-
 QString where(const QString& grade, const QString& classCode, int exam, const QString& order)
 {
     return QStringLiteral(" where  T1.GradeId=+%1 and T1.ClassCode = %2 and exammodel=%3 order by %4 ")
@@ -89,7 +78,7 @@ QString sentenceStatement(const QString& grade, const QString& course)
 
 QString updateStatement(const QSqlRecord& row)
 {
-    const auto b = [&row](const char* field) { return sql::boolean(level(row.value(QLatin1String(field)))); };
+    const auto b = [&row](const char* field) { return sql::boolean(sql::isTrue(row.value(QLatin1String(field)))); };
     const auto q = [&row](const char* field) {
         const QString text = row.value(QLatin1String(field)).toString();
         schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);

@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    QString engineText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    QString engineText() const { return store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db))); }
     bool ok(int rc, QString& why)
     {
         if (rc == SQLITE_OK)

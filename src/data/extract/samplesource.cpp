@@ -1,6 +1,7 @@
 #include "data/extract/samplesource.h"
 
 #include "data/common/apperror.h"
+#include "data/common/grade.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 
@@ -37,8 +38,6 @@ const char* const SourceTables[] = {
     "create table CourseTopics (TimeYear int, CourseCode int, TopicCode int, Description nvarchar(500))",
     "create table CourseScores (StudentCode bigint, TimeYear int, TimeDore int, SchoolCode bigint, ClassCode int, CourseCode int)",
 };
-
-const char* const GradeNames[] = {"اول", "دوم", "سوم", "چهارم", "پنجم", "ششم"};
 
 // Course names by the last two digits of the code.
 QString courseName(int code)
@@ -148,7 +147,7 @@ void fill(Writer& w, const Size& size)
         for (int k = 0; k < size.classesPerGrade; ++k) {
             const int classCode = (g + 1) * (large ? 1000 : 10) + k + 1;
             const int teacher = 501 + g * size.classesPerGrade + k;
-            const QString className = u(GradeNames[g]) + QLatin1Char(' ') +
+            const QString className = grade::name(grade) + QLatin1Char(' ') +
                                       (k == 0   ? u("الف")
                                        : k == 1 ? u("ب")
                                                 : QString::number(k + 1));

@@ -8,8 +8,7 @@ namespace report {
 
 Expression::Expression(const QString& source)
 {
-    // One per thread: forms are laid out on several threads at once.
-    thread_local const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
+    static const QRegularExpression ref(QStringLiteral("^<?\\s*(Dataset1?)\\.\"([^\"]*)\"\\s*>?$"));
     qsizetype pos = 0;
     QString literal;
     while (pos < source.size()) {
@@ -67,20 +66,6 @@ QString displayText(const QVariant& value)
     default:
         return value.toString();
     }
-}
-
-bool isTicked(const QVariant& value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString s = value.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok && d != 0;
 }
 
 } // namespace report

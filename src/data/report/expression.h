@@ -28,7 +28,4 @@ private:
 // A value as the form prints it: no display format; dates without a midnight time.
 QString displayText(const QVariant& value);
 
-// A check box's state: true or non-zero ticks it; false, zero, empty and null leave it empty.
-bool isTicked(const QVariant& value);
-
 } // namespace report

@@ -1,6 +1,8 @@
 #include "data/report/layout.h"
 
+#include "data/common/examturn.h"
 #include "data/report/expression.h"
+#include "data/store/sqltext.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -167,7 +169,7 @@ private:
                 rect.setHeight(qMax(o.rect.height(), height - o.rect.top()));
             p.rect = rect;
             if (o.kind == ObjectKind::CheckBox) {
-                p.checked = c.field >= 0 && isTicked(m_data.rows[r][c.field]);
+                p.checked = c.field >= 0 && sql::isTrue(m_data.rows[r][c.field]);
             } else if (o.kind == ObjectKind::Text) {
                 p.text = c.content.evaluate(m_data, r, m_staff);
                 if (!p.text.isEmpty())
@@ -217,9 +219,22 @@ QSizeF textBox(const ReportObject& style, const QRectF& rect)
     return QSizeF(qMax(0.0, size.width() - 2 * GapX), qMax(0.0, size.height() - 2 * GapY));
 }
 
+QString documentTitle(const DataSet& data)
+{
+    if (data.rows.isEmpty())
+        return QString();
+    const QString code = data.value(0, QStringLiteral("ClassCode")).toString();
+    const QString name = data.value(0, QStringLiteral("ClassName")).toString().trimmed();
+    return QStringLiteral("کارنامه کلاس %1 - %2")
+        .arg(name.isEmpty() ? code : code + QLatin1Char(' ') + name,
+             examturn::reportName(data.value(0, QStringLiteral("exammodel")).toInt()));
+}
+
 Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff)
 {
-    return Paginator(form, data, staff).run();
+    Document doc = Paginator(form, data, staff).run();
+    doc.title = documentTitle(data);
+    return doc;
 }
 
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)

@@ -5,6 +5,7 @@
 #include "data/report/textblock.h"
 
 #include <QList>
+#include <QPicture>
 #include <QRectF>
 #include <QSizeF>
 #include <memory>
@@ -21,6 +22,9 @@ struct PlacedObject {
     bool checked = false;                   // check boxes
     int row = -1;                           // the data row it shows, -1 for none
     std::shared_ptr<const TextBlock> block; // text objects with something to show
+    // Drawn before the object itself, its origin at rect's top-left (colours and charts of pages
+    // that are not made from a form).
+    std::shared_ptr<const QPicture> picture;
 };
 
 struct Page {
@@ -33,10 +37,14 @@ struct Page {
 
 struct Document {
     QSizeF pageSize; // template pixels
+    QString title;   // class and exam turn, for the PDF's document info
     QList<Page> pages;
 };
 
 Document layoutReport(const Template& form, const DataSet& data, const DataSet& staff);
+
+// "کارنامه کلاس 1001 سوم الف - نوبت اول": the class and exam turn of the data's first row.
+QString documentTitle(const DataSet& data);
 
 // One object as the designer shows it: raw content, empty boxes, at its band's origin.
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin);

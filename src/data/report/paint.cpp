@@ -2,9 +2,10 @@
 
 #include "data/common/apperror.h"
 #include "data/common/wholefile.h"
+#include "data/report/pdffile.h"
+#include "data/report/pdftext.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -40,6 +41,24 @@ void paintTick(QPainter& p, const QRectF& r)
 void paintText(QPainter& p, const PlacedObject& o)
 {
     const TextBlock& block = *o.block;
+    const TextPlacement at = placeText(o);
+    if (at.whole) {
+        block.layout.draw(&p, at.frame.map(at.origin));
+        return;
+    }
+    p.save();
+    p.setClipRect(o.rect, Qt::IntersectClip);
+    p.setTransform(at.frame, true);
+    for (int i = 0; i < at.lines; ++i)
+        block.layout.lineAt(i).draw(&p, at.origin);
+    p.restore();
+}
+
+} // namespace
+
+TextPlacement placeText(const PlacedObject& o)
+{
+    const TextBlock& block = *o.block;
     const QSizeF box = textBox(o.style, o.rect);
     double dy = 0;
     if (o.style.vAlign == VAlign::Middle)
@@ -47,35 +66,35 @@ void paintText(QPainter& p, const PlacedObject& o)
     else if (o.style.vAlign == VAlign::Bottom)
         dy = box.height() - block.height;
     const bool overflows = block.height > box.height() + 0.01 || block.naturalWidth > box.width() + 0.01;
-    if (!o.style.rotated && !overflows) {
-        block.layout.draw(&p, QPointF(o.rect.left() + GapX, o.rect.top() + GapY + dy));
-        return;
-    }
-    p.save();
-    p.setClipRect(o.rect, Qt::IntersectClip);
+    TextPlacement at;
+    at.origin = QPointF(GapX, GapY + dy);
+    at.whole = !o.style.rotated && !overflows;
     if (o.style.rotated) {
-        p.translate(o.rect.left(), o.rect.bottom());
-        p.rotate(-90);
+        at.frame.translate(o.rect.left(), o.rect.bottom());
+        at.frame.rotate(-90);
     } else {
-        p.translate(o.rect.topLeft());
+        at.frame.translate(o.rect.left(), o.rect.top());
     }
+    at.lines = block.layout.lineCount();
+    if (at.whole)
+        return at;
     // Lines whose baseline falls below the box are left out: they would show as a sliver, and the
     // file should hold only text that can be read.
-    const QPointF origin(GapX, GapY + dy);
     const double visibleBottom = GapY + box.height();
     for (int i = 0; i < block.layout.lineCount(); ++i) {
         const QTextLine line = block.layout.lineAt(i);
-        if (origin.y() + line.y() + line.ascent() > visibleBottom + 0.5)
+        if (at.origin.y() + line.y() + line.ascent() > visibleBottom + 0.5) {
+            at.lines = i;
             break;
-        line.draw(&p, origin);
+        }
     }
-    p.restore();
+    return at;
 }
-
-} // namespace
 
 void paintObject(QPainter& p, const PlacedObject& o)
 {
+    if (o.picture)
+        p.drawPicture(o.rect.topLeft(), *o.picture);
     if (o.style.fill)
         p.fillRect(o.rect, FillColour);
     switch (o.style.kind) {
@@ -125,27 +144,43 @@ void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, in
         throw AppError(QStringLiteral("نوشتن گزارش تمام نشد."));
 }
 
+QByteArray pdfBytes(const Document& doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    double pxToPt = 0;
+    double pageHeight = 0;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Kestrova"));
+        writer.setTitle(doc.title);
+        writer.setResolution(600);
+        paintDocument(doc, &writer);
+        // The painter's scale, and Qt's page in points (what its content's own matrix uses).
+        pxToPt = writer.width() / doc.pageSize.width() * 72.0 / writer.resolution();
+        pageHeight = writer.pageLayout().fullRectPoints().height();
+    }
+    const QByteArray& qt = buffer.data();
+
+    pdftext::Layer layer(pxToPt, pageHeight);
+    pdffile::Additions add;
+    add.title = doc.title;
+    add.creator = QStringLiteral("Kestrova");
+    add.producer = QStringLiteral("Kestrova, Qt %1").arg(QLatin1String(qVersion()));
+    add.language = QStringLiteral("fa-IR");
+    for (const Page& page : doc.pages)
+        add.pages << layer.pageContent(pdftext::pageLines(page));
+    const int first = pdffile::firstNewObject(qt);
+    add.objects = layer.fontObjects(first);
+    add.fontResources = layer.fontResources(first);
+    return pdffile::finish(qt, add);
+}
+
 void writePdf(const Document& doc, const QString& fileName)
 {
     // Under a temporary name, read back for its end marker, synced, then renamed: a full disk or a
     // crash never leaves a truncated report under the chosen name.
-    wholefile::write(
-        fileName,
-        [&](const QString& temporary) {
-            QFile file(temporary);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw AppError(file.errorString());
-            {
-                QPdfWriter writer(&file);
-                writer.setCreator(QStringLiteral("Kestrova"));
-                writer.setResolution(600);
-                paintDocument(doc, &writer);
-            }
-            if (!file.flush() || file.error() != QFileDevice::NoError)
-                throw AppError(file.errorString());
-            file.close();
-        },
-        wholefile::checkPdf);
+    wholefile::writeBytes(fileName, pdfBytes(doc), wholefile::checkPdf);
 }
 
 } // namespace report

@@ -2,11 +2,24 @@
 
 #include "data/report/layout.h"
 
+#include <QTransform>
+
 class QPainter;
 class QPagedPaintDevice;
 
 // The paint pass: placed objects onto any paged device (printer, PDF), in the form's pixels.
 namespace report {
+
+// Where a text object's lines go on the page: the block's first `lines` lines are drawn at origin
+// in the frame (the object's corner, turned for rotated objects); whole blocks need no clip.
+// Painting and the PDF's text layer both follow it.
+struct TextPlacement {
+    QTransform frame; // the object's own coordinates to the page's
+    QPointF origin;   // of the block, in the object's coordinates
+    bool whole = true;
+    int lines = 0;
+};
+TextPlacement placeText(const PlacedObject& object); // text objects with a block
 
 void paintObject(QPainter& painter, const PlacedObject& object);
 void paintPage(QPainter& painter, const Page& page);
@@ -16,7 +29,11 @@ void paintPage(QPainter& painter, const Page& page);
 // device cannot be painted on.
 void paintDocument(const Document& doc, QPagedPaintDevice* device, int first = 1, int last = 0);
 
-// Writes the pages as a PDF file; throws AppError when the file cannot be written.
+// The pages as a PDF: Qt's painting with a text layer of the stored text, subset font names, the
+// document's title and language.
+QByteArray pdfBytes(const Document& doc);
+
+// Writes the pages as a PDF file, whole or not at all; throws AppError when it cannot be written.
 void writePdf(const Document& doc, const QString& fileName);
 
 } // namespace report

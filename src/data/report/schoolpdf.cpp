@@ -2,6 +2,8 @@
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
+#include "data/common/grade.h"
+#include "data/common/persiantext.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
@@ -26,10 +28,10 @@ QList<SchoolClass> schoolClasses()
 {
     QList<SchoolClass> out;
     QSqlQuery q = store::query(QStringLiteral(
-        "select distinct gradeid, ClassCode, case when gradeid=1 then 'اول' when gradeid=2 then 'دوم' when gradeid=4 then 'سوم' when gradeid=8 then 'چهارم' when gradeid=16 then 'پنجم' when gradeid=32 then 'ششم' end, ClassName from ClassGroups order by gradeid, ClassCode"));
+        "select distinct gradeid, ClassCode, ClassName from ClassGroups order by gradeid, ClassCode"));
     while (q.next())
-        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), q.value(2).toString(),
-                           q.value(3).toString()};
+        out << SchoolClass{q.value(1).toString(), q.value(0).toString(), grade::name(q.value(0).toInt()),
+                           q.value(2).toString()};
     return out;
 }
 
@@ -48,7 +50,7 @@ QString SchoolResult::text() const
     QStringList lines;
     lines << (aborted ? QStringLiteral("ساخت فایل ها متوقف شد.")
                       : QStringLiteral("فایل های همه کلاس ها ساخته شد."));
-    lines << QStringLiteral("%1 فایل ساخته شد.").arg(written.size());
+    lines << QStringLiteral("%1 فایل ساخته شد.").arg(persian::number(written.size()));
     if (!skipped.isEmpty())
         lines
             << QStringLiteral("کلاس های بدون ردیف برای این نوبت: %1").arg(skipped.join(QStringLiteral("، ")));

@@ -134,7 +134,7 @@ void copyStore(const QString& target, const KeepGoing& keepGoing)
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        throw AppError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw AppError(store::errorText(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
 #include "data/store/schema.h"
+#include "data/store/storelock.h"
 
 #include <QAtomicInt>
 #include <QCollator>
@@ -19,6 +20,7 @@ namespace store {
 namespace {
 
 QString g_path;
+bool g_readOnly = false;
 
 QString engineText(const QSqlError& e)
 {
@@ -72,7 +74,8 @@ void openConnection()
     refuseEmptyFile(path());
     d.setDatabaseName(path());
     // Another program reading the file (a copy, a backup tool) holds it only briefly.
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    d.setConnectOptions(g_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!d.open())
         throw AppError(engineText(d.lastError()));
     registerPersianCollation(d);
@@ -110,6 +113,9 @@ void prepareTables()
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
         throw AppError(engineText(probe.lastError()));
     probe.finish();
+    // The copy that holds the store has set it up; this one only reads it.
+    if (g_readOnly)
+        return;
     applyPragmas(d);
     // Each table is created together with its seed rows: a crash in between must not leave a
     // table that exists, and so is never seeded again, but lacks rows.
@@ -134,7 +140,12 @@ void prepareTables()
 
 QString errorText(const QSqlError& e)
 {
-    const QString t = e.text().trimmed();
+    return errorText(e.text());
+}
+
+QString errorText(const QString& engineText)
+{
+    const QString t = engineText.trimmed();
     if (t.isEmpty())
         return QStringLiteral("خطای پایگاه داده");
     struct Hint {
@@ -176,7 +187,19 @@ QString path()
 void setPath(const QString& p)
 {
     close();
+    releaseStore();
+    g_readOnly = false;
     g_path = p;
+}
+
+void setReadOnly(bool readOnly)
+{
+    g_readOnly = readOnly;
+}
+
+bool readOnly()
+{
+    return g_readOnly;
 }
 
 QString openOrCreate()
@@ -184,7 +207,7 @@ QString openOrCreate()
     close();
     const QString file = path();
     const QFileInfo info(file);
-    if (!info.exists()) {
+    if (!info.exists() && !g_readOnly) {
         try {
             createFile(file);
         } catch (const AppError& e) {
@@ -269,11 +292,16 @@ QVariant scalar(const QString& statement)
     return q.next() ? q.value(0) : QVariant();
 }
 
-Transaction::Transaction()
+Transaction::Transaction(bool immediate)
 {
     QSqlDatabase d = db();
-    if (!d.transaction())
+    if (immediate) {
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw AppError(engineText(q.lastError()));
+    } else if (!d.transaction()) {
         throw AppError(engineText(d.lastError()));
+    }
 }
 
 Transaction::~Transaction()

@@ -28,6 +28,11 @@ QSqlDatabase db();
 bool isOpen();
 void close();
 
+// A store that another running copy holds is opened read-only: the engine itself refuses every
+// write, whatever command would try one. Takes effect at the next opening; setPath() clears it.
+void setReadOnly(bool readOnly);
+bool readOnly();
+
 // Connects first when the connection is closed.
 bool tableExists(const QString& name);
 
@@ -39,10 +44,11 @@ void openModel(QSqlQueryModel* model, const QString& statement);
 QVariant scalar(const QString& statement);
 
 // Every statement between construction and commit() is one unit: the destructor rolls back
-// what was not committed.
+// what was not committed. An immediate transaction takes the write lock at once, so that what it
+// reads cannot change before it writes.
 class Transaction {
 public:
-    Transaction();
+    explicit Transaction(bool immediate = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -55,6 +61,8 @@ private:
 // The engine's text, preceded by a plain Persian explanation for the failures a user can act on
 // (file locked by another program, read-only, damaged, full disk, table missing).
 QString errorText(const QSqlError& error);
+// The same for the engine's text as SQLite's own interface gives it (bulk import, online backup).
+QString errorText(const QString& engineText);
 
 // What every way into the store says of a zero-length file, which it refuses.
 QString emptyFileText();

@@ -1,7 +1,10 @@
 #include "data/store/merge.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
+#include "data/store/schema.h"
+#include "data/store/sqltext.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -14,15 +17,10 @@ namespace merge {
 
 namespace {
 
-const QString kKeys[8] = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
-                          QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
-                          QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
-                          QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
-
 QString keyJoin(const QString& a, const QString& b)
 {
     QStringList parts;
-    for (const QString& k : kKeys)
+    for (const QString& k : schema::scoreKeyFields())
         parts << QStringLiteral("%1.%3 = %2.%3").arg(a, b, k);
     return parts.join(QStringLiteral(" and "));
 }
@@ -112,7 +110,7 @@ Entry entryAt(const QSqlQuery& q, int first)
 {
     Entry e;
     for (int i = 0; i < 4; ++i)
-        e.levels[i] = q.value(first + i).toInt() != 0;
+        e.levels[i] = sql::isTrue(q.value(first + i));
     for (int i = 0; i < 4; ++i)
         e.sentences[i] = q.value(first + 4 + i).toString();
     return e;
@@ -167,12 +165,8 @@ QString Summary::text() const
 {
     return QStringLiteral(
                "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
-        .arg(taken)
-        .arg(skipped)
-        .arg(resolvedTheirs + keptOurs)
-        .arg(resolvedTheirs)
-        .arg(keptOurs)
-        .arg(sentencesAdded);
+        .arg(persian::number(taken), persian::number(skipped), persian::number(resolvedTheirs + keptOurs),
+             persian::number(resolvedTheirs), persian::number(keptOurs), persian::number(sentencesAdded));
 }
 
 Plan analyse(const QString& otherPath)
@@ -186,7 +180,7 @@ Plan analyse(const QString& otherPath)
 
     // One pass over the pairs: only rows with something entered there can change anything here.
     QStringList keys;
-    for (const QString& k : kKeys)
+    for (const QString& k : schema::scoreKeyFields())
         keys << QStringLiteral("t.") + k;
     const QString t = QStringLiteral("t"), o = QStringLiteral("o");
     QSqlQuery q = run(

@@ -151,6 +151,15 @@ QStringList courseradifSeed()
     return out;
 }
 
+const QStringList& scoreKeyFields()
+{
+    static const QStringList f = {QStringLiteral("TimeYear"),    QStringLiteral("TimeDore"),
+                                  QStringLiteral("SchoolCode"),  QStringLiteral("GradeId"),
+                                  QStringLiteral("ClassCode"),   QStringLiteral("CourseCode"),
+                                  QStringLiteral("StudentCode"), QStringLiteral("exammodel")};
+    return f;
+}
+
 QString scoreKeyIndexStatement()
 {
     return QStringLiteral(
@@ -177,6 +186,15 @@ QStringList joinIndexStatements()
         out << QStringLiteral("create index if not exists %1Key on %1 (%2)")
                    .arg(QLatin1String(table), QLatin1String(columns));
     return out;
+}
+
+int width(const QString& tableName, const QString& columnName)
+{
+    const Table* t = table(tableName);
+    const Column* c = t ? t->column(columnName) : nullptr;
+    if (!c)
+        throw AppError(QStringLiteral("ستون %1.%2 در ساختار اطلاعات نیست.").arg(tableName, columnName));
+    return c->width;
 }
 
 void checkLength(const QString& tableName, const QString& columnName, const QString& value)

@@ -45,6 +45,9 @@ QString createStatement(const QString& startupTable);
 QString schoolmanagerSeed();
 QStringList courseradifSeed(); // 53 inserts in Radif order
 
+// The eight columns that address one score row, in TosifiScore and in its working copy TosifiScore2.
+const QStringList& scoreKeyFields();
+
 // The score window's write-back addresses rows by their keys; without this index every update reads
 // the whole score table.
 QString scoreKeyIndexStatement();
@@ -54,6 +57,10 @@ QString scoreKeyIndexStatement();
 // a whole table (every pupil of the school, for one class) at each run. The score key comes first.
 // They hold no data of their own; the extraction makes them after its imports.
 QStringList joinIndexStatements();
+
+// The declared width of a text column in characters, the one source for the input fields' limits;
+// 0 for a column without a fixed width. An unknown table or column is a fault of the caller.
+int width(const QString& table, const QString& column);
 
 // Refuses a text longer than its column (SQLite does not enforce declared widths).
 void checkLength(const QString& table, const QString& column, const QString& value);

@@ -1,6 +1,7 @@
 #include "data/store/sqlitefile.h"
 
 #include "data/common/apperror.h"
+#include "data/store/localdb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,8 +49,8 @@ SqliteFile::SqliteFile(const QString& path, Mode mode) : m_path(path)
                                                               : QString());
     const int rc = sqlite3_open_v2(uri.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString why = store::errorText(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), why));
@@ -110,7 +111,7 @@ int SqliteFile::errorCode() const
 
 QString SqliteFile::errorText() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    return store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 } // namespace store

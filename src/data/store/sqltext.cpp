@@ -2,6 +2,8 @@
 
 #include "data/common/apperror.h"
 
+#include <QtNumeric>
+
 namespace sql {
 
 bool storableAt(const QString& text, qsizetype i)
@@ -54,6 +56,20 @@ QString code(qint64 value)
 QString boolean(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool isTrue(const QVariant& stored)
+{
+    if (stored.isNull())
+        return false;
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    const QString s = stored.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    return ok && d != 0.0 && !qIsNaN(d);
 }
 
 QString lines(const QStringList& parts, const QString& separator)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // The only ways a value enters statement text.
 namespace sql {
@@ -20,6 +21,11 @@ QString code(qint64 value);
 
 // Booleans as the statements expect them.
 QString boolean(bool value);
+
+// A stored boolean, read the one way every reader takes it: true, "True" in any case or a number
+// other than zero (0.5 included) is true; false, zero, "False", blank or other text and null are not.
+// A LOGICAL column may hold any of these: SQLite keeps reals and texts as given.
+bool isTrue(const QVariant& stored);
 
 // Lines of one statement joined in order.
 QString lines(const QStringList& parts, const QString& separator = QStringLiteral("\n"));

@@ -1,6 +1,7 @@
 #include "ui/app/forms.h"
 
 #include "data/store/localdb.h"
+#include "data/store/storelock.h"
 #include "ui/app/mainfrm.h"
 #include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
@@ -21,31 +22,42 @@ TTOSIFIEDITfrm* TOSIFIEDITfrm = nullptr;
 Tminiselectformfrm* miniselectformfrm = nullptr;
 Tkadredarifrm* kadredarifrm = nullptr;
 
-void createForms()
+namespace {
+FormCreated g_created;
+
+template <class T> void make(T*& form, QWidget* parent = nullptr)
 {
-    mainfrm = new Tmainfrm();
-    handoff = mainfrm;
-    // Every dialog is owned by the main window: one taskbar button, and each dialog stays over it.
-    studentfrm = new Tstudentfrm(mainfrm);
-    kelasfrm = new Tkelasfrm(mainfrm);
-    inputscorefrm = new Tinputscorefrm(mainfrm);
-    createdbfrm = new Tcreatedbfrm(mainfrm);
-    TOSIFIEDITfrm = new TTOSIFIEDITfrm(mainfrm);
-    miniselectformfrm = new Tminiselectformfrm(mainfrm);
-    kadredarifrm = new Tkadredarifrm(mainfrm);
-    for (QWidget* dialog : std::initializer_list<QWidget*>{studentfrm, kelasfrm, inputscorefrm, createdbfrm,
-                                                           TOSIFIEDITfrm, miniselectformfrm, kadredarifrm})
-        polish::enterPressesFocusedButton(dialog);
-    polish::centreOnScreen(mainfrm);
+    form = new T(parent);
+    if (g_created)
+        g_created(form);
 }
 
-namespace {
 template <class T> void destroy(T*& form)
 {
     delete form;
     form = nullptr;
 }
 } // namespace
+
+void setFormCreatedHook(FormCreated hook)
+{
+    g_created = std::move(hook);
+}
+
+void createForms()
+{
+    make(mainfrm);
+    handoff = mainfrm;
+    // Every dialog is owned by the main window: one taskbar button, and each dialog stays over it.
+    make(studentfrm, mainfrm);
+    make(kelasfrm, mainfrm);
+    make(inputscorefrm, mainfrm);
+    make(createdbfrm, mainfrm);
+    make(TOSIFIEDITfrm, mainfrm);
+    make(miniselectformfrm, mainfrm);
+    make(kadredarifrm, mainfrm);
+    polish::centreOnScreen(mainfrm);
+}
 
 void destroyForms()
 {
@@ -59,4 +71,5 @@ void destroyForms()
     destroy(mainfrm);
     handoff = nullptr;
     store::close();
+    store::releaseStore();
 }

@@ -2,8 +2,17 @@
 
 #include "ui/common/forms.h"
 
+#include <functional>
+
+class QWidget;
+
 // Creates the eight windows hidden, in the fixed order, the main window first (which opens the
 // store). main() and the tests both use it.
 void createForms();
 // Destroys them in reverse order and closes the store.
 void destroyForms();
+
+// Called with each window as soon as createForms has made it, so that tests can watch the order.
+// Empty by default; an empty function removes it.
+using FormCreated = std::function<void(QWidget* form)>;
+void setFormCreatedHook(FormCreated hook);

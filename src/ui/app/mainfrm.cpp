@@ -1,9 +1,11 @@
 #include "ui/app/mainfrm.h"
 
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
+#include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -180,13 +182,13 @@ void Tmainfrm::buildExamTurn()
 {
     RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
     RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
-    RzLabel5->setGeometry(737 - 120, 130, 120, 17);
+    RzLabel5->setGeometry(737 - 120, 132, 120, 17);
     R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
     R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
     R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
-    R1->setGeometry(557, 132 - 2, 58, 17);
-    R2->setGeometry(443, 132 - 2, 100, 17);
-    R3->setGeometry(305, 132 - 2, 120, 17);
+    R1->setGeometry(557, 132, 58, 17);
+    R2->setGeometry(443, 132, 100, 17);
+    R3->setGeometry(305, 132, 120, 17);
     R1->setChecked(true);
 }
 
@@ -196,7 +198,8 @@ void Tmainfrm::buildWelcome()
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setGeometry(0, 153, 748, 344);
     Panel->setOpenLinks(false);
-    QFont pf(fonts::nazanin());
+    // The base font of the view; the page's own style sheet picks its faces for the text.
+    QFont pf(fonts::tahoma());
     pf.setPixelSize(17);
     Panel->setFont(pf);
     Panel->setHtml(welcomeHtml());
@@ -259,6 +262,15 @@ void Tmainfrm::FormCreate()
     selectedstr.clear();
     selectedstr2.clear();
     sals = QStringLiteral("96");
+    // A store that another running copy holds is only read here: two copies registering the same
+    // rows would undo each other's work.
+    const store::ClaimResult claim = store::claimStore();
+    const bool heldElsewhere = claim.claim == store::Claim::HeldElsewhere;
+    store::setReadOnly(heldElsewhere);
+    if (heldElsewhere) {
+        setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
+        ui().message(nullptr, store::heldElsewhereText(claim.holder));
+    }
     const QString failure = store::openOrCreate();
     if (!failure.isEmpty())
         ui().error(nullptr, failure);
@@ -274,8 +286,11 @@ void Tmainfrm::showEvent(QShowEvent* event)
 void Tmainfrm::FormShow()
 {
     const bool extracted = store::tableExists(QStringLiteral("Students"));
-    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn})
-        b->setEnabled(extracted);
+    const bool writable = !store::readOnly();
+    RzToolButton5->setEnabled(writable);
+    for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, mergebtn})
+        b->setEnabled(extracted && writable);
+    exportbtn->setEnabled(extracted);
     commandsOpen = extracted;
 }
 
@@ -359,6 +374,7 @@ void Tmainfrm::mergebtnClick()
     const merge::Summary sum = merge::apply(plan);
     QString text = sum.text();
     if (!copy.isEmpty())
-        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
+        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1")
+                    .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     ui().message(this, text);
 }

@@ -1,7 +1,9 @@
 #include "ui/common/dbgrid.h"
 
 #include "data/common/persiantext.h"
-#include "ui/common/uiport.h"
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
+#include "ui/common/guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,18 +16,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-bool truthy(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok && d != 0.0;
-}
 
 class CheckDelegate : public QStyledItemDelegate {
 public:
@@ -45,8 +35,8 @@ public:
         const int side = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
         box.rect =
             QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
-        box.state =
-            QStyle::State_Enabled | (truthy(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+        box.state = QStyle::State_Enabled |
+                    (sql::isTrue(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
 
@@ -286,12 +276,12 @@ void DBGrid::toggle(const QModelIndex& index)
         !(model()->flags(index) & Qt::ItemIsEditable))
         return;
     const bool wasEditing = rowBeingEdited(index.row());
-    const bool value = !truthy(index.data(Qt::EditRole));
+    const bool value = !sql::isTrue(index.data(Qt::EditRole));
     model()->setData(index, value ? 1 : 0, Qt::EditRole);
     emit boolClick(index.row(), index.column(), m_dataSet->record().fieldName(index.column()), value);
     auto* table = qobject_cast<QSqlTableModel*>(m_dataSet);
     if (m_autoSave && table && !wasEditing && !table->submit())
-        ui().error(this, table->lastError().text());
+        throw AppError(store::errorText(table->lastError()));
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -307,13 +297,13 @@ void DBGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
-        toggle(indexAt(event->position().toPoint()));
+        guarded([&] { toggle(indexAt(event->position().toPoint())); });
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && isBooleanColumn(currentIndex().column())) {
-        toggle(currentIndex());
+        guarded([&] { toggle(currentIndex()); });
         return;
     }
     QTableView::keyPressEvent(event);

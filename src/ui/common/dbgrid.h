@@ -34,7 +34,8 @@ public:
     void setCurrentRow(int row);
 
     // After a click toggles a check box of a table model, save the row unless it was already
-    // being edited before the click. Off unless asked for.
+    // being edited before the click. Off unless asked for. A refused save is thrown with the store's
+    // error text, and the click's guard shows it.
     void setAutoSaveCheckBox(bool on) { m_autoSave = on; }
 
     // Fields shown but never edited (codes and names), whatever the data set allows.

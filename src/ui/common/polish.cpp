@@ -106,7 +106,7 @@ QString withoutAccessKey(const QString& caption)
     for (qsizetype i = 0; i < caption.size(); ++i) {
         if (caption.at(i) == QLatin1Char('&')) {
             if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
-                out += caption.at(++i); // "&&" is a literal ampersand
+                out += caption.mid(i++, 2); // "&&" is a literal ampersand, and stays one on a button
             continue;
         }
         out += caption.at(i);

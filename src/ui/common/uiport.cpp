@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -58,6 +59,24 @@ public:
         box.setLayoutDirection(Qt::RightToLeft);
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
+    }
+    Unsaved unsaved(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("پرسش"), text, QMessageBox::NoButton,
+                        parentOr(parent));
+        box.setLayoutDirection(Qt::RightToLeft);
+        QPushButton* write = box.addButton(QStringLiteral("ثبت نمرات"), QMessageBox::AcceptRole);
+        QPushButton* drop = box.addButton(QStringLiteral("بستن بدون ثبت"), QMessageBox::DestructiveRole);
+        QPushButton* back = box.addButton(QStringLiteral("بازگشت"), QMessageBox::RejectRole);
+        // A key pressed by habit (Enter, Escape) goes back to the window: nothing lost, nothing written.
+        box.setDefaultButton(back);
+        box.setEscapeButton(back);
+        box.exec();
+        if (box.clickedButton() == write)
+            return Unsaved::Register;
+        if (box.clickedButton() == drop)
+            return Unsaved::Discard;
+        return Unsaved::Back;
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                          const QString& filter) override

@@ -18,6 +18,9 @@ public:
     virtual void notice(QWidget* parent, const QString& text) { (void)parent, (void)text; }
     // A yes/no question; true for yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
+    // Leaving a window that holds work not yet written: write it, drop it, or stay (Escape).
+    enum class Unsaved { Register, Discard, Back };
+    virtual Unsaved unsaved(QWidget* parent, const QString& text) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                  const QString& filter) = 0;

@@ -81,7 +81,7 @@ QString sourceDatabase(const QString& schoolCode)
 } // namespace
 
 Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
-    : QDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
+    : LazyDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
 {
     setObjectName(QStringLiteral("createdbfrm"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
@@ -90,11 +90,13 @@ Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(596, 207);
     setFont(tahoma(11));
+}
 
+void Tcreatedbfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({edtservername, schoolcode, RzBitBtn1, RzBitBtn2});
-
     m_progress = new Tprogressfrm(this);
 }
 

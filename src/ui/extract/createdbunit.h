@@ -3,6 +3,8 @@
 #include "data/extract/import.h"
 #include "data/extract/source.h"
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -12,18 +14,18 @@ class QPushButton;
 class Tprogressfrm;
 
 // The source connection dialog: server and school code, the connection test, and the extraction.
-class Tcreatedbfrm : public QDialog {
+class Tcreatedbfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tcreatedbfrm(QWidget* parent = nullptr);
     ~Tcreatedbfrm() override;
 
-    QLabel* RzLabel1 = nullptr;
-    QLabel* RzLabel2 = nullptr;
-    QLineEdit* edtservername = nullptr;
-    QLineEdit* schoolcode = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
-    QPushButton* RzBitBtn2 = nullptr;
+    Built<QLabel> RzLabel1{this};
+    Built<QLabel> RzLabel2{this};
+    Built<QLineEdit> edtservername{this};
+    Built<QLineEdit> schoolcode{this};
+    Built<QPushButton> RzBitBtn1{this};
+    Built<QPushButton> RzBitBtn2{this};
 
     // The source database connection; opened by the first test or run and kept open.
     extract::Source& connection() { return *Connection; }
@@ -38,6 +40,7 @@ public slots:
     void RzBitBtn2Click();
 
 protected:
+    void build() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

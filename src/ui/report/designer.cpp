@@ -215,10 +215,23 @@ void DesignCanvas::changeSelection(const QRectF& bandRelative)
     emit objectChanged();
 }
 
+QString ReportDesigner::captionFor(const QString& formName)
+{
+    // The form's file name means nothing to a teacher; the grades it prints for do.
+    QString grades;
+    if (formName == report::Report2)
+        grades = QStringLiteral("پایه های اول تا سوم");
+    else if (formName == report::Report)
+        grades = QStringLiteral("پایه های چهارم و پنجم");
+    else if (formName == report::Report1)
+        grades = QStringLiteral("پایه ششم");
+    return grades.isEmpty() ? QStringLiteral("طراحی گزارش") : QStringLiteral("طراحی گزارش - %1").arg(grades);
+}
+
 ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QWidget* parent)
     : QDialog(parent), m_form(form), m_preview(std::move(preview))
 {
-    setWindowTitle(QStringLiteral("طراحی گزارش - %1").arg(form.name));
+    setWindowTitle(captionFor(form.name));
     setLayoutDirection(Qt::RightToLeft);
     polish::fitToScreen(this, QSize(1180, 780));
 

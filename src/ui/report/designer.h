@@ -76,6 +76,8 @@ public:
     QPushButton* closeButton = nullptr;
     QPushButton* resetButton = nullptr;
 
+    // The window's caption for the named form: the grades it prints for.
+    static QString captionFor(const QString& formName);
     // Puts the form back as the program ships it, after asking.
     void resetForm();
 

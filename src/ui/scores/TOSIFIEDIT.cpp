@@ -1,6 +1,7 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
 #include "data/common/fonts.h"
+#include "data/common/grade.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -31,18 +32,17 @@
 
 namespace {
 
-constexpr int SentenceWidth = 100;
-
-// The catalogue column holds 100 characters; a sentence box takes no more.
+// A sentence box takes no more than the catalogue column holds.
 void limitSentence(QPlainTextEdit* memo)
 {
+    static const int width = schema::width(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"));
     const QString text = memo->toPlainText();
-    if (text.size() <= SentenceWidth)
+    if (text.size() <= width)
         return;
     QTextCursor cursor = memo->textCursor();
-    const int position = qMin(cursor.position(), SentenceWidth);
+    const int position = qMin(cursor.position(), width);
     const QSignalBlocker block(memo);
-    memo->setPlainText(textlimit::leftWhole(text, SentenceWidth));
+    memo->setPlainText(textlimit::leftWhole(text, width));
     cursor = memo->textCursor();
     cursor.setPosition(position);
     memo->setTextCursor(cursor);
@@ -50,7 +50,7 @@ void limitSentence(QPlainTextEdit* memo)
 
 } // namespace
 
-TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
+TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("TOSIFIEDITfrm"));
     setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
@@ -63,7 +63,10 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void TTOSIFIEDITfrm::build()
+{
     buildEditor();
     buildStoredList();
     showStored(false);
@@ -92,10 +95,8 @@ void TTOSIFIEDITfrm::buildEditor()
     gradeid = new QComboBox(RzGroupBox1);
     gradeid->setObjectName(QStringLiteral("gradeid"));
     gradeid->setGeometry(164, 16, 128, 21);
-    const QList<QPair<const char*, const char*>> grades = {{"اول", "1"},   {"دوم", "2"},   {"سوم", "4"},
-                                                           {"چهارم", "8"}, {"پنجم", "16"}, {"ششم", "32"}};
-    for (const auto& g : grades)
-        gradeid->addItem(QString::fromUtf8(g.first), QString::fromLatin1(g.second));
+    for (const int g : grade::Codes)
+        gradeid->addItem(grade::name(g), QString::number(g));
     gradeid->setCurrentIndex(-1);
 
     coursecode = new QLineEdit(RzGroupBox1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -14,32 +16,32 @@ class QToolButton;
 
 // The descriptive item editor: stores one catalogue sentence for one grade and course. Its
 // fields keep their content from one use to the next.
-class TTOSIFIEDITfrm : public QDialog {
+class TTOSIFIEDITfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit TTOSIFIEDITfrm(QWidget* parent = nullptr);
 
-    QGroupBox* RzGroupBox1 = nullptr;
-    QLabel* RzLabel10 = nullptr;
-    QComboBox* gradeid = nullptr; // items are grade names, item data the grade codes as text
-    QLabel* RzLabel4 = nullptr;
-    QLineEdit* coursecode = nullptr;
-    QLineEdit* coursename = nullptr;
-    QPushButton* coursebtn = nullptr;
-    QLabel* RzLabel3 = nullptr;
-    QPlainTextEdit* tosifimemo = nullptr;
-    QGroupBox* RzGroupBox2 = nullptr;
-    QPushButton* form1btn = nullptr;
-    QPushButton* Cancelbtn = nullptr;
+    Built<QGroupBox> RzGroupBox1{this};
+    Built<QLabel> RzLabel10{this};
+    Built<QComboBox> gradeid{this}; // items are grade names, item data the grade codes as text
+    Built<QLabel> RzLabel4{this};
+    Built<QLineEdit> coursecode{this};
+    Built<QLineEdit> coursename{this};
+    Built<QPushButton> coursebtn{this};
+    Built<QLabel> RzLabel3{this};
+    Built<QPlainTextEdit> tosifimemo{this};
+    Built<QGroupBox> RzGroupBox2{this};
+    Built<QPushButton> form1btn{this};
+    Built<QPushButton> Cancelbtn{this};
     // The sentences already stored for the grade and course shown, to correct or remove.
-    QGroupBox* RzGroupBox3 = nullptr;
-    QToolButton* storedbtn = nullptr; // opens and closes the stored sentences under the editor
-    QLabel* RzLabel5 = nullptr;
-    DBGrid* tosifilist = nullptr;
-    QLabel* RzLabel6 = nullptr;
-    QPlainTextEdit* editmemo = nullptr; // the chosen stored sentence, as it will be saved
-    QPushButton* editbtn = nullptr;
-    QPushButton* deletebtn = nullptr;
+    Built<QGroupBox> RzGroupBox3{this};
+    Built<QToolButton> storedbtn{this}; // opens and closes the stored sentences under the editor
+    Built<QLabel> RzLabel5{this};
+    Built<DBGrid> tosifilist{this};
+    Built<QLabel> RzLabel6{this};
+    Built<QPlainTextEdit> editmemo{this}; // the chosen stored sentence, as it will be saved
+    Built<QPushButton> editbtn{this};
+    Built<QPushButton> deletebtn{this};
     QSqlQueryModel* tosifiQuery = nullptr;
 
     // The code of the selected grade ("1" … "32"), empty when none is selected.
@@ -63,6 +65,7 @@ public slots:
     void listpro();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -3,10 +3,12 @@
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
 #include "data/entry/completion.h"
+#include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -18,6 +20,7 @@
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
+#include "ui/scores/scoreclashfrm.h"
 #include "ui/scores/sentencecompleter.h"
 
 #include <QComboBox>
@@ -32,20 +35,9 @@
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <utility>
 
 namespace {
-
-constexpr int SentenceWidth = 100;
-
-bool level(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
 
 // The level (0 to 3) a key press in the grid picks: 1 to 4 on either keyboard, or none (-1).
 int levelOfKey(const QKeyEvent* event)
@@ -96,7 +88,7 @@ private:
 
 } // namespace
 
-Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
+Tinputscorefrm::Tinputscorefrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("inputscorefrm"));
     setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
@@ -107,7 +99,10 @@ Tinputscorefrm::Tinputscorefrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void Tinputscorefrm::build()
+{
     buildSentencePanel();
     buildGridPanel();
     wireHandlers();
@@ -180,7 +175,8 @@ void Tinputscorefrm::buildSentenceBoxes()
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        textlimit::limit(box->lineEdit(), SentenceWidth); // the sentence columns' width
+        textlimit::limit(box->lineEdit(),
+                         schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
         box->lineEdit()->installEventFilter(this);
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
@@ -256,14 +252,14 @@ QStringList Tinputscorefrm::gridTitles(bool groupEntry)
 
 QStringList Tinputscorefrm::hiddenFields(bool groupEntry)
 {
-    QStringList h = {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
-                     QStringLiteral("GradeId"), QStringLiteral("ClassCode")};
+    // Every key but the one that tells the rows apart, the names of the side that is fixed, the sentences.
+    QStringList h = ScoreTable::keyFields();
+    h.removeOne(groupEntry ? QStringLiteral("StudentCode") : QStringLiteral("CourseCode"));
     if (groupEntry)
-        h << QStringLiteral("coursecode") << QStringLiteral("CourseName");
+        h << QStringLiteral("CourseName");
     else
-        h << QStringLiteral("StudentCode") << QStringLiteral("FirstName") << QStringLiteral("LastName");
-    h << QStringLiteral("exammodel") << ScoreTable::sentenceFields();
-    return h;
+        h << QStringLiteral("FirstName") << QStringLiteral("LastName");
+    return h << ScoreTable::sentenceFields();
 }
 
 void Tinputscorefrm::showEvent(QShowEvent* event)
@@ -285,7 +281,14 @@ void Tinputscorefrm::FormShow()
     else
         toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
                           pick.value(1) + QStringLiteral(" ") + pick.value(2));
+    const QString pupil = std::exchange(m_startPupil, QString());
     scorepro();
+    if (m_ready && !pupil.isEmpty())
+        for (int row = 0; row < ABSTable->rowCount(); ++row)
+            if (ABSTable->record(row).value(QStringLiteral("StudentCode")).toString() == pupil) {
+                DBTable->setCurrentRow(row);
+                break;
+            }
     filcombo();
 }
 
@@ -328,6 +331,11 @@ void Tinputscorefrm::scorepro()
             tx.commit();
         }
         ABSTable->open();
+        m_loaded.clear();
+        for (int row = 0; row < ABSTable->rowCount(); ++row) {
+            const QSqlRecord r = ABSTable->record(row);
+            m_loaded.insert(keyOf(r), entryOf(r));
+        }
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
         throw;
@@ -397,7 +405,7 @@ void Tinputscorefrm::boxEdited(int box, const QString& text)
 void Tinputscorefrm::postRow()
 {
     if (ABSTable && ABSTable->isDirty() && !ABSTable->submit())
-        throw AppError(ABSTable->lastError().text());
+        throw AppError(store::errorText(ABSTable->lastError()));
 }
 
 void Tinputscorefrm::rowChanged(int previous)
@@ -454,7 +462,7 @@ void Tinputscorefrm::showCount()
     const int rows = ABSTable->rowCount();
     for (int row = 0; row < rows; ++row)
         for (const QString& f : ScoreTable::levelFields())
-            if (level(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
+            if (sql::isTrue(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
                 ++done;
                 break;
             }
@@ -481,22 +489,80 @@ void Tinputscorefrm::RzBitBtn2Click()
         DBTable->setCurrentRow(row + 1);
 }
 
+registration::Key Tinputscorefrm::keyOf(const QSqlRecord& row)
+{
+    registration::Key key{};
+    const QStringList& fields = ScoreTable::keyFields();
+    for (int i = 0; i < int(key.size()); ++i)
+        key[i] = row.value(fields.at(i)).toLongLong();
+    return key;
+}
+
+merge::Entry Tinputscorefrm::entryOf(const QSqlRecord& row)
+{
+    merge::Entry e;
+    for (int i = 0; i < 4; ++i)
+        e.levels[i] = sql::isTrue(row.value(ScoreTable::levelFields().at(i)));
+    for (int i = 0; i < 4; ++i)
+        e.sentences[i] = row.value(ScoreTable::sentenceFields().at(i)).toString();
+    return e;
+}
+
+QList<registration::Row> Tinputscorefrm::workingRows() const
+{
+    QList<registration::Row> rows;
+    for (int r = 0; r < ABSTable->rowCount(); ++r) {
+        const QSqlRecord record = ABSTable->record(r);
+        registration::Row row;
+        row.key = keyOf(record);
+        row.loaded = m_loaded.value(row.key);
+        row.here = entryOf(record);
+        row.update = entry::updateStatement(record);
+        row.pupil = record.value(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
+                    record.value(QStringLiteral("LastName")).toString();
+        row.course = record.value(QStringLiteral("CourseName")).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+bool Tinputscorefrm::hasUnregisteredChanges() const
+{
+    if (!m_ready || !ABSTable)
+        return false;
+    for (int r = 0; r < ABSTable->rowCount(); ++r) {
+        const QSqlRecord record = ABSTable->record(r);
+        if (entryOf(record) != m_loaded.value(keyOf(record)))
+            return true;
+    }
+    return false;
+}
+
 void Tinputscorefrm::chapbtnClick()
 {
     if (!m_ready) {
         accept();
         return;
     }
-    UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
     postRow();
-    QStringList statements;
-    for (int row = 0; row < ABSTable->rowCount(); ++row)
-        statements << entry::updateStatement(ABSTable->record(row));
-    // All rows or none: a failure leaves the score table as it was and this window open with the edits.
-    store::Transaction tx;
-    for (const QString& s : statements)
-        store::exec(s);
-    tx.commit();
+    const QList<registration::Row> rows = workingRows();
+    // All rows or none; a row that changed in the store since the window read it (another copy, a
+    // merge) is never overwritten unasked. Until the user settles every such row, or when a write
+    // fails, the window stays open with its edits.
+    QList<registration::Clash> settled;
+    for (;;) {
+        registration::Outcome outcome;
+        {
+            UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
+            outcome = registration::write(rows, settled);
+        }
+        if (outcome.clashes.isEmpty())
+            break;
+        Tscoreclashfrm choose(rows, outcome.clashes, this);
+        if (showModal(&choose) != QDialog::Accepted)
+            return;
+        settled = choose.clashes();
+    }
     accept();
 }
 
@@ -507,6 +573,26 @@ void Tinputscorefrm::CancelbtnClick()
 
 void Tinputscorefrm::reject()
 {
+    // Escape, the close box and cancel all come here: work not registered is never dropped unasked.
+    if (hasUnregisteredChanges()) {
+        bool stay = true;
+        guarded([this, &stay] {
+            switch (ui().unsaved(
+                this,
+                QStringLiteral("نمره های این پنجره هنوز ثبت نشده اند. آیا پیش از بستن پنجره ثبت شوند؟"))) {
+            case UiPort::Unsaved::Register:
+                chapbtnClick(); // closes the window when the rows are written
+                break;
+            case UiPort::Unsaved::Discard:
+                stay = false;
+                break;
+            case UiPort::Unsaved::Back:
+                break;
+            }
+        });
+        if (stay)
+            return;
+    }
     if (ABSTable)
         ABSTable->revertAll();
     QDialog::reject();

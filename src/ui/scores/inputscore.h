@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/entry/registration.h"
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
+#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -8,38 +12,39 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSqlRecord;
 class ScoreTable;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
 // (group entry) or one pupil (individual entry), edited in the working table TosifiScore2 and
 // written back to TosifiScore on "ثبت نمرات".
-class Tinputscorefrm : public QDialog {
+class Tinputscorefrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tinputscorefrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel1 = nullptr;
-    QGroupBox* gb3 = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label5 = nullptr;
-    QComboBox* t1 = nullptr;
-    QComboBox* t2 = nullptr;
-    QComboBox* t3 = nullptr;
-    QComboBox* t4 = nullptr;
-    QPushButton* RzBitBtn2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QGroupBox* gb4 = nullptr;
-    QPushButton* chapbtn = nullptr;
-    QPushButton* Cancelbtn = nullptr;
-    QFrame* RzPanel2 = nullptr;
-    QGroupBox* RzGroupBox3 = nullptr;
-    QLabel* toplabel = nullptr;
-    QLabel* countlabel = nullptr; // how many of the rows have a level, kept up to date
-    QLabel* examlabel = nullptr;  // the exam turn being entered
-    DBGrid* DBTable = nullptr;
+    Built<QFrame> RzPanel1{this};
+    Built<QGroupBox> gb3{this};
+    Built<QPushButton> RzBitBtn1{this};
+    Built<QLabel> Label1{this};
+    Built<QLabel> Label2{this};
+    Built<QLabel> Label3{this};
+    Built<QLabel> Label5{this};
+    Built<QComboBox> t1{this};
+    Built<QComboBox> t2{this};
+    Built<QComboBox> t3{this};
+    Built<QComboBox> t4{this};
+    Built<QPushButton> RzBitBtn2{this};
+    Built<QLabel> Label4{this};
+    Built<QGroupBox> gb4{this};
+    Built<QPushButton> chapbtn{this};
+    Built<QPushButton> Cancelbtn{this};
+    Built<QFrame> RzPanel2{this};
+    Built<QGroupBox> RzGroupBox3{this};
+    Built<QLabel> toplabel{this};
+    Built<QLabel> countlabel{this}; // how many of the rows have a level, kept up to date
+    Built<QLabel> examlabel{this};  // the exam turn being entered
+    Built<DBGrid> DBTable{this};
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 
     static QStringList gridTitles(bool groupEntry);
@@ -50,6 +55,12 @@ public:
     // Keys 1 to 4 in the grid: that level for the current row, as its click would; the row stays.
     void levelKey(int level);
     static QString countText(int done, int rows);
+    // The next showing puts the cursor on this pupil's row (the class overview opens a course on a
+    // pupil); without a row for the pupil it stays on the first.
+    void startAtPupil(const QString& studentCode) { m_startPupil = studentCode; }
+    // The working rows differ from what the window read from the store (saved to the working
+    // table or still being edited).
+    bool hasUnregisteredChanges() const;
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -60,6 +71,7 @@ public slots:
     void reject() override;
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +87,11 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
-    bool m_ready = false; // the grid holds the rows of the current selection
-    QString m_listedFor;  // grade and course whose sentences the boxes list
+    static registration::Key keyOf(const QSqlRecord& row);
+    static merge::Entry entryOf(const QSqlRecord& row);
+    QList<registration::Row> workingRows() const;
+    QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
+    bool m_ready = false;                           // the grid holds the rows of the current selection
+    QString m_listedFor;                            // grade and course whose sentences the boxes list
+    QString m_startPupil;
 };

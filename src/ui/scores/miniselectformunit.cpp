@@ -17,12 +17,16 @@
 #include <QShowEvent>
 #include <QSqlQueryModel>
 
-Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
+Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("miniselectformfrm"));
     setWindowTitle(QStringLiteral("انتخاب"));
     selectlayout::setUpDialog(this, 554, 454);
+    Query = new QSqlQueryModel(this);
+}
 
+void Tminiselectformfrm::build()
+{
     RzPanel4 = selectlayout::gradientPanel(this, QRect(131, 0, 423, 454));
     RzGroupBox1 = new QGroupBox(RzPanel4);
     RzGroupBox1->setGeometry(0, 0, 423, 454);
@@ -32,9 +36,6 @@ Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : QDialog(parent)
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
     selectlayout::connectButtons(this);
-
-    Query = new QSqlQueryModel(this);
-
     setTabChain({DBTable, Addbtn, RzBitBtn1});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -9,17 +11,17 @@ class QPushButton;
 class QSqlQueryModel;
 
 // The course picker of the descriptive item editor: the courses of the editor's grade.
-class Tminiselectformfrm : public QDialog {
+class Tminiselectformfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tminiselectformfrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel4 = nullptr;
-    QGroupBox* RzGroupBox1 = nullptr;
-    DBGrid* DBTable = nullptr;
-    QGroupBox* RzGroupBox2 = nullptr;
-    QPushButton* Addbtn = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
+    Built<QFrame> RzPanel4{this};
+    Built<QGroupBox> RzGroupBox1{this};
+    Built<DBGrid> DBTable{this};
+    Built<QGroupBox> RzGroupBox2{this};
+    Built<QPushButton> Addbtn{this};
+    Built<QPushButton> RzBitBtn1{this};
     QSqlQueryModel* Query = nullptr;
 
     void darspro();
@@ -29,6 +31,7 @@ public slots:
     void RzBitBtn1Click();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
 
 private:

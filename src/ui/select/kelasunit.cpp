@@ -14,6 +14,8 @@
 #include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
+#include "ui/overview/overviewfrm.h"
+#include "ui/overview/schoolfrm.h"
 #include "ui/report/reportrun.h"
 #include "ui/select/studentunit.h"
 
@@ -23,18 +25,22 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-Tkelasfrm::Tkelasfrm(QWidget* parent) : QDialog(parent)
+Tkelasfrm::Tkelasfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("kelasfrm"));
     setWindowTitle(QStringLiteral("انتخاب کلاس "));
     selectlayout::setUpDialog(this, 590, 454);
 
-    buildControls();
-    wireHandlers();
-    setTabChain({DBTable, R1, R2, tarahi, allbtn, Addbtn, RzBitBtn1});
-
     Query = new CountedList(this);
     report = new ReportRunner(this);
+}
+
+void Tkelasfrm::build()
+{
+    buildControls();
+    wireHandlers();
+    setTabChain({DBTable, R1, R2, overviewbtn, schoolbtn, tarahi, allbtn, Addbtn, RzBitBtn1});
+    overview = new Toverviewfrm(this);
 }
 
 void Tkelasfrm::buildControls()
@@ -63,6 +69,14 @@ void Tkelasfrm::buildControls()
     allbtn->setGeometry(10, 290, 112, 37);
     allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
     allbtn->setVisible(false);
+    overviewbtn = new QPushButton(QStringLiteral("نمای کلی کلاس"), RzGroupBox2);
+    overviewbtn->setGeometry(10, 120, 112, 37);
+    overviewbtn->setToolTip(QStringLiteral("سطح ها و توصیف های کلاس انتخاب شده برای نوبت انتخاب شده"));
+    schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), RzGroupBox2);
+    schoolbtn->setGeometry(10, 162, 112, 37);
+    schoolbtn->setVisible(false);
+    for (QPushButton* b : {overviewbtn, schoolbtn})
+        b->setAutoDefault(false);
 }
 
 void Tkelasfrm::wireHandlers()
@@ -74,6 +88,8 @@ void Tkelasfrm::wireHandlers()
     });
     selectlayout::connectButtons(this);
     connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
+    connectGuarded(overviewbtn, &QPushButton::clicked, this, [this] { overviewbtnClick(); });
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(overview->schoolfrm); });
 }
 
 QStringList Tkelasfrm::classListTitles()
@@ -98,12 +114,14 @@ void Tkelasfrm::FormShow()
         ng->setVisible(true);
         tarahi->setVisible(false);
         allbtn->setVisible(false);
+        schoolbtn->setVisible(false);
         Addbtn->setText(QStringLiteral("تایید"));
         Addbtn->setIcon(images::icon(images::Confirm));
     } else if (handoff->formselected == 4) {
         ng->setVisible(false);
         tarahi->setVisible(true);
         allbtn->setVisible(true);
+        schoolbtn->setVisible(true);
         Addbtn->setText(QStringLiteral("چاپ"));
         Addbtn->setIcon(images::icon(images::Print));
     }
@@ -141,6 +159,18 @@ void Tkelasfrm::AddbtnClick()
     if (handoff->formselected == 4)
         report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
                     DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
+}
+
+void Tkelasfrm::overviewbtnClick()
+{
+    if (DBTable->currentRow() < 0)
+        return;
+    overview->setClass(
+        DBTable->fieldText(QStringLiteral("gradeid")), DBTable->fieldText(QStringLiteral("ClassCode")),
+        DBTable->fieldText(QStringLiteral("Grade")), DBTable->fieldText(QStringLiteral("ClassName")));
+    showModal(overview);
+    // Scores registered from the overview change the completion column.
+    countpro();
 }
 
 void Tkelasfrm::RzBitBtn1Click()

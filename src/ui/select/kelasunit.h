@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -11,26 +13,30 @@ class QPushButton;
 class QRadioButton;
 class CountedList;
 class ReportRunner;
+class Toverviewfrm;
 
 // The class selection dialog: first step of score entry (formselected 3) and of printing (4).
-class Tkelasfrm : public QDialog {
+class Tkelasfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tkelasfrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel1 = nullptr;
-    QGroupBox* RzGroupBox1 = nullptr;
-    DBGrid* DBTable = nullptr;
-    QGroupBox* RzGroupBox2 = nullptr;
-    QGroupBox* ng = nullptr;
-    QRadioButton* R1 = nullptr; // group entry
-    QRadioButton* R2 = nullptr; // individual entry
-    QCheckBox* tarahi = nullptr;
-    QLabel* examlabel = nullptr; // the exam turn the list counts and prints
-    QPushButton* Addbtn = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
-    QPushButton* allbtn = nullptr; // print mode: every class of the turn as PDF files
-    CountedList* Query = nullptr;  // the class list, with the completion of the turn at its end
+    Built<QFrame> RzPanel1{this};
+    Built<QGroupBox> RzGroupBox1{this};
+    Built<DBGrid> DBTable{this};
+    Built<QGroupBox> RzGroupBox2{this};
+    Built<QGroupBox> ng{this};
+    Built<QRadioButton> R1{this}; // group entry
+    Built<QRadioButton> R2{this}; // individual entry
+    Built<QCheckBox> tarahi{this};
+    Built<QLabel> examlabel{this}; // the exam turn the list counts and prints
+    Built<QPushButton> Addbtn{this};
+    Built<QPushButton> RzBitBtn1{this};
+    Built<QPushButton> allbtn{this};      // print mode: every class of the turn as PDF files
+    Built<QPushButton> overviewbtn{this}; // the class overview of the current row, in both modes
+    Built<QPushButton> schoolbtn{this};   // print mode: the head's view of the whole school
+    CountedList* Query = nullptr;         // the class list, with the completion of the turn at its end
+    Toverviewfrm* overview = nullptr;     // built with the controls
     ReportRunner* report = nullptr;
 
     static QStringList classListTitles();
@@ -42,8 +48,10 @@ public:
 public slots:
     void AddbtnClick();
     void RzBitBtn1Click();
+    void overviewbtnClick();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
 
 private:

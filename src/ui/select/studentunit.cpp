@@ -32,17 +32,20 @@ QString missingTitle()
 
 } // namespace
 
-Tstudentfrm::Tstudentfrm(QWidget* parent) : QDialog(parent)
+Tstudentfrm::Tstudentfrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("studentfrm"));
     setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
     selectlayout::setUpDialog(this, 573, 452);
 
+    Query = new CountedList(this);
+}
+
+void Tstudentfrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
-
-    Query = new CountedList(this);
 }
 
 void Tstudentfrm::buildControls()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -12,20 +14,20 @@ class CountedList;
 
 // The pupil and course selection dialog: the courses (group entry) or the pupils (individual
 // entry) that have score rows for the chosen class and exam turn.
-class Tstudentfrm : public QDialog {
+class Tstudentfrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tstudentfrm(QWidget* parent = nullptr);
 
-    QFrame* RzPanel1 = nullptr;
-    QGroupBox* RzGroupBox1 = nullptr;
-    QFrame* RzToolbar1 = nullptr;
-    QLineEdit* filteredt = nullptr;
-    DBGrid* DBTable = nullptr;
-    QGroupBox* RzGroupBox2 = nullptr;
-    QLabel* examlabel = nullptr; // the exam turn of the list
-    QPushButton* Addbtn = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
+    Built<QFrame> RzPanel1{this};
+    Built<QGroupBox> RzGroupBox1{this};
+    Built<QFrame> RzToolbar1{this};
+    Built<QLineEdit> filteredt{this};
+    Built<DBGrid> DBTable{this};
+    Built<QGroupBox> RzGroupBox2{this};
+    Built<QLabel> examlabel{this}; // the exam turn of the list
+    Built<QPushButton> Addbtn{this};
+    Built<QPushButton> RzBitBtn1{this};
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
 
     void coursepro();
@@ -38,6 +40,7 @@ public slots:
     void RzBitBtn1Click();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -17,7 +17,7 @@
 #include <QShowEvent>
 #include <QSqlQuery>
 
-Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
+Tkadredarifrm::Tkadredarifrm(QWidget* parent) : LazyDialog(parent)
 {
     setObjectName(QStringLiteral("kadredarifrm"));
     setWindowTitle(QStringLiteral("مشخصات کادر اداری مدرسه"));
@@ -26,7 +26,10 @@ Tkadredarifrm::Tkadredarifrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
+}
 
+void Tkadredarifrm::build()
+{
     buildControls();
     wireHandlers();
     setTabChain({mejraee, modirname, form1btn, Cancelbtn});
@@ -54,7 +57,7 @@ void Tkadredarifrm::buildControls()
     mejraee->setGeometry(160, 52, 184, 21);
     for (QLineEdit* e : {modirname, mejraee}) {
         polish::tooltipBase(e);
-        textlimit::limit(e, 50); // the column's width
+        textlimit::limit(e, schema::width(QStringLiteral("schoolmanager"), e->objectName()));
     }
 
     form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), lower);

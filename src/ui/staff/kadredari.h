@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/lazydialog.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -8,23 +10,24 @@ class QLineEdit;
 class QPushButton;
 
 // The school staff dialog: the head's and the executive deputy's names for the signature boxes.
-class Tkadredarifrm : public QDialog {
+class Tkadredarifrm : public LazyDialog {
     Q_OBJECT
 public:
     explicit Tkadredarifrm(QWidget* parent = nullptr);
 
-    QLineEdit* modirname = nullptr;
-    QLineEdit* mejraee = nullptr;
-    QLabel* RzLabel10 = nullptr;
-    QLabel* RzLabel4 = nullptr;
-    QPushButton* form1btn = nullptr;
-    QPushButton* Cancelbtn = nullptr;
+    Built<QLineEdit> modirname{this};
+    Built<QLineEdit> mejraee{this};
+    Built<QLabel> RzLabel10{this};
+    Built<QLabel> RzLabel4{this};
+    Built<QPushButton> form1btn{this};
+    Built<QPushButton> Cancelbtn{this};
 
 public slots:
     void form1btnClick();
     void CancelbtnClick();
 
 protected:
+    void build() override;
     void showEvent(QShowEvent* event) override;
 
 private:

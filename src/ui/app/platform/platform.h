@@ -2,6 +2,7 @@
 
 // What only Windows offers. On other systems these do what makes sense there: the temporary
 // folder is real, no process is started and no keyboard layout is switched.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -22,5 +23,12 @@ bool supportsRightToLeft();
 
 // Loads and activates a keyboard layout given as eight hexadecimal digits.
 void activateKeyboardLayout(const wchar_t* layout);
+
+// What the focus handler calls when an input control gets focus. By default it activates the layout
+// where supportsRightToLeft(), and does nothing elsewhere; a test puts a recorder here, and an empty
+// function puts the default back.
+using KeyboardSwitch = std::function<void(const wchar_t* layout)>;
+void setKeyboardSwitch(KeyboardSwitch keyboardSwitch);
+void switchKeyboard(const wchar_t* layout);
 
 } // namespace platform

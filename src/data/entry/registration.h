@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/store/merge.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <array>
+
+// Writing the score window's rows back to TosifiScore without undoing what changed there since
+// the window read them (another copy of the program, a merge): such rows are handed back for the
+// user to settle instead of being overwritten.
+namespace registration {
+
+// TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel.
+using Key = std::array<qint64, 8>;
+
+struct Row {
+    Key key{};
+    merge::Entry loaded; // as the window read it from TosifiScore
+    merge::Entry here;   // as it stands in the window now
+    QString update;      // the statement that writes `here` to the score row
+    QString pupil;
+    QString course;
+};
+
+// A row whose score row changed since the window read it, and differs from the window's value.
+struct Clash {
+    int row = -1;          // index into the rows
+    merge::Entry now;      // in TosifiScore, as seen when the clash was found
+    bool takeHere = false; // write the window's value; otherwise the score row stays as it is
+};
+
+struct Outcome {
+    int written = 0;
+    QList<Clash> clashes; // not empty: nothing was written; settle them and write again
+};
+
+// A level as stored: 0/1, or the texts True/False; anything else that is not a number is unticked.
+bool levelValue(const QVariant& value);
+
+// In one transaction holding the write lock: every row whose score row is as the window read it
+// (or, for a settled clash, as the user saw it then) is written when the window changed it; a
+// settled clash is written only when its takeHere is set. When any score row changed in a way not
+// settled yet, nothing is written and every clash is returned, the earlier choices kept where the
+// row has not changed again. A row that is no longer in TosifiScore stops the whole write.
+Outcome write(const QList<Row>& rows, const QList<Clash>& settled = {});
+
+} // namespace registration

@@ -1,0 +1,224 @@
+#include "data/export/xlsx.h"
+
+#include "data/common/apperror.h"
+#include "data/common/wholefile.h"
+#include "data/overview/school.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <functional>
+#include <xlsxwriter.h>
+
+namespace xlsx {
+
+namespace {
+
+// A spreadsheet is a zip archive: a file cut short lacks its central directory at the end.
+void checkXlsx(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.read(4) != QByteArray("PK\x03\x04", 4))
+        throw AppError(QStringLiteral("فایل ساخته شده کامل نیست."));
+    f.seek(f.size() - 22);
+    if (f.read(4) != QByteArray("PK\x05\x06", 4))
+        throw AppError(QStringLiteral("فایل ساخته شده کامل نیست."));
+}
+
+// Under a temporary name, checked, synced and renamed: the target is the old file or the whole new one.
+void writeWhole(const QString& target, const std::function<void(const QString&)>& fill)
+{
+    wholefile::write(target, fill, checkXlsx);
+}
+
+class Book {
+public:
+    explicit Book(const QString& path)
+    {
+        lxw_workbook_options options{};
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!m_book)
+            throw AppError(QStringLiteral("ساخت فایل ممکن نشد."));
+        m_header = workbook_add_format(m_book);
+        format_set_bold(m_header);
+        format_set_bg_color(m_header, 0xDDE7F0);
+        format_set_border(m_header, LXW_BORDER_THIN);
+        format_set_align(m_header, LXW_ALIGN_CENTER);
+        format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_text_wrap(m_header);
+        m_percent = workbook_add_format(m_book);
+        format_set_num_format(m_percent, "0%");
+    }
+    ~Book()
+    {
+        if (m_book)
+            workbook_close(m_book); // only after a failure: the temporary file is removed anyway
+    }
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    lxw_worksheet* sheet(const QString& wanted, const QStringList& headers, const QList<double>& widths)
+    {
+        lxw_worksheet* s = workbook_add_worksheet(m_book, sheetName(wanted, m_taken).toUtf8().constData());
+        if (!s)
+            throw AppError(QStringLiteral("برگه «%1» ساخته نشد.").arg(wanted));
+        worksheet_right_to_left(s);
+        worksheet_freeze_panes(s, 1, 0);
+        for (int c = 0; c < headers.size(); ++c) {
+            check(worksheet_write_string(s, 0, lxw_col_t(c), headers.at(c).toUtf8().constData(), m_header));
+            worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), widths.value(c, 12), nullptr);
+        }
+        return s;
+    }
+
+    void text(lxw_worksheet* s, int row, int col, const QString& value)
+    {
+        if (!value.isEmpty())
+            check(worksheet_write_string(s, lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(),
+                                         nullptr));
+    }
+    void number(lxw_worksheet* s, int row, int col, double value, bool percent = false)
+    {
+        check(
+            worksheet_write_number(s, lxw_row_t(row), lxw_col_t(col), value, percent ? m_percent : nullptr));
+    }
+
+    void close()
+    {
+        const lxw_error e = workbook_close(m_book);
+        m_book = nullptr;
+        if (e != LXW_NO_ERROR)
+            throw AppError(QString::fromUtf8(lxw_strerror(e)));
+    }
+
+private:
+    void check(lxw_error e) const
+    {
+        if (e != LXW_NO_ERROR)
+            throw AppError(QString::fromUtf8(lxw_strerror(e)));
+    }
+    lxw_workbook* m_book = nullptr;
+    lxw_format* m_header = nullptr;
+    lxw_format* m_percent = nullptr;
+    QSet<QString> m_taken;
+};
+
+void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
+{
+    lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40});
+    int row = 1;
+    for (int p = 0; p < m.pupils.size(); ++p)
+        for (int c = 0; c < m.courses.size(); ++c) {
+            const overview::Cell& cell = m.at(p, c);
+            if (!cell.present)
+                continue;
+            const overview::Pupil& pupil = m.pupils.at(p);
+            book.number(s, row, 0, double(pupil.code));
+            book.text(s, row, 1, pupil.firstName);
+            book.text(s, row, 2, pupil.lastName);
+            book.number(s, row, 3, m.courses.at(c).code);
+            book.text(s, row, 4, m.courses.at(c).name);
+            book.text(s, row, 5, cell.level ? overview::levelName(cell.level) : QString());
+            for (int i = 0; i < 4; ++i)
+                book.text(s, row, 6 + i, cell.sentences[i]);
+            ++row;
+        }
+}
+
+} // namespace
+
+QStringList classHeaders()
+{
+    return {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"),     QStringLiteral("نام خانوادگی"),
+            QStringLiteral("کد درس"),       QStringLiteral("درس"),     QStringLiteral("سطح"),
+            QStringLiteral("توصیف 1"),      QStringLiteral("توصیف 2"), QStringLiteral("توصیف 3"),
+            QStringLiteral("توصیف 4")};
+}
+
+QStringList completionHeaders()
+{
+    return {QStringLiteral("پایه"),      QStringLiteral("کد کلاس"),      QStringLiteral("کلاس"),
+            QStringLiteral("ردیف ها"),   QStringLiteral("سطح داده شده"), QStringLiteral("بدون سطح"),
+            QStringLiteral("درصد تکمیل")};
+}
+
+QString sheetName(const QString& wanted, QSet<QString>& taken)
+{
+    static const QRegularExpression refused(QStringLiteral("[\\[\\]:*?/\\\\\\x00-\\x1f]"));
+    QString base = wanted;
+    base.replace(refused, QStringLiteral("-"));
+    base = base.simplified();
+    while (base.startsWith(QLatin1Char('\'')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('\'')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("برگه");
+    const auto fit = [](QString s, int room) {
+        if (s.size() > room)
+            s.truncate(room);
+        if (!s.isEmpty() && s.back().isHighSurrogate())
+            s.chop(1);
+        return s.trimmed();
+    };
+    QString name = fit(base, 31);
+    for (int n = 2; taken.contains(name.toCaseFolded()); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        name = fit(base, int(31 - suffix.size())) + suffix;
+    }
+    taken.insert(name.toCaseFolded());
+    return name;
+}
+
+QString classSheetName(const QString& className, int classCode)
+{
+    return QStringLiteral("%1 (%2)").arg(className.trimmed()).arg(classCode);
+}
+
+void writeClass(const QString& path, const overview::ClassMatrix& m, const QString& className)
+{
+    writeWhole(path, [&](const QString& part) {
+        Book book(part);
+        classSheet(book, m, classSheetName(className, m.classCode));
+        book.close();
+    });
+}
+
+void writeSchool(const QString& path, int exam)
+{
+    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(exam);
+    const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
+    QHash<QString, qsizetype> byClass;
+    for (qsizetype i = 0; i < matrices.size(); ++i)
+        byClass.insert(QStringLiteral("%1|%2").arg(matrices.at(i).grade).arg(matrices.at(i).classCode), i);
+    writeWhole(path, [&](const QString& part) {
+        Book book(part);
+        lxw_worksheet* s =
+            book.sheet(QStringLiteral("تکمیل مدرسه"), completionHeaders(), {10, 10, 20, 10, 13, 10, 12});
+        for (int r = 0; r < classes.size(); ++r) {
+            const overview::ClassCompletion& c = classes.at(r);
+            const QString grade = overview::gradeName(c.grade);
+            if (grade.isEmpty())
+                book.number(s, r + 1, 0, c.grade);
+            else
+                book.text(s, r + 1, 0, grade);
+            book.number(s, r + 1, 1, c.classCode);
+            book.text(s, r + 1, 2, c.className);
+            book.number(s, r + 1, 3, c.rows);
+            book.number(s, r + 1, 4, c.done);
+            book.number(s, r + 1, 5, c.rows - c.done);
+            book.number(s, r + 1, 6, c.rows ? double(c.done) / c.rows : 0, true);
+        }
+        for (const overview::ClassCompletion& c : classes) {
+            const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
+            overview::ClassMatrix empty;
+            empty.classCode = c.classCode;
+            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it),
+                       classSheetName(c.className, c.classCode));
+        }
+        book.close();
+    });
+}
+
+} // namespace xlsx

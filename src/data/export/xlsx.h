@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/overview/matrix.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Spreadsheets of the levels and sentences: sheets right to left, Persian headers in a frozen first
+// row, one row per pupil and course (pupils in Persian order, courses in report order).
+namespace xlsx {
+
+QStringList classHeaders();
+QStringList completionHeaders();
+
+// A sheet name the spreadsheet programs accept (no []:*?/\, at most 31 characters, not blank) and
+// that no earlier sheet has, in any letter case; taken records it.
+QString sheetName(const QString& wanted, QSet<QString>& taken);
+// "سوم الف (1001)"
+QString classSheetName(const QString& className, int classCode);
+
+// One class: one sheet. The file is written whole (a temporary name, checked, renamed).
+void writeClass(const QString& path, const overview::ClassMatrix& m, const QString& className);
+
+// The whole school for a turn: first the completion of every class, then one sheet per class.
+void writeSchool(const QString& path, int exam);
+
+} // namespace xlsx

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// One class's levels and sentences for one exam turn: pupils in Persian order down, the grade's
+// courses in report order across, one cell per score row.
+namespace overview {
+
+// Levels 1 (needs effort) to 4 (very good); 0 is a row without a level.
+inline constexpr int Levels = 4;
+
+QString levelName(int level);  // as the printed form names them
+QString levelLabel(int level); // short, for the matrix cells
+// A colour that rises with the level, light enough for black text; level 0 has its own warm
+// colour so that blanks stand out.
+QColor levelColour(int level);
+
+// The level of a row from its four ticks: the highest one ticked (rows written by the score
+// window hold at most one).
+int levelOf(bool val1, bool val2, bool val3, bool val4);
+
+struct Pupil {
+    qint64 code = 0;
+    QString firstName;
+    QString lastName;
+    QString name() const; // first and last name
+};
+
+struct Course {
+    int code = 0;
+    QString name;
+    int radif = -1; // place in the printed order; -1 when the course has no courseradif row
+};
+
+// Keys of the score row a cell shows, for the statements that change it.
+struct RowKey {
+    int timeYear = 0;
+    int timeDore = 0;
+    qint64 schoolCode = 0;
+};
+
+struct Cell {
+    bool present = false; // the pupil has a score row for the course
+    int level = 0;
+    std::array<QString, 4> sentences;
+    RowKey key;
+    bool hasSentences() const;
+};
+
+// How many rows have each level; counts[0] are the rows without one.
+struct LevelCounts {
+    std::array<int, Levels + 1> counts{};
+    int rows() const;
+    void add(int level) { ++counts[level]; }
+};
+
+struct ClassMatrix {
+    int grade = 0;
+    int classCode = 0;
+    int exam = 0;
+    QList<Pupil> pupils;
+    QList<Course> courses;
+    QList<Cell> cells; // pupils × courses, row by row
+
+    const Cell& at(int pupil, int course) const { return cells.at(pupil * courses.size() + course); }
+    Cell& at(int pupil, int course) { return cells[pupil * courses.size() + course]; }
+    LevelCounts pupilCounts(int pupil) const;
+    LevelCounts courseCounts(int course) const;
+    int pupilIndex(qint64 code) const;
+    int courseIndex(int code) const;
+    // The same pupils and courses in the same order (a reload can then update cells in place).
+    bool sameShape(const ClassMatrix& other) const;
+};
+
+// Score rows of the turn with their pupil and course, as the score window can show them (course of
+// the grade in Courses, pupil in Students), by grade, class, pupil in Persian order and report
+// order. A class code of 0 takes every class of the school.
+QString matrixStatement(int exam, int grade = 0, int classCode = 0);
+
+ClassMatrix loadMatrix(int grade, int classCode, int exam);
+// Every class of the school that has score rows for the turn, by grade and class code.
+QList<ClassMatrix> loadSchool(int exam);
+
+} // namespace overview

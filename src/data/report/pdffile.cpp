@@ -1,0 +1,324 @@
+#include "data/report/pdffile.h"
+
+#include "data/common/apperror.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace report::pdffile {
+
+namespace {
+
+[[noreturn]] void malformed(const char* what)
+{
+    throw AppError(QStringLiteral("ساختار فایل PDF شناخته نشد (%1).").arg(QLatin1String(what)));
+}
+
+// The objects of a PDF with one classic cross-reference table, as QPdfWriter writes it.
+class Reader {
+public:
+    explicit Reader(const QByteArray& pdf) : m_pdf(pdf)
+    {
+        const qsizetype at = pdf.lastIndexOf("startxref");
+        const qsizetype trailer = pdf.lastIndexOf("trailer");
+        if (at < 0 || trailer < 0 || trailer > at)
+            malformed("trailer");
+        const QByteArray dict = pdf.mid(trailer, at - trailer);
+        m_size = intAfter(dict, "/Size");
+        m_root = refAfter(dict, "/Root");
+        m_info = dict.contains("/Info") ? refAfter(dict, "/Info") : 0;
+        m_xref = pdf.mid(at + 9, 32).trimmed().split('\n').value(0).trimmed().toLongLong();
+        readTable(trailer);
+    }
+
+    int size() const { return m_size; }
+    int root() const { return m_root; }
+    int info() const { return m_info; }
+    qint64 xref() const { return m_xref; }
+
+    // The object's text up to its stream or its end.
+    QByteArray object(int number) const
+    {
+        const qint64 at = m_offsets.value(number, -1);
+        if (at < 0 || at >= m_pdf.size())
+            malformed("object");
+        const qsizetype begin = m_pdf.indexOf("obj", at);
+        qsizetype end = m_pdf.indexOf("endobj", begin);
+        const qsizetype stream = m_pdf.indexOf("stream", begin);
+        if (begin < 0 || end < 0)
+            malformed("object");
+        if (stream >= 0 && stream < end)
+            end = stream;
+        return m_pdf.mid(begin + 3, end - begin - 3).trimmed();
+    }
+
+    static int intAfter(const QByteArray& text, const char* key)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(QLatin1String(key)) + QStringLiteral("\\s+(\\d+)"))
+                .match(QLatin1String(text));
+        if (!m.hasMatch())
+            malformed(key);
+        return m.captured(1).toInt();
+    }
+
+    static int refAfter(const QByteArray& text, const char* key)
+    {
+        const QRegularExpressionMatch m = QRegularExpression(QRegularExpression::escape(QLatin1String(key)) +
+                                                             QStringLiteral("\\s+(\\d+)\\s+0\\s+R"))
+                                              .match(QLatin1String(text));
+        if (!m.hasMatch())
+            malformed(key);
+        return m.captured(1).toInt();
+    }
+
+    // Every "n 0 R" in text.
+    static QList<int> refs(const QByteArray& text)
+    {
+        QList<int> out;
+        static const QRegularExpression ref(QStringLiteral("(\\d+)\\s+0\\s+R"));
+        for (const QRegularExpressionMatch& m : ref.globalMatch(QLatin1String(text)))
+            out << m.captured(1).toInt();
+        return out;
+    }
+
+private:
+    void readTable(qsizetype trailer)
+    {
+        const QList<QByteArray> tokens = m_pdf.mid(m_xref, trailer - m_xref).simplified().split(' ');
+        if (tokens.value(0) != "xref")
+            malformed("xref");
+        for (qsizetype i = 1; i + 1 < tokens.size();) {
+            const int first = tokens[i].toInt();
+            const int count = tokens[i + 1].toInt();
+            i += 2;
+            for (int k = 0; k < count && i + 2 < tokens.size(); ++k, i += 3)
+                if (tokens[i + 2] == "n")
+                    m_offsets.insert(first + k, tokens[i].toLongLong());
+        }
+    }
+
+    const QByteArray& m_pdf;
+    int m_size = 0;
+    int m_root = 0;
+    int m_info = 0;
+    qint64 m_xref = 0;
+    QHash<int, qint64> m_offsets;
+};
+
+// A text string: plain ASCII as a literal, anything else as UTF-16 with its byte-order mark, in
+// hex, where nothing needs escaping.
+QByteArray textString(const QString& s)
+{
+    static const QRegularExpression plain(QStringLiteral("^[ -'*-\\[\\]-~]*$"));
+    if (plain.match(s).hasMatch())
+        return '(' + s.toLatin1() + ')';
+    QByteArray bytes("\xFE\xFF");
+    for (QChar c : s) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
+}
+
+QList<int> pageObjects(const Reader& pdf, int node, int depth = 0)
+{
+    if (depth > 32)
+        malformed("pages");
+    const QByteArray body = pdf.object(node);
+    if (!body.contains("/Kids"))
+        return {node};
+    const qsizetype open = body.indexOf('[', body.indexOf("/Kids"));
+    const qsizetype close = body.indexOf(']', open);
+    if (open < 0 || close < 0)
+        malformed("kids");
+    QList<int> out;
+    for (int kid : Reader::refs(body.mid(open, close - open)))
+        out << pageObjects(pdf, kid, depth + 1);
+    return out;
+}
+
+// The entries of a dictionary-valued key: the text between its "<<" and the matching ">>".
+QByteArray innerDict(const QByteArray& body, const char* key, qsizetype* begin = nullptr)
+{
+    const qsizetype at = body.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype open = body.indexOf("<<", at);
+    const qsizetype close = body.indexOf(">>", open);
+    if (open < 0 || close < 0)
+        malformed(key);
+    if (begin)
+        *begin = open + 2;
+    return body.mid(open + 2, close - open - 2);
+}
+
+// Six capital letters from the subset's own widths, so that different subsets of one face do not
+// share a name when files are merged.
+QByteArray subsetTag(const QByteArray& descendant)
+{
+    const QByteArray hash = QCryptographicHash::hash(descendant, QCryptographicHash::Md5);
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i)
+        tag += char('A' + quint8(hash[i]) % 26);
+    return tag;
+}
+
+QByteArray nameAfter(const QByteArray& body, const char* key)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QRegularExpression::escape(QLatin1String(key)) +
+                                                         QStringLiteral("\\s*/([^\\s/<>\\[\\]()]+)"))
+                                          .match(QLatin1String(body));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+QByteArray withName(QByteArray body, const char* key, const QByteArray& from, const QByteArray& to)
+{
+    return body.replace(QByteArray(key) + " /" + from, QByteArray(key) + " /" + to);
+}
+
+// Type 0 fonts whose names lack the subset tag their descriptors carry get it in all three places.
+void nameSubsets(const Reader& pdf, const QList<int>& fonts, QMap<int, QByteArray>& changed)
+{
+    static const QRegularExpression tagged(QStringLiteral("^[A-Z]{6}\\+"));
+    for (int font : fonts) {
+        const QByteArray body = pdf.object(font);
+        if (!body.contains("/Type0") || !body.contains("/DescendantFonts"))
+            continue;
+        const QByteArray base = nameAfter(body, "/BaseFont");
+        if (base.isEmpty() || tagged.match(QLatin1String(base)).hasMatch())
+            continue;
+        const qsizetype open = body.indexOf('[', body.indexOf("/DescendantFonts"));
+        const QList<int> kids = Reader::refs(body.mid(open, body.indexOf(']', open) - open));
+        if (kids.isEmpty())
+            malformed("descendant");
+        const QByteArray cid = pdf.object(kids.first());
+        const int descriptorNumber = Reader::refAfter(cid, "/FontDescriptor");
+        const QByteArray descriptor = pdf.object(descriptorNumber);
+        const QByteArray named = subsetTag(cid) + '+' + base;
+        changed.insert(font, withName(body, "/BaseFont", base, named));
+        changed.insert(kids.first(), withName(cid, "/BaseFont", nameAfter(cid, "/BaseFont"), named));
+        changed.insert(descriptorNumber,
+                       withName(descriptor, "/FontName", nameAfter(descriptor, "/FontName"), named));
+    }
+}
+
+QByteArray compressedStream(const QByteArray& data)
+{
+    // qCompress puts the length in front of a zlib stream; FlateDecode wants the zlib stream.
+    const QByteArray z = qCompress(data, 6).mid(4);
+    return "<< /Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
+           "\nendstream";
+}
+
+QByteArray plainStream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+} // namespace
+
+int firstNewObject(const QByteArray& pdf)
+{
+    return Reader(pdf).size();
+}
+
+QByteArray finish(const QByteArray& pdf, const Additions& add)
+{
+    const Reader in(pdf);
+    QMap<int, QByteArray> objects; // every object the update writes, by number
+    int next = in.size();
+    for (const QByteArray& body : add.objects)
+        objects.insert(next++, body);
+
+    // Qt's drawing, text included, stands in a marked span whose ActualText is empty; the
+    // additions follow it, outside its graphics state.
+    const int before = next++;
+    objects.insert(before, plainStream("q /Span << /ActualText () >> BDC\n"));
+
+    const QByteArray catalog = in.object(in.root());
+    const QList<int> pages = pageObjects(in, Reader::refAfter(catalog, "/Pages"));
+    QSet<int> resources;
+    QList<int> fonts;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        QByteArray page = in.object(pages[i]);
+        const QByteArray after = "\nEMC Q\n" + add.pages.value(i);
+        const int afterNumber = next++;
+        objects.insert(afterNumber, compressedStream(after));
+        static const QRegularExpression contents(
+            QStringLiteral("/Contents\\s*(\\[[^\\]]*\\]|\\d+\\s+0\\s+R)"));
+        const QRegularExpressionMatch m = contents.match(QLatin1String(page));
+        if (!m.hasMatch())
+            malformed("contents");
+        QByteArray list = "/Contents [" + QByteArray::number(before) + " 0 R ";
+        for (int c : Reader::refs(m.captured(1).toLatin1()))
+            list += QByteArray::number(c) + " 0 R ";
+        list += QByteArray::number(afterNumber) + " 0 R]";
+        page.replace(m.capturedStart(), m.capturedLength(), list);
+        objects.insert(pages[i], page);
+
+        static const QRegularExpression indirect(QStringLiteral("/Resources\\s+(\\d+)\\s+0\\s+R"));
+        const QRegularExpressionMatch r = indirect.match(QLatin1String(page));
+        if (!r.hasMatch())
+            malformed("resources");
+        resources.insert(r.captured(1).toInt());
+    }
+    for (int number : resources) {
+        QByteArray body = in.object(number);
+        qsizetype at = -1;
+        const QByteArray fontDict = innerDict(body, "/Font", &at);
+        for (int f : Reader::refs(fontDict))
+            if (!fonts.contains(f))
+                fonts << f;
+        if (at >= 0)
+            body.insert(at, '\n' + add.fontResources);
+        else
+            body.insert(body.lastIndexOf(">>"), "/Font <<\n" + add.fontResources + ">>\n");
+        objects.insert(number, body);
+    }
+    nameSubsets(in, fonts, objects);
+
+    QByteArray created;
+    if (in.info()) {
+        static const QRegularExpression date(QStringLiteral("/CreationDate\\s*(\\([^)]*\\))"));
+        created = date.match(QLatin1String(in.object(in.info()))).captured(1).toLatin1();
+    }
+    const int info = in.info() ? in.info() : next++;
+    objects.insert(info, "<<\n/Title " + textString(add.title) + "\n/Creator " + textString(add.creator) +
+                             "\n/Producer " + textString(add.producer) +
+                             (created.isEmpty() ? QByteArray() : "\n/CreationDate " + created) + "\n>>");
+    QByteArray root = catalog;
+    root.insert(root.lastIndexOf(">>"), "/Lang " + textString(add.language) + "\n");
+    objects.insert(in.root(), root);
+
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    QMap<int, qint64> offsets;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        offsets.insert(it.key(), out.size());
+        out += QByteArray::number(it.key()) + " 0 obj\n" + it.value() + "\nendobj\n";
+    }
+    const qint64 xref = out.size();
+    out += "xref\n";
+    for (auto it = offsets.cbegin(); it != offsets.cend();) {
+        auto end = it;
+        int count = 0;
+        while (end != offsets.cend() && end.key() == it.key() + count) {
+            ++end;
+            ++count;
+        }
+        out += QByteArray::number(it.key()) + ' ' + QByteArray::number(count) + '\n';
+        for (; it != end; ++it)
+            out += QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(qMax(next, in.size())) + " /Root " +
+           QByteArray::number(in.root()) + " 0 R /Info " + QByteArray::number(info) + " 0 R /Prev " +
+           QByteArray::number(in.xref()) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace report::pdffile

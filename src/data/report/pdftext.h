@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/report/layout.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTransform>
+
+// The PDF's text layer: the stored text of every visible line of every text object, written as
+// invisible text over the glyphs Qt paints (whose own text is presentation forms without joiners).
+// Readers that rebuild lines from glyph positions, as poppler does, then read the stored letters,
+// digits and joiners in logical order.
+namespace report::pdftext {
+
+// The characters of one line in the order they are placed from left to right along the line, so
+// that a reader which orders a line by position and then applies poppler's simple bidirectional
+// reordering gets text back in logical order. Where that reordering cannot give the logical order
+// (neutrals between a number and a right-to-left word, or at a line's end), a mark of the page's
+// direction (U+200F, U+200E) is placed: invisible, and what a bidirectional text would hold there.
+QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage);
+
+// Whether a reader takes the page as right to left: more right-to-left than left-to-right letters.
+bool readsRightToLeft(const QStringList& lines);
+
+// One line of text in the layer.
+struct Line {
+    QString text;      // as stored (NFC), whitespace runs as one space, trimmed
+    QTransform toPage; // line coordinates (x along the baseline, y down) to the page's pixels
+    double left = 0;   // where the glyphs start and end along the baseline
+    double right = 0;  //
+    double fontPx = 0; // the object's character height
+};
+
+// The visible lines of a page's text objects, in drawing order.
+QList<Line> pageLines(const Page& page);
+
+// The layer of a whole document: per page the content that draws its lines invisibly, in Type 3
+// fonts without outlines whose character maps give the stored characters. pxToPt scales the
+// form's pixels, pageHeightPt flips to PDF's upward y.
+class Layer {
+public:
+    Layer(double pxToPt, double pageHeightPt);
+
+    // The content stream text of one page (uncompressed), using the fonts named /KTn.
+    QByteArray pageContent(const QList<Line>& lines);
+
+    // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
+    // between "n 0 obj" and "endobj"), and the /Font entries that name them ("/KT0 12 0 R ...").
+    QList<QByteArray> fontObjects(int first) const;
+    QByteArray fontResources(int first) const;
+
+private:
+    struct Code {
+        int font = 0;
+        int code = 0;
+    };
+    Code codeFor(char32_t c);
+
+    double m_scale;
+    double m_pageHeight;
+    QHash<char32_t, Code> m_codes;
+    QList<QList<char32_t>> m_fonts; // the characters of each font, code 1 first
+};
+
+} // namespace report::pdftext

@@ -1,0 +1,100 @@
+#include "ui/overview/levelchart.h"
+
+#include "data/common/fonts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHorizontalStackedBarSeries>
+#include <QImage>
+#include <QLegend>
+#include <QLocale>
+#include <QPainter>
+#include <QValueAxis>
+
+namespace levelchart {
+
+QChart* make(const QList<Bar>& bars, const QString& title)
+{
+    auto* chart = new QChart();
+    QFont font(fonts::tahoma());
+    font.setPixelSize(11);
+    QFont titleFont(font);
+    titleFont.setBold(true);
+    titleFont.setPixelSize(13);
+    chart->setTitle(title);
+    chart->setTitleFont(titleFont);
+    chart->setLocale(QLocale(QLocale::Persian, QLocale::Iran));
+    chart->setLocalizeNumbers(true);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+
+    auto* series = new QHorizontalStackedBarSeries();
+    int most = 0;
+    for (const Bar& b : bars)
+        most = qMax(most, b.counts.rows() - b.counts.counts[0]);
+    for (int level = 1; level <= overview::Levels; ++level) {
+        auto* set = new QBarSet(overview::levelName(level));
+        set->setColor(overview::levelColour(level));
+        set->setBorderColor(QColor(90, 90, 90));
+        for (const Bar& b : bars)
+            *set << b.counts.counts[level];
+        series->append(set);
+    }
+    series->setBarWidth(0.7);
+    chart->addSeries(series);
+
+    auto* courses = new QBarCategoryAxis();
+    for (const Bar& b : bars)
+        courses->append(b.label);
+    courses->setLabelsFont(font);
+    courses->setReverse(true); // the first course at the top
+    auto* counts = new QValueAxis();
+    counts->setRange(0, qMax(1, most));
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setTickCount(qMin(qMax(1, most), 10) + 1);
+    counts->setLabelsFont(font);
+    counts->setReverse(true); // bars grow from the right
+    chart->addAxis(courses, Qt::AlignRight);
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(courses);
+    series->attachAxis(counts);
+
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(font);
+    chart->legend()->setReverseMarkers(true); // the lowest level at the right, where reading starts
+    return chart;
+}
+
+void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const QString& title)
+{
+    QGraphicsScene scene;
+    QChart* chart = make(bars, title);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    chart->layout()->activate();
+    // Drawn as a picture at three times the page's pixels: the chart's own fonts would otherwise be
+    // scaled once more by the printer's resolution.
+    constexpr int Scale = 3;
+    QImage image((size * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
+    }
+    painter.drawImage(QRectF(QPointF(0, 0), size), image);
+}
+
+QList<Bar> classBars(const overview::ClassMatrix& m)
+{
+    QList<Bar> out;
+    for (int c = 0; c < m.courses.size(); ++c)
+        out << Bar{m.courses.at(c).name, m.courseCounts(c)};
+    return out;
+}
+
+} // namespace levelchart

@@ -1,0 +1,182 @@
+#include "ui/overview/schoolfrm.h"
+
+#include "data/common/examturn.h"
+#include "data/common/fonts.h"
+#include "data/common/persiantext.h"
+#include "data/entry/completion.h"
+#include "data/export/xlsx.h"
+#include "ui/common/forms.h"
+#include "ui/common/guard.h"
+#include "ui/common/handoff.h"
+#include "ui/common/images.h"
+#include "ui/common/uiport.h"
+#include "ui/overview/levelchart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString digits(qint64 n)
+{
+    return completion::persianDigits(QString::number(n));
+}
+} // namespace
+
+Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("schoolfrm"));
+    setWindowTitle(QStringLiteral("نمای کلی مدرسه"));
+    setLayoutDirection(Qt::RightToLeft);
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    setFont(f);
+    resize(1080, 680);
+
+    toplabel = new QLabel(this);
+    toplabel->setObjectName(QStringLiteral("toplabel"));
+    toplabel->setAlignment(Qt::AlignCenter);
+    QFont bold(f);
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    toplabel->setFont(bold);
+    toplabel->setMinimumHeight(34);
+    toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* left = new QWidget(split);
+    gradebox = new QComboBox(left);
+    gradebox->setObjectName(QStringLiteral("gradebox"));
+    chartView = new QChartView(left);
+    chartView->setRenderHint(QPainter::Antialiasing);
+    auto* gradeRow = new QHBoxLayout();
+    gradeRow->addWidget(new QLabel(QStringLiteral("پایه :"), left));
+    gradeRow->addWidget(gradebox);
+    gradeRow->addStretch(1);
+    auto* v = new QVBoxLayout(left);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(gradeRow);
+    v->addWidget(chartView, 1);
+
+    classtable = new QTableWidget(0, int(classTitles().size()), split);
+    classtable->setObjectName(QStringLiteral("classtable"));
+    classtable->setHorizontalHeaderLabels(classTitles());
+    classtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    classtable->verticalHeader()->setVisible(false);
+    split->insertWidget(0, classtable); // the table where reading starts
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+
+    xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
+    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
+    for (QPushButton* b : {xlsxbtn, closebtn}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(34);
+    }
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(xlsxbtn);
+    buttons->addStretch(1);
+    buttons->addWidget(closebtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toplabel);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
+    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { xlsxpro(); });
+    connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QStringList Tschoolfrm::classTitles()
+{
+    return {QStringLiteral("پایه"),      QStringLiteral("کد کلاس"),      QStringLiteral("کلاس"),
+            QStringLiteral("ردیف ها"),   QStringLiteral("سطح داده شده"), QStringLiteral("بدون سطح"),
+            QStringLiteral("درصد تکمیل")};
+}
+
+void Tschoolfrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { schoolpro(); });
+}
+
+void Tschoolfrm::schoolpro()
+{
+    m_exam = handoff->examTurn();
+    toplabel->setText(QStringLiteral("مدرسه - %1").arg(examturn::name(m_exam)));
+    m_levels = overview::schoolLevels(m_exam);
+    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(m_exam);
+    classtable->setRowCount(int(classes.size()));
+    for (int r = 0; r < classes.size(); ++r) {
+        const overview::ClassCompletion& c = classes.at(r);
+        const int percent = c.rows ? qRound(100.0 * c.done / c.rows) : 0;
+        const QStringList cells = {overview::gradeName(c.grade),
+                                   QString::number(c.classCode),
+                                   c.className,
+                                   digits(c.rows),
+                                   digits(c.done),
+                                   digits(c.rows - c.done),
+                                   digits(percent) + QStringLiteral("٪")};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto* item = new QTableWidgetItem(cells.at(col));
+            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                            : Qt::Alignment(Qt::AlignCenter));
+            // A class with rows still without a level stands out.
+            if (c.rows > c.done)
+                item->setBackground(overview::levelColour(0).lighter(125));
+            classtable->setItem(r, col, item);
+        }
+    }
+    classtable->resizeColumnsToContents();
+
+    const int before = gradebox->currentData().toInt();
+    const QSignalBlocker block(gradebox);
+    gradebox->clear();
+    for (const overview::CourseLevels& l : m_levels)
+        if (gradebox->findData(l.grade) < 0)
+            gradebox->addItem(overview::gradeName(l.grade).isEmpty() ? QString::number(l.grade)
+                                                                     : overview::gradeName(l.grade),
+                              l.grade);
+    gradebox->setCurrentIndex(qMax(0, gradebox->findData(before)));
+    showGrade();
+}
+
+void Tschoolfrm::showGrade()
+{
+    const int grade = gradebox->currentData().toInt();
+    QList<levelchart::Bar> bars;
+    for (const overview::CourseLevels& l : m_levels)
+        if (l.grade == grade)
+            bars << levelchart::Bar{l.course.name, l.counts};
+    QChart* old = chartView->chart();
+    chartView->setChart(levelchart::make(
+        bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
+    delete old;
+}
+
+void Tschoolfrm::xlsxpro()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QStringLiteral("مدرسه - %1.xlsx").arg(examturn::reportName(m_exam));
+    QString file = ui().saveFileName(this, QStringLiteral("ذخیره مدرسه به صورت اکسل"),
+                                     QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(suggested),
+                                     QStringLiteral("Excel (*.xlsx)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        file += QLatin1String(".xlsx");
+    xlsx::writeSchool(file, m_exam);
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
+}

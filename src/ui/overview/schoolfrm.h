@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/overview/school.h"
+
+#include <QDialog>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The head's view of the school for the main window's exam turn: the levels of every course of a
+// grade over all its classes, the completion of every class, and the school as a spreadsheet.
+class Tschoolfrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tschoolfrm(QWidget* parent = nullptr);
+
+    QLabel* toplabel = nullptr;
+    QComboBox* gradebox = nullptr; // item data: the grade code
+    QChartView* chartView = nullptr;
+    QTableWidget* classtable = nullptr;
+    QPushButton* xlsxbtn = nullptr;
+    QPushButton* closebtn = nullptr;
+
+    static QStringList classTitles();
+    void schoolpro();
+    void showGrade();
+    void xlsxpro();
+    const QList<overview::CourseLevels>& levels() const { return m_levels; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int m_exam = 0;
+    QList<overview::CourseLevels> m_levels;
+};

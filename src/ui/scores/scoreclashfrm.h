@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/entry/registration.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+// The rows that changed in the store while the score window was open, each with the value in the
+// store now and the value in the window, so that the user keeps or replaces each one.
+class Tscoreclashfrm : public QDialog {
+    Q_OBJECT
+public:
+    Tscoreclashfrm(const QList<registration::Row>& rows, const QList<registration::Clash>& clashes,
+                   QWidget* parent = nullptr);
+
+    QList<registration::Clash> clashes() const; // with the choices made
+
+    QTableWidget* grid = nullptr;
+    QPushButton* allNowbtn = nullptr;
+    QPushButton* allHerebtn = nullptr;
+    QPushButton* okbtn = nullptr;
+    QPushButton* Cancelbtn = nullptr;
+
+    void setAll(bool takeHere);
+
+private:
+    QList<registration::Clash> m_clashes;
+};

@@ -1,0 +1,417 @@
+// Nothing entered in the score window is lost or undone unasked: rows changed in the store while
+// the window was open (another copy, a merge), leaving with work not registered, Escape on a
+// pop-up, write failures on a locked store and on a full disk.
+#include "support/entry_helpers.h"
+#include "support/smalldisk.h"
+
+#include "data/common/apperror.h"
+#include "data/entry/registration.h"
+#include "ui/scores/scoreclashfrm.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTableWidget>
+
+namespace {
+
+const QString LockedHint = QStringLiteral("فایل اطلاعات در دست برنامه دیگری است");
+
+// Pupil code, levels and first sentence of course 302, first exam turn, by pupil code.
+QStringList course302()
+{
+    return rows(QStringLiteral(
+        "select StudentCode, Val1, Val2, Val3, Val4, Tosifi1 from TosifiScore where CourseCode = 302 and exammodel = 1 order by StudentCode"));
+}
+
+// A statement run through a connection of its own, as another copy of the program would.
+void otherCopy(const QString& statement)
+{
+    const QString name = QStringLiteral("othercopy");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(store::path());
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString setLevel(qint64 pupil, int level, const QString& sentence = QString())
+{
+    return QStringLiteral(
+               "update TosifiScore set Val1 = %1, Val2 = %2, Val3 = %3, Val4 = %4, Tosifi1 = '%5' where StudentCode = %6 and CourseCode = 302 and exammodel = 1")
+        .arg(int(level == 1))
+        .arg(int(level == 2))
+        .arg(int(level == 3))
+        .arg(int(level == 4))
+        .arg(sentence)
+        .arg(pupil);
+}
+
+// Holds the store's write lock from a second connection for its life, as another program would.
+class Locker {
+public:
+    Locker()
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        d.setDatabaseName(store::path());
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        m_locked = d.open() && QSqlQuery(d).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~Locker()
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::database(name(), false);
+            QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name());
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    static QString name() { return QStringLiteral("locker"); }
+    bool m_locked = false;
+};
+
+// Clicks the button of the message box that carries text.
+std::function<void(QWidget*)> clickBoxButton(const QString& text, QString* shown)
+{
+    return [text, shown](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        *shown = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        box->close();
+    };
+}
+
+registration::Row row302(qint64 pupil, int levelHere)
+{
+    registration::Row r;
+    r.key = {fixture::TimeYear, 1, fixture::SchoolCode, fixture::GradeA, fixture::ClassA, 302, pupil, 1};
+    r.here.levels[levelHere - 1] = true;
+    r.update = setLevel(pupil, levelHere);
+    r.pupil = QString::number(pupil);
+    r.course = QStringLiteral("302");
+    return r;
+}
+
+} // namespace
+
+class TestRegisterSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsChangedElsewhereAreSettledByTheUser_data();
+    void rowsChangedElsewhereAreSettledByTheUser();
+    void aSettledRowThatChangesAgainIsAskedAgain();
+    void leavingWithWorkNotRegisteredAsks_data();
+    void leavingWithWorkNotRegisteredAsks();
+    void escapeOnAPopupKeepsTheWindow();
+    void writeFailuresOnALockedStoreExplainInPersian_data();
+    void writeFailuresOnALockedStoreExplainInPersian();
+    void registeringOnAFullDiskKeepsTheWork();
+};
+
+void TestRegisterSafety::rowsChangedElsewhereAreSettledByTheUser_data()
+{
+    QTest::addColumn<QString>("decision"); // in the list of changed rows
+    QTest::addColumn<QStringList>("stored");
+    const QString other = u8("از نسخه دیگر");
+    // 9001: ticked here and changed elsewhere; 9002: changed elsewhere to what it is here;
+    // 9003: not touched here, changed elsewhere.
+    QTest::newRow("as offered") << "ok" << QStringList({"9001|1|0|0|0|", "9002|0|1|0|0|", "9003|0|0|1|0|"});
+    QTest::newRow("each the other way")
+        << "flip" << QStringList({"9001|0|0|0|1|" + other, "9002|0|1|0|0|", "9003|0|0|0|0|"});
+    QTest::newRow("cancelled: nothing written")
+        << "cancel" << QStringList({"9001|0|0|0|1|" + other, "9002|0|1|0|0|", "9003|0|0|1|0|"});
+}
+
+void TestRegisterSafety::rowsChangedElsewhereAreSettledByTheUser()
+{
+    QFETCH(QString, decision);
+    QFETCH(QStringList, stored);
+    Windows w;
+    QList<QStringList> listed;
+    bool openAfter = false;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        clickCell(f->DBTable, 0, QStringLiteral("Val1")); // 9001
+        clickCell(f->DBTable, 1, QStringLiteral("Val2")); // 9002
+        otherCopy(setLevel(9001, 4, u8("از نسخه دیگر")));
+        otherCopy(setLevel(9002, 2));
+        otherCopy(setLevel(9003, 3));
+        ModalDriver d;
+        d.when(QStringLiteral("Tscoreclashfrm"), [&](QWidget* wdg) {
+            auto* c = static_cast<Tscoreclashfrm*>(wdg);
+            for (int r = 0; r < c->grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int col = 0; col < 4; ++col)
+                    cells << c->grid->item(r, col)->text();
+                cells << QString::number(c->grid->item(r, 4)->checkState() == Qt::Checked);
+                listed << cells;
+                if (decision == QLatin1String("flip"))
+                    c->grid->item(r, 4)->setCheckState(
+                        c->grid->item(r, 4)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+            (decision == QLatin1String("cancel") ? c->Cancelbtn : c->okbtn)->click();
+        });
+        f->chapbtn->click();
+        openAfter = f->isVisible();
+        if (openAfter)
+            f->Cancelbtn->click(); // the recorder answers: discard
+    }));
+    // The row changed elsewhere to the window's own value needs no decision.
+    QCOMPARE(listed, QList<QStringList>({{u8("زهرا احمدی"), u8("ریاضی"), u8("خیلی خوب ؛ از نسخه دیگر"),
+                                          u8("نیاز به تلاش"), "1"},
+                                         {u8("ژاله لطفی"), u8("ریاضی"), u8("خوب"), u8("بدون سطح"), "0"}}));
+    QCOMPARE(openAfter, decision == QLatin1String("cancel"));
+    QCOMPARE(course302(), stored);
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestRegisterSafety::aSettledRowThatChangesAgainIsAskedAgain()
+{
+    TempStore t;
+    t.openWithFixture();
+    const QList<registration::Row> rows = {row302(9001, 1), row302(9002, 2)};
+
+    otherCopy(setLevel(9001, 4));
+    registration::Outcome o = registration::write(rows);
+    QCOMPARE(o.written, 0);
+    QCOMPARE(o.clashes.size(), 1);
+    QCOMPARE(o.clashes.first().row, 0);
+    QCOMPARE(o.clashes.first().now.levels, (std::array<bool, 4>{false, false, false, true}));
+    QVERIFY(o.clashes.first().takeHere); // changed here too: the window's value is offered
+    QCOMPARE(course302(), QStringList({"9001|0|0|0|1|", "9002|0|0|0|0|", "9003|0|0|0|0|"}));
+
+    // Settled as "keep", but the row changes again before the write: asked again.
+    QList<registration::Clash> settled = o.clashes;
+    settled[0].takeHere = false;
+    otherCopy(setLevel(9001, 3));
+    o = registration::write(rows, settled);
+    QCOMPARE(o.written, 0);
+    QCOMPARE(o.clashes.size(), 1);
+    QCOMPARE(o.clashes.first().now.levels, (std::array<bool, 4>{false, false, true, false}));
+    QCOMPARE(course302(), QStringList({"9001|0|0|1|0|", "9002|0|0|0|0|", "9003|0|0|0|0|"}));
+
+    settled = o.clashes;
+    settled[0].takeHere = false;
+    o = registration::write(rows, settled);
+    QCOMPARE(o.written, 1);
+    QVERIFY(o.clashes.isEmpty());
+    QCOMPARE(course302(), QStringList({"9001|0|0|1|0|", "9002|0|1|0|0|", "9003|0|0|0|0|"}));
+
+    // A score row gone from the store (extracted again meanwhile) stops the write.
+    otherCopy(QStringLiteral("delete from TosifiScore where StudentCode = 9002 and CourseCode = 302"));
+    QString refused;
+    try {
+        registration::write({row302(9001, 1), row302(9002, 2)});
+    } catch (const AppError& e) {
+        refused = e.text();
+    }
+    QVERIFY2(refused.contains(u8("دیگر در فایل اطلاعات نیست")), qPrintable(refused));
+    QCOMPARE(course302(), QStringList({"9001|0|0|1|0|", "9003|0|0|0|0|"}));
+}
+
+void TestRegisterSafety::leavingWithWorkNotRegisteredAsks_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("answer"); // the button clicked; empty: no change, no question
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<QString>("stored"); // pupil 9001 afterwards
+    for (const char* way : {"Escape", "cancel", "close box"}) {
+        const QString w = QString::fromLatin1(way);
+        QTest::addRow("%s, register", way) << w << u8("ثبت نمرات") << false << "9001|0|0|1|0|";
+        QTest::addRow("%s, discard", way) << w << u8("بستن بدون ثبت") << false << "9001|0|0|0|0|";
+        QTest::addRow("%s, go back", way) << w << u8("بازگشت") << true << "9001|0|0|0|0|";
+        QTest::addRow("%s, nothing changed", way) << w << QString() << false << "9001|0|0|0|0|";
+    }
+}
+
+void TestRegisterSafety::leavingWithWorkNotRegisteredAsks()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, answer);
+    QFETCH(bool, stays);
+    QFETCH(QString, stored);
+    Windows w;
+    QString asked;
+    bool open = false;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        if (!answer.isEmpty())
+            clickCell(f->DBTable, 0, QStringLiteral("Val3"));
+        setUi(nullptr); // the real message box
+        ModalDriver box(3000);
+        box.when(QStringLiteral("QMessageBox"), clickBoxButton(answer, &asked));
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(f->DBTable, Qt::Key_Escape);
+        else if (way == QLatin1String("cancel"))
+            f->Cancelbtn->click();
+        else
+            f->close();
+        setUi(&w.recorder);
+        open = f->isVisible();
+        if (open)
+            f->Cancelbtn->click(); // the recorder answers: discard
+    }));
+    QCOMPARE(open, stays);
+    QCOMPARE(asked.isEmpty(), answer.isEmpty());
+    if (!answer.isEmpty())
+        QCOMPARE(asked, u8("نمره های این پنجره هنوز ثبت نشده اند. آیا پیش از بستن پنجره ثبت شوند؟"));
+    QCOMPARE(course302().first(), stored);
+}
+
+void TestRegisterSafety::escapeOnAPopupKeepsTheWindow()
+{
+    Windows w;
+    const QString sentence = u8("کتاب را روان می‌خواند");
+    addSentence(fixture::GradeA, 302, sentence);
+    QStringList seen;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        QLineEdit* edit = f->t1->lineEdit();
+        edit->setFocus();
+        typeText(edit, u8("روان")); // a change, and the sentence pop-up
+        QAbstractItemView* popup = f->t1->completer()->popup();
+        seen << QString::number(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        seen << QString::number(popup->isVisible()) << QString::number(f->isVisible());
+        f->t2->showPopup(); // the box's own list
+        QAbstractItemView* list = f->t2->view();
+        seen << QString::number(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Escape);
+        seen << QString::number(list->isVisible()) << QString::number(f->isVisible());
+        seen << QString::number(w.recorder.unsavedQuestions.size());
+        QTest::keyClick(edit, Qt::Key_Escape); // now the window's own Escape: it asks
+    }));
+    QCOMPARE(seen, QStringList({"1", "0", "1", "1", "0", "1", "0"}));
+    QCOMPARE(w.recorder.unsavedQuestions.size(), 1);
+}
+
+void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian_data()
+{
+    QTest::addColumn<QString>("act");
+    for (const char* act : {"level click", "key 1", "save and next", "register", "catalogue store", "merge"})
+        QTest::newRow(act) << QString::fromLatin1(act);
+}
+
+void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian()
+{
+    QFETCH(QString, act);
+    Windows w;
+    bool stays = false;
+    if (act == QLatin1String("catalogue store")) {
+        ModalDriver d;
+        d.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
+            auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
+            e->gradeid->setCurrentIndex(2);
+            e->coursecode->setText(QStringLiteral("302"));
+            e->tosifimemo->setPlainText(u8("خوب می‌خواند"));
+            {
+                Locker lock;
+                QVERIFY(lock.locked());
+                e->form1btn->click();
+            }
+            e->Cancelbtn->click();
+        });
+        mainfrm->tosifimbtn->click();
+        QVERIFY(d.finished());
+    } else if (act == QLatin1String("merge")) {
+        const QString teacher = w.store.dir() + QStringLiteral("/teacher.abs");
+        store::close();
+        QVERIFY(QFile::copy(w.store.file(), teacher));
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("teacher"));
+        d.setDatabaseName(teacher);
+        QVERIFY(d.open());
+        QVERIFY(QSqlQuery(d).exec(setLevel(9001, 2)));
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("teacher"));
+        w.recorder.fileNames << teacher;
+        Locker lock;
+        QVERIFY(lock.locked());
+        mainfrm->mergebtn->click();
+    } else {
+        QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+            if (act == QLatin1String("register"))
+                clickCell(f->DBTable, 0, QStringLiteral("Val2"));
+            if (act == QLatin1String("save and next"))
+                f->t1->setEditText(QStringLiteral("not saved"));
+            {
+                Locker lock;
+                QVERIFY(lock.locked());
+                if (act == QLatin1String("level click"))
+                    clickCell(f->DBTable, 0, QStringLiteral("Val2"));
+                else if (act == QLatin1String("key 1"))
+                    QTest::keyClick(f->DBTable, Qt::Key_1);
+                else if (act == QLatin1String("save and next"))
+                    f->RzBitBtn2->click();
+                else
+                    f->chapbtn->click();
+            }
+            stays = f->isVisible();
+            if (stays)
+                f->Cancelbtn->click();
+        }));
+        QVERIFY(stays);
+    }
+    QVERIFY2(!w.recorder.errors.isEmpty(), "no failure shown");
+    // Every failure shown: the plain Persian line first, then the engine's own words.
+    for (const QString& shown : std::as_const(w.recorder.errors)) {
+        const qsizetype hint = shown.indexOf(LockedHint);
+        QVERIFY2(hint >= 0 && shown.indexOf(QLatin1String("database is locked")) > hint, qPrintable(shown));
+    }
+    QCOMPARE(course302().first(), QStringLiteral("9001|0|0|0|0|"));
+}
+
+void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
+{
+    SmallDisk disk(1024);
+    SMALLDISK_OR_SKIP(disk);
+    {
+        TempStore t;
+        t.openWithFixture();
+        store::close();
+        QVERIFY(QFile::copy(t.file(), disk.filePath(QStringLiteral("Kestrova.abs"))));
+    }
+    // Off the small disk before it is unmounted, whatever happens below.
+    const auto leave = qScopeGuard([] {
+        if (mainfrm)
+            destroyForms();
+        store::setPath(QString());
+    });
+    store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    Recorder recorder;
+    createForms();
+    mainfrm->show();
+    QStringList seen;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        for (int r = 0; r < 3; ++r)
+            clickCell(f->DBTable, r, QStringLiteral("Val4"));
+        disk.fill();
+        f->chapbtn->click();
+        seen << QString::number(f->isVisible()) << course302().join(QLatin1Char(' '));
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
+        f->chapbtn->click(); // the edits are still there to be registered
+        seen << QString::number(f->isVisible());
+    }));
+    destroyForms();
+    QCOMPARE(recorder.errors.size(), 1);
+    QVERIFY2(recorder.errors.first().startsWith(u8("فضای دیسک پر است")), qPrintable(recorder.errors.first()));
+    QCOMPARE(seen, QStringList({"1", "9001|0|0|0|0| 9002|0|0|0|0| 9003|0|0|0|0|", "0"}));
+    QVERIFY(store::openOrCreate().isEmpty());
+    QCOMPARE(course302(), QStringList({"9001|0|0|0|1|", "9002|0|0|0|1|", "9003|0|0|0|1|"}));
+}
+
+QTEST_MAIN(TestRegisterSafety)
+#include "test_register_safety.moc"
