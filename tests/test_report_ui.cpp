@@ -38,6 +38,16 @@ int indexOf(const Template& form, const QString& name, int* band)
     return -1;
 }
 
+// The number a label shows in Persian digits, such as the zoom «٪۱۰۰».
+int percent(const QString& shown)
+{
+    QString latin;
+    for (const QChar c : shown)
+        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+            latin += QChar(u'0' + (c.unicode() - 0x06F0));
+    return latin.toInt();
+}
+
 } // namespace
 
 class TestReportUi : public QObject {
@@ -90,9 +100,9 @@ void TestReportUi::previewNavigatesAndExportsPdf()
         afterLast = p->currentPage();
         nextAtEnd = p->nextAction->isEnabled();
         printable = p->printAction->isEnabled();
-        zoomBefore = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        zoomBefore = percent(p->zoomLabel->text());
         p->zoomInAction->trigger();
-        zoomAfter = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        zoomAfter = percent(p->zoomLabel->text());
         p->pdfAction->trigger();   // written to the chosen file, ".pdf" added
         p->pdfAction->trigger();   // a folder that does not exist
         p->pdfAction->trigger();   // cancelled: nothing happens
@@ -107,7 +117,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 3);
     QVERIFY(printDialogShown);
-    QVERIFY(countText.contains(QLatin1Char('3')));
+    QVERIFY(countText.contains(QChar(0x06F3))); // three, in Persian digits
     QCOMPARE(afterNext, 2);
     QCOMPARE(afterLast, 3);
     QVERIFY(!nextAtEnd);

@@ -2,6 +2,7 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "data/overview/summary.h"
@@ -374,7 +375,8 @@ void Toverviewfrm::replacepro()
     QString text = QStringLiteral("%1 توصیف تغییر کرد.").arg(digits(r.rows));
     if (cataloguebox->isChecked())
         text += QStringLiteral("\n%1 توصیف در فهرست موارد توصیفی اصلاح شد.").arg(digits(r.catalogueRows));
-    text += QStringLiteral("\nنسخه پشتیبان پیش از تغییر: %1").arg(QDir::toNativeSeparators(r.backup));
+    text += QStringLiteral("\nنسخه پشتیبان پیش از تغییر: %1")
+                .arg(persian::isolated(QDir::toNativeSeparators(r.backup)));
     ui().message(this, text);
 }
 
@@ -424,5 +426,6 @@ void Toverviewfrm::xlsxpro()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     xlsx::writeClass(file, model->matrix(), m_className);
-    ui().message(this, QStringLiteral("فایل «%1» نوشته شد.").arg(QDir::toNativeSeparators(file)));
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "ui/common/forms.h"
@@ -129,7 +130,8 @@ void Tschoolfrm::schoolpro()
                                    digits(percent) + QStringLiteral("٪")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells.at(col));
-            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                            : Qt::Alignment(Qt::AlignCenter));
             // A class with rows still without a level stands out.
             if (c.rows > c.done)
                 item->setBackground(overview::levelColour(0).lighter(125));
@@ -175,5 +177,6 @@ void Tschoolfrm::xlsxpro()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     xlsx::writeSchool(file, m_exam);
-    ui().message(this, QStringLiteral("فایل «%1» نوشته شد.").arg(QDir::toNativeSeparators(file)));
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }
