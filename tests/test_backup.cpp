@@ -224,6 +224,7 @@ static int makeBackupsUntilKilled(const QString& file)
     if (!store::openOrCreate().isEmpty())
         return 2;
     QTextStream out(stdout);
+    out << "open" << Qt::endl;
     for (;;)
         out << backup::makeBackup(QDateTime::currentDateTime(), 3) << Qt::endl;
 }
@@ -249,11 +250,13 @@ void TestBackup::killedWhileCopying()
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-backups"), t.file()});
         QVERIFY(child.waitForStarted());
-        // A copy takes some tens of milliseconds here: kills fall before, during and between copies.
-        QTest::qWait(int(std::uniform_int_distribution<int>(20, 400)(random)));
+        QVERIFY(child.waitForReadyRead(10000)); // the store is open: the copies begin
+        // A copy takes some hundred milliseconds here: kills fall during and between copies.
+        QTest::qWait(int(std::uniform_int_distribution<int>(0, 400)(random)));
         child.kill();
-        QVERIFY(child.waitForFinished(10000));
-        copiesMade += int(child.readAllStandardOutput().count('\n'));
+        child.waitForFinished(10000);
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+        copiesMade += int(child.readAll().count(".abs\n"));
         bool partLeft = false;
         for (const QString& name : namesIn(t.dir())) {
             const QString path = QDir(t.dir()).filePath(name);
@@ -268,7 +271,8 @@ void TestBackup::killedWhileCopying()
         }
         halfMade += partLeft ? 1 : 0;
     }
-    qInfo("30 kills while copying: %d met a copy half-made, %d copies finished in all", halfMade, copiesMade);
+    qInfo("30 kills while copying a %lld-byte store: %d met a copy half-made, %d copies finished in all",
+          qlonglong(QFileInfo(t.file()).size()), halfMade, copiesMade);
     QVERIFY2(halfMade > 0, "no kill met a copy half-made: the store is too small or the moments too late");
 
     const QString made = backup::makeBackup(QDateTime::currentDateTime(), 3);

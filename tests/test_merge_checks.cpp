@@ -392,6 +392,7 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
         break;
     }
     QVERIFY(stoppedAt > 3); // stops were tried in both halves
+    qInfo("a stop at each of the merge's %d questions: every one left the store unchanged", stoppedAt);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0001||||"));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 3000);
