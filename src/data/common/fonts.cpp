@@ -39,6 +39,13 @@ QString titr()
     return family;
 }
 
+QString times()
+{
+    static const QString family =
+        firstInstalled({"Times New Roman", "Nimbus Roman", "Liberation Serif", "DejaVu Serif"}, "serif");
+    return family;
+}
+
 QString tahoma()
 {
     static const QString family =

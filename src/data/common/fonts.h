@@ -7,5 +7,6 @@
 namespace fonts {
 QString nazanin();
 QString titr();
+QString times();  // Latin letters beside a Persian face that has none: Times or a face like it
 QString tahoma(); // dialogs: Tahoma when present, else a sans face that shapes Persian
 } // namespace fonts

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <memory>
 
@@ -28,16 +27,18 @@ QString userName()
     return QDir::home().dirName();
 }
 
+// Written without syncing it to the disk (the lock file is): it stands between the start and the
+// first paint, and a sync there can cost the start-up many milliseconds on a busy disk. A copy
+// that reads it half-written or lost finds another process in it and names the lock's holder.
 void writeOwner()
 {
-    QSaveFile f(ownerPath());
-    if (!f.open(QIODevice::WriteOnly))
+    QFile f(ownerPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return; // the names only make the other copy's message friendlier
     const QString text = QStringLiteral("host=%1\nuser=%2\npid=%3\n")
                              .arg(QSysInfo::machineHostName(), userName())
                              .arg(QCoreApplication::applicationPid());
     f.write(text.toUtf8());
-    f.commit();
 }
 
 Holder readOwner()

@@ -236,12 +236,14 @@ QString Tmainfrm::welcomeHtml()
     const QString nazanin = fonts::nazanin();
     const QString titr = fonts::titr();
     // One family where the face has every letter of the text: a list of families makes Qt gather
-    // the whole fallback list as it loads the face; the titles' face has no Latin letters.
+    // the whole fallback list as it loads the face. The titles' face has no Latin letters; they
+    // come from an installed Times-like face, named as installed (an alias such as "Times" costs
+    // a failed look-up and a fontconfig substitution for every size and weight).
     QString html;
     html +=
         QStringLiteral(
-            "<html><head><style>body { font-family: '%1'; }.nazanin { font-family: '%1'; }.titr { font-family: '%2', 'Times', serif; }</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
-            .arg(nazanin, titr);
+            "<html><head><style>body { font-family: '%1'; }.nazanin { font-family: '%1'; }.titr { font-family: '%2', '%3'; }</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
+            .arg(nazanin, titr, fonts::times());
     html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>")
                 .arg(QString::fromUtf8(kTitle));
     html += QStringLiteral(
