@@ -7,6 +7,7 @@
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/smalldisk.h"
 #include "support/tempstore.h"
@@ -36,13 +37,6 @@ void setWritten(const QString& file, const QDateTime& when)
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QString entered()
@@ -137,18 +131,18 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
     const QByteArray head = storeFile.read(8192);
     const QDir dir(t.dir());
     // An earlier version killed mid-copy: the final name with a journal beside it.
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
     // A journal without its copy.
-    put(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
     // This version killed mid-copy: a temporary file (and the journal of an older SQLite run).
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
     // Cut short without a journal: not whole, not counted, left for the user to judge.
     const QString cut = dir.filePath(QStringLiteral("Kestrova-20991228-000000.abs"));
-    put(cut, head.left(100));
+    writeAll(cut, head.left(100));
     // Files that are not the program's own stay.
-    put(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
 
     QVERIFY(!backup::isWholeStore(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs"))));
     QVERIFY(!backup::isWholeStore(cut));
