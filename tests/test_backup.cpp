@@ -1,7 +1,9 @@
-// Backups on real files: whole or absent under a backup's name, leftovers of killed copies
-// removed, rotation by the copies' own time, a Persian folder, a full disk, a stop.
+// Backups on real files: whole or absent under a backup's name (a process killed while it copies
+// included), leftovers of killed copies removed, rotation by the copies' own time, a Persian
+// folder, a full disk, a stop.
 #include "data/common/apperror.h"
 #include "data/common/stop.h"
+#include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
@@ -11,9 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextStream>
 #include <QtTest>
+#include <random>
 
 namespace {
 
@@ -83,6 +90,7 @@ private slots:
     void persianFolderName();
     void stopLeavesNoCopy();
     void fullDiskLeavesNoCopy();
+    void killedWhileCopying();
 };
 
 // Ten copies whose names sort after the new one (a clock ahead, copies from another computer).
@@ -214,5 +222,79 @@ void TestBackup::fullDiskLeavesNoCopy()
     store::close();
 }
 
-QTEST_MAIN(TestBackup)
+// Run as a child ("--make-backups <store>"): makes copies one after the other until it is killed,
+// saying the name of each once it is made.
+static int makeBackupsUntilKilled(const QString& file)
+{
+    store::setPath(file);
+    if (!store::openOrCreate().isEmpty())
+        return 2;
+    QTextStream out(stdout);
+    for (;;)
+        out << backup::makeBackup(QDateTime::currentDateTime(), 3) << Qt::endl;
+}
+
+// 30 SIGKILLs at seeded random moments while a process makes copies of a store with entries: after
+// each, every file under a backup's name opens as a whole store with the entries; the next copy
+// removes what the killed ones left and keeps only whole copies.
+void TestBackup::killedWhileCopying()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    // A store of some megabytes, so that a copy takes long enough to be met half-way.
+    store::exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
+        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+    const QString want = entered();
+    std::mt19937 random(20261222);
+    int halfMade = 0;
+    int copiesMade = 0;
+    const QRegularExpression backupName(QStringLiteral("^Kestrova-\\d{8}-\\d{6}(-\\d+)?\\.abs$"));
+    for (int run = 0; run < 30; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-backups"), t.file()});
+        QVERIFY(child.waitForStarted());
+        // A copy takes some tens of milliseconds here: kills fall before, during and between copies.
+        QTest::qWait(int(std::uniform_int_distribution<int>(20, 400)(random)));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        copiesMade += int(child.readAllStandardOutput().count('\n'));
+        bool partLeft = false;
+        for (const QString& name : namesIn(t.dir())) {
+            const QString path = QDir(t.dir()).filePath(name);
+            if (wholefile::isTemporaryName(name)) {
+                partLeft = true;
+                continue;
+            }
+            if (!backupName.match(name).hasMatch())
+                continue;
+            QVERIFY2(backup::isWholeStore(path), qPrintable(name));
+            QCOMPARE(enteredIn(path), want);
+        }
+        halfMade += partLeft ? 1 : 0;
+    }
+    qInfo("30 kills while copying: %d met a copy half-made, %d copies finished in all", halfMade, copiesMade);
+    QVERIFY2(halfMade > 0, "no kill met a copy half-made: the store is too small or the moments too late");
+
+    const QString made = backup::makeBackup(QDateTime::currentDateTime(), 3);
+    for (const QString& name : namesIn(t.dir())) {
+        QVERIFY2(backupName.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(backup::isWholeStore(QDir(t.dir()).filePath(name)));
+    }
+    QVERIFY(namesIn(t.dir()).size() <= 3);
+    QVERIFY(QFileInfo::exists(made));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--make-backups") == 0) {
+        QCoreApplication app(argc, argv);
+        return makeBackupsUntilKilled(QString::fromLocal8Bit(argv[2]));
+    }
+    QGuiApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_backup.moc"

@@ -194,6 +194,7 @@ void TestWholeFile::pdfOnFullDisk()
         error = e.text();
     }
     QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
     QCOMPARE(disk.entries(), QStringList{QStringLiteral("filler")});
 }
 

@@ -14,6 +14,7 @@
 #include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergefrm.h"
+#include "ui/merge/mergeprogress.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/select/kelasunit.h"
 #include "ui/staff/kadredari.h"
@@ -351,27 +352,54 @@ void Tmainfrm::mergebtnClick()
                                             QStringLiteral("Kestrova (*.abs)"));
     if (other.isEmpty())
         return;
-    merge::Plan plan = merge::analyse(other);
-    if (!plan.refusal.isEmpty()) {
-        ui().message(this, plan.refusal);
-        return;
-    }
-    if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
-        ui().message(this, QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست."));
-        return;
-    }
-    if (!plan.conflicts.isEmpty()) {
-        Tmergefrm choose(plan, this);
-        if (showModal(&choose) != QDialog::Accepted)
-            return;
-        plan = choose.plan();
-    }
+    if (!mergeprogress)
+        mergeprogress = new Tmergeprogressfrm(this);
+    struct Hide {
+        Tmergeprogressfrm* p;
+        ~Hide() { p->finish(); }
+    } hide{mergeprogress};
     QString copy;
-    if (backup::storeHoldsEntries())
-        copy = backup::makeBackup();
-    const merge::Summary sum = merge::apply(plan);
-    QString text = sum.text();
-    if (!copy.isEmpty())
-        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
-    ui().message(this, text);
+    const auto copyNote = [&copy] {
+        return copy.isEmpty()
+                   ? QString()
+                   : QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
+    };
+    try {
+        mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
+        merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
+        mergeprogress->finish();
+        if (!plan.refusal.isEmpty()) {
+            ui().message(this, plan.refusal);
+            return;
+        }
+        if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
+            QString text = QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست.");
+            if (plan.refusedRows + plan.refusedSentences > 0)
+                text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
+                            .arg(plan.refusedRows)
+                            .arg(plan.refusedSentences)
+                            .arg(plan.refusedSamples.join(QLatin1Char('\n')));
+            ui().message(this, text);
+            return;
+        }
+        if (!plan.conflicts.isEmpty()) {
+            Tmergefrm choose(plan, this);
+            if (showModal(&choose) != QDialog::Accepted)
+                return;
+            plan = choose.plan();
+        }
+        mergeprogress->begin(QStringLiteral("ساخت نسخه پشتیبان..."));
+        if (backup::storeHoldsEntries())
+            copy = backup::makeBackup(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
+        mergeprogress->begin(QStringLiteral("ادغام ردیف ها..."));
+        const merge::Summary sum = merge::apply(plan, mergeprogress->keepGoing());
+        mergeprogress->finish();
+        ui().message(this, sum.text() + copyNote());
+    } catch (const Stopped&) {
+        mergeprogress->finish();
+        ui().message(this, QStringLiteral("ادغام متوقف شد؛ فایل اطلاعات دست نخورد.") + copyNote());
+    } catch (const AppError& e) {
+        // A failure after the copy was made still says where the copy is.
+        throw AppError(e.text() + copyNote());
+    }
 }
