@@ -2,6 +2,7 @@
 // every value as typed input would be, duplicated rows refuse the merge, a stop anywhere leaves the
 // store as it was. Each case is a real file made hostile in one way.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/common/stop.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
@@ -166,7 +167,7 @@ void TestMergeChecks::unsoundRowsAreNotMerged()
     } else {
         QCOMPARE(rowOf(9003, 303, 1), before);
         QVERIFY2(sum.text().contains(fault), qPrintable(sum.text()));
-        QVERIFY2(sum.text().contains(QStringLiteral("1 ردیف نمره")), qPrintable(sum.text()));
+        QVERIFY2(sum.text().contains(persian::digits(QStringLiteral("1 ردیف نمره"))), qPrintable(sum.text()));
     }
     QCOMPARE(filesOf(p.there.file()), teacher);
     // Nothing stored here is longer than a field would take.
@@ -192,7 +193,7 @@ void TestMergeChecks::incompleteCatalogueRowsAreNotAdded()
         QCOMPARE(plan.refusedSentences, 5);
         QCOMPARE(plan.newSentences, round == 0 ? 1 : 0);
         const merge::Summary sum = merge::apply(plan);
-        QVERIFY2(sum.text().contains(QStringLiteral("5 جمله فهرست")), qPrintable(sum.text()));
+        QVERIFY2(sum.text().contains(persian::digits(QStringLiteral("5 جمله فهرست"))), qPrintable(sum.text()));
         QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
     }
 }
@@ -391,6 +392,7 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
         break;
     }
     QVERIFY(stoppedAt > 3); // stops were tried in both halves
+    qInfo("a stop at each of the merge's %d questions: every one left the store unchanged", stoppedAt);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0001||||"));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 3000);

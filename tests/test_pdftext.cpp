@@ -6,6 +6,7 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/pdfread.h"
 #include "support/tempstore.h"
@@ -26,11 +27,6 @@ using pdfread::tool;
 using pdfread::writeSentences;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -148,17 +144,17 @@ void TestPdfText::linesReadInLogicalOrder_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rtl");
-    QTest::newRow("digit and colon at the end") << u("هدف شماره 1:") << true;
-    QTest::newRow("dash between words") << u("کیفی - توصیفی") << true;
-    QTest::newRow("joiner") << u("هدیه‌های آسمان") << true;
-    QTest::newRow("persian digits and dash") << u("سال تحصیلی ۱۳۹۶-۱۳۹۷") << true;
-    QTest::newRow("begins with a number") << u("12 درس و ۳ هدف") << true;
-    QTest::newRow("decimal and full stop") << u("نمره 18.5 از 20.") << true;
-    QTest::newRow("latin word in brackets") << u("کتاب (Math) را خواند") << true;
-    QTest::newRow("begins latin, with dash") << u("Kestrova - گزارش پیشرفت") << true;
-    QTest::newRow("left-to-right object") << u("نظر ولی دانش آموز و امضاء:") << false;
-    QTest::newRow("latin page, persian inside") << u("Report of class 41: گزارش کلاس, 12 pupils") << false;
-    QTest::newRow("latin start, persian end") << u("Teacher: مریم کاظمی!") << false;
+    QTest::newRow("digit and colon at the end") << u8("هدف شماره 1:") << true;
+    QTest::newRow("dash between words") << u8("کیفی - توصیفی") << true;
+    QTest::newRow("joiner") << u8("هدیه‌های آسمان") << true;
+    QTest::newRow("persian digits and dash") << u8("سال تحصیلی ۱۳۹۶-۱۳۹۷") << true;
+    QTest::newRow("begins with a number") << u8("12 درس و ۳ هدف") << true;
+    QTest::newRow("decimal and full stop") << u8("نمره 18.5 از 20.") << true;
+    QTest::newRow("latin word in brackets") << u8("کتاب (Math) را خواند") << true;
+    QTest::newRow("begins latin, with dash") << u8("Kestrova - گزارش پیشرفت") << true;
+    QTest::newRow("left-to-right object") << u8("نظر ولی دانش آموز و امضاء:") << false;
+    QTest::newRow("latin page, persian inside") << u8("Report of class 41: گزارش کلاس, 12 pupils") << false;
+    QTest::newRow("latin start, persian end") << u8("Teacher: مریم کاظمی!") << false;
 }
 
 void TestPdfText::linesReadInLogicalOrder()
@@ -213,7 +209,7 @@ void TestPdfText::fontsInfoAndLanguage()
     const QString pdf = writeFile(m_dir.filePath(QStringLiteral("class.pdf")), bytes);
 
     QCOMPARE(pdfread::fontsWithoutSubsetNames(pdf), QString());
-    QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")), u("کارنامه کلاس 1001 سوم الف - نوبت اول"));
+    QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")), u8("کارنامه کلاس 1001 سوم الف - نوبت اول"));
     QVERIFY2(pdfread::info(pdf, QStringLiteral("Producer")).startsWith(QLatin1String("Kestrova")),
              qPrintable(pdfread::info(pdf, QStringLiteral("Producer"))));
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Pages")), QStringLiteral("3"));

@@ -4,6 +4,7 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 
 #include <QProcess>
@@ -13,15 +14,6 @@
 using namespace report;
 
 namespace pdfread {
-
-namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 QByteArray tool(const QString& program, const QStringList& args)
 {
@@ -93,11 +85,11 @@ void writeSentences()
             "update TosifiScore set Val3 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, Tosifi4 = %4 "
             "where CourseCode in (302, 602) and exammodel = 1")
             .arg(
-                sql::quote(u(
+                sql::quote(u8(
                     "هدف شماره 1: جمع و تفریق اعداد تا ۱۰۰ را انجام می‌دهد.")),
-                sql::quote(u("در آزمون ۱۳۹۶/۰۲/۱۵ نمره 18.5 از 20 گرفت")),
-                sql::quote(u("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")),
-                sql::quote(u("۳ تمرین از 12 تمرین"))));
+                sql::quote(u8("در آزمون ۱۳۹۶/۰۲/۱۵ نمره 18.5 از 20 گرفت")),
+                sql::quote(u8("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")),
+                sql::quote(u8("۳ تمرین از 12 تمرین"))));
 }
 
 QString fontsWithoutSubsetNames(const QString& pdf)

@@ -1,6 +1,7 @@
 #include "data/store/merge.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqlitefile.h"
@@ -619,17 +620,12 @@ QString Summary::text() const
     QString text =
         QStringLiteral(
             "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
-            .arg(taken)
-            .arg(skipped)
-            .arg(resolvedTheirs + keptOurs)
-            .arg(resolvedTheirs)
-            .arg(keptOurs)
-            .arg(sentencesAdded);
+            .arg(persian::number(taken), persian::number(skipped), persian::number(resolvedTheirs + keptOurs),
+                 persian::number(resolvedTheirs), persian::number(keptOurs), persian::number(sentencesAdded));
     if (refusedRows + refusedSentences > 0)
         text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود و ادغام نشد:\n%3")
-                    .arg(refusedRows)
-                    .arg(refusedSentences)
-                    .arg(refusedSamples.join(QLatin1Char('\n')));
+                    .arg(persian::number(refusedRows), persian::number(refusedSentences),
+                         refusedSamples.join(QLatin1Char('\n')));
     return text;
 }
 

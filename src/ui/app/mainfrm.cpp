@@ -1,6 +1,7 @@
 #include "ui/app/mainfrm.h"
 
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
@@ -182,13 +183,13 @@ void Tmainfrm::buildExamTurn()
 {
     RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
     RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
-    RzLabel5->setGeometry(737 - 120, 130, 120, 17);
+    RzLabel5->setGeometry(737 - 120, 132, 120, 17);
     R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
     R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
     R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
-    R1->setGeometry(557, 132 - 2, 58, 17);
-    R2->setGeometry(443, 132 - 2, 100, 17);
-    R3->setGeometry(305, 132 - 2, 120, 17);
+    R1->setGeometry(557, 132, 58, 17);
+    R2->setGeometry(443, 132, 100, 17);
+    R3->setGeometry(305, 132, 120, 17);
     R1->setChecked(true);
 }
 
@@ -198,7 +199,8 @@ void Tmainfrm::buildWelcome()
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setGeometry(0, 153, 748, 344);
     Panel->setOpenLinks(false);
-    QFont pf(fonts::nazanin());
+    // The base font of the view; the page's own style sheet picks its faces for the text.
+    QFont pf(fonts::tahoma());
     pf.setPixelSize(17);
     Panel->setFont(pf);
     Panel->setHtml(welcomeHtml());
@@ -360,9 +362,9 @@ void Tmainfrm::mergebtnClick()
     } hide{mergeprogress};
     QString copy;
     const auto copyNote = [&copy] {
-        return copy.isEmpty()
-                   ? QString()
-                   : QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
+        return copy.isEmpty() ? QString()
+                              : QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1")
+                                    .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     };
     try {
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
@@ -376,9 +378,8 @@ void Tmainfrm::mergebtnClick()
             QString text = QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست.");
             if (plan.refusedRows + plan.refusedSentences > 0)
                 text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
-                            .arg(plan.refusedRows)
-                            .arg(plan.refusedSentences)
-                            .arg(plan.refusedSamples.join(QLatin1Char('\n')));
+                            .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
+                                 plan.refusedSamples.join(QLatin1Char('\n')));
             ui().message(this, text);
             return;
         }
