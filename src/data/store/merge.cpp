@@ -135,13 +135,20 @@ QString same(const QString& a, const QString& b)
     return QStringLiteral("(") + parts.join(QStringLiteral(" and ")) + QStringLiteral(")");
 }
 
+// The row's eight keys are whole numbers (fault 1 below when not).
+QString wholeKeys(const QString& t)
+{
+    QStringList keys;
+    for (const QString& k : schema::scoreKeyFields())
+        keys << QStringLiteral("typeof(%1.%2)='integer'").arg(t, k);
+    return keys.join(QStringLiteral(" and "));
+}
+
 // Why a row of the teacher's score table cannot be taken, as a number (0: it can), in the order
 // the checks are made: keys, level values, levels ticked, sentence values.
 QString rowFault(const QString& t)
 {
-    QStringList keys, levels, ticked, sentences;
-    for (const QString& k : schema::scoreKeyFields())
-        keys << QStringLiteral("typeof(%1.%2)='integer'").arg(t, k);
+    QStringList levels, ticked, sentences;
     for (int i = 1; i <= 4; ++i) {
         levels << QStringLiteral("(%1.Val%2 is null or (typeof(%1.Val%2)='integer' and %1.Val%2 in (0,1)))")
                       .arg(t)
@@ -154,8 +161,8 @@ QString rowFault(const QString& t)
     }
     return QStringLiteral(
                "(case when not (%1) then 1 when not (%2) then 2 when %3 > 1 then 3 when not (%4) then 4 else 0 end)")
-        .arg(keys.join(QStringLiteral(" and ")), levels.join(QStringLiteral(" and ")),
-             ticked.join(QStringLiteral(" + ")), sentences.join(QStringLiteral(" and ")));
+        .arg(wholeKeys(t), levels.join(QStringLiteral(" and ")), ticked.join(QStringLiteral(" + ")),
+             sentences.join(QStringLiteral(" and ")));
 }
 
 QString faultText(int fault)
@@ -509,8 +516,8 @@ QString duplicateRefusal()
     const QString list = schema::scoreKeyFields().join(QStringLiteral(", "));
     QSqlQuery q = run(
         QStringLiteral(
-            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 <> 1 group by %2 having count(*) > 1")
-            .arg(rowFault(QStringLiteral("TosifiScore")), list));
+            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 group by %2 having count(*) > 1")
+            .arg(wholeKeys(QStringLiteral("TosifiScore")), list));
     Names names;
     QStringList shown;
     int groups = 0;
