@@ -6,10 +6,15 @@
 #include <QString>
 
 class QLabel;
+class QStyle;
 class QWidget;
 
 // Habits and looks every window shares.
 namespace polish {
+
+// The application's style: the platform's own, with the picture and caption of a right-to-left
+// button centred together.
+QStyle* makeStyle();
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the
 // dialog's default button: every push button of the window becomes an auto-default one.
