@@ -64,7 +64,9 @@ public:
             button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode, state);
         const QSize icon = button->iconSize;
         const int spacing = 4;
-        int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute | Qt::TextShowMnemonic;
+        // A caption that starts with a Latin word («PDF ...») still reads from the right.
+        int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute | Qt::TextShowMnemonic |
+                    Qt::TextForceRightToLeft;
         if (!styleHint(SH_UnderlineShortcut, button, widget))
             flags |= Qt::TextHideMnemonic;
         const int textWidth = button->fontMetrics.boundingRect(area, flags, button->text).width();
@@ -122,6 +124,20 @@ void centreOnScreen(QWidget* window)
     const QPoint topLeft(area.left() + qMax(0, (area.width() - outer.width()) / 2),
                          area.top() + qMax(0, (area.height() - outer.height()) / 2));
     window->move(topLeft);
+}
+
+void keepOnScreen(QWidget* window)
+{
+    const QRect area = availableArea(window);
+    const QMargins frame = frameOf(window);
+    QRect outer = window->geometry().marginsAdded(frame);
+    if (outer.bottom() > area.bottom())
+        outer.moveBottom(area.bottom());
+    if (outer.right() > area.right())
+        outer.moveRight(area.right());
+    outer.moveTop(qMax(outer.top(), area.top()));
+    outer.moveLeft(qMax(outer.left(), area.left()));
+    window->move(outer.topLeft());
 }
 
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry)

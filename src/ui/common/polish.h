@@ -30,6 +30,8 @@ QSize fitSize(const QSize& wanted, const QRect& available, const QMargins& frame
 void fitToScreen(QWidget* window, const QSize& wanted);
 // The window's frame centred in the available area of its screen.
 void centreOnScreen(QWidget* window);
+// Moves a window that has grown past the edge of its screen's available area back inside it.
+void keepOnScreen(QWidget* window);
 
 // A label that keeps the exam turn in sight, so that no turn is entered into another.
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry);

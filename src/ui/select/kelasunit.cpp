@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -110,6 +111,11 @@ void Tkelasfrm::showEvent(QShowEvent* event)
 void Tkelasfrm::FormShow()
 {
     polish::showExamTurn(examlabel, handoff->examTurn());
+    // In print mode there is no entry mode above the exam turn: it and the views move up.
+    const int top = handoff->formselected == 3 ? 112 : 24;
+    examlabel->move(examlabel->x(), top);
+    overviewbtn->move(overviewbtn->x(), top + 48);
+    schoolbtn->move(schoolbtn->x(), top + 90);
     if (handoff->formselected == 3) {
         ng->setVisible(true);
         tarahi->setVisible(false);
