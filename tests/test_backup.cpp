@@ -7,6 +7,7 @@
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/smalldisk.h"
 #include "support/tempstore.h"
@@ -36,13 +37,6 @@ void setWritten(const QString& file, const QDateTime& when)
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QString entered()
@@ -137,26 +131,32 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
     const QByteArray head = storeFile.read(8192);
     const QDir dir(t.dir());
     // An earlier version killed mid-copy: the final name with a journal beside it.
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
     // A journal without its copy.
-    put(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
     // This version killed mid-copy: a temporary file (and the journal of an older SQLite run).
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
     // Cut short without a journal: not whole, not counted, left for the user to judge.
     const QString cut = dir.filePath(QStringLiteral("Kestrova-20991228-000000.abs"));
-    put(cut, head.left(100));
+    writeAll(cut, head.left(100));
+    // A whole copy that lost its last page: it still opens and lists its tables.
+    QFile last(whole.last());
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    const QString shortened = dir.filePath(QStringLiteral("Kestrova-20991227-000000.abs"));
+    writeAll(shortened, last.readAll().chopped(4096));
     // Files that are not the program's own stay.
-    put(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
 
     QVERIFY(!backup::isWholeStore(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs"))));
     QVERIFY(!backup::isWholeStore(cut));
+    QVERIFY(!backup::isWholeStore(shortened));
     QCOMPARE(backup::backupsIn(t.dir()).size(), 10);
 
     const QString made = backup::makeBackup(base.addSecs(3600));
     QStringList expected = {QFileInfo(made).fileName(), QFileInfo(cut).fileName(),
-                            QStringLiteral("Kestrova-notes.txt")};
+                            QFileInfo(shortened).fileName(), QStringLiteral("Kestrova-notes.txt")};
     for (int i = 1; i < 10; ++i) // the oldest whole copy made room
         expected << QFileInfo(whole.at(i)).fileName();
     expected.sort();
@@ -230,6 +230,7 @@ static int makeBackupsUntilKilled(const QString& file)
     if (!store::openOrCreate().isEmpty())
         return 2;
     QTextStream out(stdout);
+    out << "open" << Qt::endl;
     for (;;)
         out << backup::makeBackup(QDateTime::currentDateTime(), 3) << Qt::endl;
 }
@@ -255,11 +256,13 @@ void TestBackup::killedWhileCopying()
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-backups"), t.file()});
         QVERIFY(child.waitForStarted());
-        // A copy takes some tens of milliseconds here: kills fall before, during and between copies.
-        QTest::qWait(int(std::uniform_int_distribution<int>(20, 400)(random)));
+        QVERIFY(child.waitForReadyRead(10000)); // the store is open: the copies begin
+        // A copy takes some hundred milliseconds here: kills fall during and between copies.
+        QTest::qWait(int(std::uniform_int_distribution<int>(0, 400)(random)));
         child.kill();
-        QVERIFY(child.waitForFinished(10000));
-        copiesMade += int(child.readAllStandardOutput().count('\n'));
+        child.waitForFinished(10000);
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+        copiesMade += int(child.readAll().count(".abs\n"));
         bool partLeft = false;
         for (const QString& name : namesIn(t.dir())) {
             const QString path = QDir(t.dir()).filePath(name);
@@ -274,7 +277,8 @@ void TestBackup::killedWhileCopying()
         }
         halfMade += partLeft ? 1 : 0;
     }
-    qInfo("30 kills while copying: %d met a copy half-made, %d copies finished in all", halfMade, copiesMade);
+    qInfo("30 kills while copying a %lld-byte store: %d met a copy half-made, %d copies finished in all",
+          qlonglong(QFileInfo(t.file()).size()), halfMade, copiesMade);
     QVERIFY2(halfMade > 0, "no kill met a copy half-made: the store is too small or the moments too late");
 
     const QString made = backup::makeBackup(QDateTime::currentDateTime(), 3);

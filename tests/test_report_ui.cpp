@@ -1,4 +1,5 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -18,11 +19,6 @@
 using namespace report;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);
@@ -127,7 +123,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY(QFileInfo(chosen + QStringLiteral(".pdf")).size() > 0);
     QCOMPARE(rec.errors.size(), 1);
     QVERIFY(rec.errors.first().contains(QStringLiteral("/no/such/folder/class.pdf")));
-    QVERIFY(rec.lastSuggested.endsWith(u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
+    QVERIFY(rec.lastSuggested.endsWith(u8("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
 }
 
 void TestReportUi::designerEditsApplyToLaterPreviews()

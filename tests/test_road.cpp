@@ -33,13 +33,6 @@
 
 namespace {
 
-void writeAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // A source that notes the cursor the user sees while it connects, then fails as told.
 class WatchedSource : public extracttest::ScriptedSource {
 public:

@@ -175,9 +175,12 @@ void TestStartup::dialogsBuiltWhenFirstNeeded()
     QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
     for (LazyDialog* d : dialogs)
         QVERIFY2(!d->isBuilt(), d->metaObject()->className());
+    // Nor the class dialog's overview, which its controls bring.
+    QVERIFY(!kelasfrm->overview);
     // Reaching a control builds that dialog, as it stood before: the entry mode starts on "group".
     QVERIFY(kelasfrm->R1->isChecked());
     QVERIFY(kelasfrm->isBuilt() && !studentfrm->isBuilt());
+    QVERIFY(kelasfrm->overview);
     // Showing builds it too, before its show handler runs.
     kadredarifrm->show();
     QVERIFY(kadredarifrm->isBuilt());

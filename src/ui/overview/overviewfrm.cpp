@@ -179,8 +179,8 @@ QWidget* Toverviewfrm::makeSentencePage()
     findedit->setObjectName(QStringLiteral("findedit"));
     replaceedit = new QLineEdit(box);
     replaceedit->setObjectName(QStringLiteral("replaceedit"));
-    findedit->setMaxLength(overview::SentenceWidth);
-    replaceedit->setMaxLength(overview::SentenceWidth);
+    findedit->setMaxLength(overview::sentenceWidth());
+    replaceedit->setMaxLength(overview::sentenceWidth());
     cataloguebox = new QCheckBox(QStringLiteral("اصلاح همان توصیف در فهرست موارد توصیفی"), box);
     previewbtn = new QPushButton(QStringLiteral("پیش نمایش تغییرات"), box);
     replacebtn = new QPushButton(QStringLiteral("جایگزینی"), box);
@@ -334,7 +334,7 @@ void Toverviewfrm::previewpro()
             if (c.tooLong()) {
                 item->setBackground(QColor(0xff, 0xc0, 0xc0));
                 item->setToolTip(QStringLiteral("%1 نویسه؛ بیش از %2 نویسه ذخیره نمی شود")
-                                     .arg(digits(c.after.size()), digits(overview::SentenceWidth)));
+                                     .arg(digits(c.after.size()), digits(overview::sentenceWidth())));
             }
             changes->setItem(r, col, item);
         }
@@ -348,7 +348,7 @@ void Toverviewfrm::previewpro()
     else if (over)
         changeslabel->setText(
             QStringLiteral("%1 توصیف پس از جایگزینی بیش از %2 نویسه می شود؛ جایگزینی انجام نمی شود.")
-                .arg(digits(over), digits(overview::SentenceWidth)));
+                .arg(digits(over), digits(overview::sentenceWidth())));
     else
         changeslabel->setText(QStringLiteral("%1 توصیف تغییر می کند.").arg(digits(m_plan.size())));
     replacebtn->setEnabled(!m_plan.isEmpty() && over == 0);
