@@ -1,6 +1,7 @@
 // The whole-school spreadsheet of a store ten times the sample school (120 classes of 12 pupils, 9
 // courses a grade, three turns, levels and sentences entered) against bare libxlsxwriter writing
 // the same cells, already in memory, with the same sheets (goal: at most 1.5 times).
+#include "data/common/grade.h"
 #include "data/export/xlsx.h"
 #include "data/overview/matrix.h"
 #include "data/overview/school.h"
@@ -84,7 +85,7 @@ QList<Sheet> cells(int exam)
     QList<Sheet> out;
     Sheet done{QByteArrayLiteral("completion"), {}};
     for (const overview::ClassCompletion& c : overview::schoolCompletion(exam))
-        done.rows << QList<QVariant>{overview::gradeName(c.grade).toUtf8(),
+        done.rows << QList<QVariant>{grade::name(c.grade).toUtf8(),
                                      double(c.classCode),
                                      c.className.toUtf8(),
                                      double(c.rows),

@@ -12,16 +12,6 @@ namespace overview {
 
 namespace {
 
-bool ticked(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
-
 // Column positions of matrixStatement().
 enum Col {
     GradeId,
@@ -60,8 +50,8 @@ public:
                                             q.value(Radif).isNull() ? -1 : q.value(Radif).toInt()});
         Cell c;
         c.present = true;
-        c.level = levelOf(ticked(q.value(Val1)), ticked(q.value(Val1 + 1)), ticked(q.value(Val1 + 2)),
-                          ticked(q.value(Val1 + 3)));
+        c.level = levelOf(sql::isTrue(q.value(Val1)), sql::isTrue(q.value(Val1 + 1)),
+                          sql::isTrue(q.value(Val1 + 2)), sql::isTrue(q.value(Val1 + 3)));
         for (int i = 0; i < 4; ++i)
             c.sentences[i] = q.value(Tosifi1 + i).toString();
         c.key =
@@ -227,10 +217,11 @@ bool ClassMatrix::sameShape(const ClassMatrix& other) const
 
 QString matrixStatement(int exam, int grade, int classCode)
 {
-    QString where = QStringLiteral(" where T1.exammodel = ") + sql::code(exam);
-    if (classCode != 0)
-        where += QStringLiteral(" and T1.GradeId = ") + sql::code(grade) +
-                 QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode);
+    // The whole school when no class is named.
+    const QString where =
+        classCode == 0 ? QStringLiteral(" where T1.exammodel = %1").arg(sql::code(exam))
+                       : QStringLiteral(" where T1.exammodel = %1 and T1.GradeId = %2 and T1.ClassCode = %3")
+                             .arg(sql::code(exam), sql::code(grade), sql::code(classCode));
     return sql::lines({
         QStringLiteral(
             " select T1.GradeId, T1.ClassCode, T1.StudentCode, S2.FirstName, S2.LastName, T1.CourseCode, C2.CourseName, (select min(R3.Radif) from courseradif R3 where R3.GradeId = T1.GradeId and R3.CourseCode = T1.CourseCode), "),

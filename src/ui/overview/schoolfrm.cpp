@@ -2,6 +2,8 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/grade.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "ui/common/forms.h"
@@ -120,7 +122,7 @@ void Tschoolfrm::schoolpro()
     for (int r = 0; r < classes.size(); ++r) {
         const overview::ClassCompletion& c = classes.at(r);
         const int percent = c.rows ? qRound(100.0 * c.done / c.rows) : 0;
-        const QStringList cells = {overview::gradeName(c.grade),
+        const QStringList cells = {grade::name(c.grade),
                                    QString::number(c.classCode),
                                    c.className,
                                    digits(c.rows),
@@ -129,7 +131,8 @@ void Tschoolfrm::schoolpro()
                                    digits(percent) + QStringLiteral("٪")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells.at(col));
-            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                            : Qt::Alignment(Qt::AlignCenter));
             // A class with rows still without a level stands out.
             if (c.rows > c.done)
                 item->setBackground(overview::levelColour(0).lighter(125));
@@ -143,9 +146,8 @@ void Tschoolfrm::schoolpro()
     gradebox->clear();
     for (const overview::CourseLevels& l : m_levels)
         if (gradebox->findData(l.grade) < 0)
-            gradebox->addItem(overview::gradeName(l.grade).isEmpty() ? QString::number(l.grade)
-                                                                     : overview::gradeName(l.grade),
-                              l.grade);
+            gradebox->addItem(
+                grade::name(l.grade).isEmpty() ? QString::number(l.grade) : grade::name(l.grade), l.grade);
     gradebox->setCurrentIndex(qMax(0, gradebox->findData(before)));
     showGrade();
 }
@@ -175,5 +177,6 @@ void Tschoolfrm::xlsxpro()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     xlsx::writeSchool(file, m_exam);
-    ui().message(this, QStringLiteral("فایل «%1» نوشته شد.").arg(QDir::toNativeSeparators(file)));
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }
