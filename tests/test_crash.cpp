@@ -264,8 +264,8 @@ QStringList entries(const QString& where, const QString& tag)
     return out;
 }
 
-// An extracted school of about 1,500 pupils (twelve classes per grade would be more than most),
-// in the store at `file`, opened once by the program so that its own start-up changes nothing more.
+// The school of `source` extracted into the store at `file`, opened by the program first so that
+// its start-up finds nothing more to add.
 void extractedSchool(const QString& file, const QString& source)
 {
     store::setPath(file);
@@ -282,7 +282,7 @@ const QRegularExpression& copyName()
     return re;
 }
 
-// The names in folder of files that are copies of the store, and of their temporary files.
+// The names in folder of the files named as copies of the store.
 QStringList copiesIn(const QString& folder)
 {
     QStringList out;
@@ -292,6 +292,7 @@ QStringList copiesIn(const QString& folder)
     return out;
 }
 
+// The temporary files of copies being made, or left by copies killed half-way.
 QStringList partsIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("Kestrova-*.part")}, QDir::Files | QDir::Hidden);
@@ -323,8 +324,8 @@ QString copiesAreWhole(const QString& folder, const QString& old, QSet<QString>*
     return QString();
 }
 
-// A "-once" run of the helper to its end: whether it ended well, and the time from its "ready"
-// to its "done"; the output goes to `output`.
+// A "-once" run of the helper to its end: the time from its "ready" to its "done", or -1 when it
+// did not end well; its output goes to `output`.
 qint64 onceToTheEnd(const QStringList& args, QByteArray* output)
 {
     QProcess helper;
