@@ -119,6 +119,7 @@ private slots:
     void hotJournalIsRolledBackInOurCopyOnly();
     void lockedFileIsRefusedInPersian();
     void otherTextEncodingIsRefusedInPersian();
+    void teacherFileInPersianFolder();
     void stopAnywhereLeavesTheStoreUnchanged();
 };
 
@@ -384,6 +385,23 @@ void TestMergeChecks::otherTextEncodingIsRefusedInPersian()
     const merge::Plan plan = merge::analyse(utf16);
     QVERIFY2(plan.refusal.contains(QStringLiteral("UTF-8")), qPrintable(plan.refusal));
     QCOMPARE(dump(), before);
+}
+
+// The teacher's file reaches SQLite by its UTF-8 name, characters a URI reserves included.
+void TestMergeChecks::teacherFileInPersianFolder()
+{
+    Pair p;
+    const QString folder = QDir(p.there.dir()).filePath(QStringLiteral("فایل معلم کلاس چهارم #2 ?%"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("کلاس ۴۱.abs"));
+    QVERIFY(QFile::copy(p.there.file(), file));
+    const QByteArray teacher = filesOf(file);
+    const merge::Plan plan = merge::analyse(file);
+    QCOMPARE(plan.refusal, QString());
+    QCOMPARE(plan.toTake, 1);
+    merge::apply(plan);
+    QCOMPARE(rowOf(9004, 601, 3), SoundRow);
+    QCOMPARE(filesOf(file), teacher);
 }
 
 void TestMergeChecks::lockedFileIsRefusedInPersian()
