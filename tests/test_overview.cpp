@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -207,6 +208,73 @@ QList<QStringList> sheetRows(const QJsonObject& sheet)
     return out;
 }
 
+// LibreOffice when installed: the workbook converted headless to CSV, every sheet by its name.
+QString libreOffice()
+{
+    for (const QString& name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")})
+        if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty())
+            return found;
+    return QString();
+}
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> out;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"')
+                cell += text.at(++i);
+            else if (c == u'"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << cell;
+            cell.clear();
+        } else if (c == u'\n') {
+            row << cell;
+            out << row;
+            row.clear();
+            cell.clear();
+        } else if (c != u'\r') {
+            cell += c;
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty())
+        out << (row << cell);
+    return out;
+}
+
+QHash<QString, QList<QStringList>> readWithLibreOffice(const QString& file, const QString& work)
+{
+    const QString base = QFileInfo(file).completeBaseName();
+    QProcess p;
+    p.start(libreOffice(),
+            {QStringLiteral("-env:UserInstallation=") +
+                 QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+             QStringLiteral("--outdir"), work, file});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
+    }
+    QHash<QString, QList<QStringList>> out;
+    const QString prefix = base + QLatin1Char('-');
+    for (const QString& name : QDir(work).entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(QDir(work).filePath(name));
+        if (!name.startsWith(prefix) || !f.open(QIODevice::ReadOnly))
+            continue;
+        out.insert(name.mid(prefix.size()).chopped(4), parseCsv(QString::fromUtf8(f.readAll())));
+    }
+    return out;
+}
 } // namespace
 
 class TestOverview : public QObject {
@@ -581,6 +649,24 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     QCOMPARE(sheetRows(sheets.at(2).toObject()).mid(1), sheetB);
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
+
+    // The school's workbook opens in LibreOffice, where installed, with the same cells.
+    if (libreOffice().isEmpty()) {
+        qInfo("LibreOffice is not installed: the workbook was read by openpyxl only");
+        return;
+    }
+    const QString work = QDir(w.store.dir()).filePath(QStringLiteral("lo"));
+    QVERIFY(QDir().mkpath(work));
+    const QHash<QString, QList<QStringList>> lo =
+        readWithLibreOffice(schoolFile + QStringLiteral(".xlsx"), work);
+    QCOMPARE(lo.size(), 3);
+    QCOMPARE(lo.value(u8("سوم الف (1001)")).value(0), xlsx::classHeaders());
+    QCOMPARE(lo.value(u8("سوم الف (1001)")).mid(1), sheetA);
+    QCOMPARE(lo.value(u8("ششم ب (1002)")).mid(1), sheetB);
+    const QList<QStringList> loDone = lo.value(done.value(QStringLiteral("name")).toString());
+    QCOMPARE(loDone.size(), completionRows.size());
+    for (int r = 0; r < loDone.size(); ++r)
+        QCOMPARE(loDone.at(r).mid(0, 6), completionRows.at(r).mid(0, 6));
 }
 
 QTEST_MAIN(TestOverview)

@@ -12,16 +12,6 @@ namespace overview {
 
 namespace {
 
-bool ticked(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    return s.toLongLong() != 0;
-}
-
 // Column positions of matrixStatement().
 enum Col {
     GradeId,
@@ -60,8 +50,8 @@ public:
                                             q.value(Radif).isNull() ? -1 : q.value(Radif).toInt()});
         Cell c;
         c.present = true;
-        c.level = levelOf(ticked(q.value(Val1)), ticked(q.value(Val1 + 1)), ticked(q.value(Val1 + 2)),
-                          ticked(q.value(Val1 + 3)));
+        c.level = levelOf(sql::isTrue(q.value(Val1)), sql::isTrue(q.value(Val1 + 1)),
+                          sql::isTrue(q.value(Val1 + 2)), sql::isTrue(q.value(Val1 + 3)));
         for (int i = 0; i < 4; ++i)
             c.sentences[i] = q.value(Tosifi1 + i).toString();
         c.key =
