@@ -16,11 +16,13 @@
 #include "ui/overview/schoolfrm.h"
 #include "ui/report/preview.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QHorizontalStackedBarSeries>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -510,12 +512,17 @@ void TestOverview::summaryIsOnePageThroughThePreview()
 {
     Windows w;
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Val3 = 1, Tosifi1 = 'خوب'"));
+    setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val4 = 1"));
+    setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Val1 = 1"));
     const QString pdf = QDir(w.store.dir()).filePath(QStringLiteral("summary.pdf"));
+    report::Document doc;
+    QList<std::tuple<int, int, int>> cells; // pupil, course, level
     QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
         ModalDriver d;
         d.when(QStringLiteral("ReportPreview"), [&](QWidget* pw) {
             auto* p = static_cast<ReportPreview*>(pw);
             QCOMPARE(p->pageCount(), 1);
+            doc = p->document();
             const report::Page& page = p->document().pages.first();
             // Every cell is on the page with its level's label.
             const overview::ClassMatrix& m = o->model->matrix();
@@ -524,6 +531,7 @@ void TestOverview::summaryIsOnePageThroughThePreview()
                     const report::PlacedObject* cell = page.find(overview::cellName(r, c));
                     QVERIFY(cell);
                     QCOMPARE(cell->text, overview::levelLabel(m.at(r, c).level));
+                    cells.append({r, c, m.at(r, c).level});
                     QVERIFY(QRectF(QPointF(0, 0), p->document().pageSize).contains(cell->rect));
                 }
             QVERIFY(page.find(QStringLiteral("chart")));
@@ -541,6 +549,37 @@ void TestOverview::summaryIsOnePageThroughThePreview()
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
+    f.close();
+
+    // The file as printed: each cell's colour under the cell, and the chart drawn in its place.
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils, installed by scripts/install-deps.sh)");
+    const QSize pixels = doc.pageSize.toSize();
+    const QString png = QDir(w.store.dir()).filePath(QStringLiteral("summary"));
+    QCOMPARE(QProcess::execute(pdftoppm,
+                               {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                QStringLiteral("-scale-to-x"), QString::number(pixels.width()),
+                                QStringLiteral("-scale-to-y"), QString::number(pixels.height()), pdf, png}),
+             0);
+    const QImage image(png + QStringLiteral(".png"));
+    QCOMPARE(image.size(), pixels);
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 &&
+               qAbs(a.blue() - b.blue()) < 12;
+    };
+    const report::Page& page = doc.pages.first();
+    for (const auto& [r, c, level] : cells) {
+        const QRectF box = page.find(overview::cellName(r, c))->rect;
+        const QColor seen = image.pixelColor((box.bottomLeft() + QPointF(3, -2)).toPoint());
+        QVERIFY2(near(seen, overview::levelColour(level)),
+                 qPrintable(QStringLiteral("cell %1:%2 shows %3").arg(r).arg(c).arg(seen.name())));
+    }
+    const QRect chart = page.find(QStringLiteral("chart"))->rect.toRect();
+    int inked = 0;
+    for (int y = chart.top(); y < chart.bottom(); y += 2)
+        for (int x = chart.left(); x < chart.right(); x += 2)
+            inked += image.pixelColor(x, y) != QColor(Qt::white);
+    QVERIFY2(inked > chart.width() * chart.height() / 4 / 20, qPrintable(QString::number(inked)));
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
 }
@@ -577,11 +616,17 @@ void TestOverview::schoolViewCountsEveryClass()
                 QVERIFY(series);
                 QCOMPARE(series->count(), 4);
                 QCOMPARE(series->barSets().at(2)->label(), u8("خوب"));
-                QCOMPARE(series->barSets().at(2)->at(1), 2.0); // course 301, second in report order
-                QCOMPARE(series->barSets().at(0)->at(0), 1.0); // course 302: one "needs effort"
+                // The first course in report order at the top, where the category axis ends.
+                auto* axis =
+                    qobject_cast<QBarCategoryAxis*>(s->chartView->chart()->axes(Qt::Vertical).value(0));
+                QVERIFY(axis);
+                QCOMPARE(axis->categories(),
+                         (QStringList{u8("هنر"), u8("علوم تجربی"), u8("بخوانیم"), u8("ریاضی")}));
+                QCOMPARE(series->barSets().at(2)->at(2), 2.0); // course 301, second from the top
+                QCOMPARE(series->barSets().at(0)->at(3), 1.0); // course 302 at the top: one "needs effort"
                 s->gradebox->setCurrentIndex(s->gradebox->findData(32));
                 series = qobject_cast<QHorizontalStackedBarSeries*>(s->chartView->chart()->series().value(0));
-                QCOMPARE(series->barSets().at(3)->at(0), 1.0);
+                QCOMPARE(series->barSets().at(3)->at(2), 1.0); // course 601 at the top of three
                 s->closebtn->click();
             })
         .when(QStringLiteral("Tkelasfrm"),

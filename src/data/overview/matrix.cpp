@@ -121,7 +121,7 @@ QString levelLabel(int level)
     case 3:
         return QStringLiteral("خوب");
     case 4:
-        return QStringLiteral("خ خوب");
+        return QStringLiteral("خیلی خوب");
     default:
         return QStringLiteral("—");
     }

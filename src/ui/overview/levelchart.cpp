@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace levelchart {
 
@@ -31,15 +32,19 @@ QChart* make(const QList<Bar>& bars, const QString& title)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
 
+    // A category axis puts its first category at the bottom (and reversing it drops the value
+    // axis's labels), so the bars go in from the last course to put the first one at the top.
+    QList<Bar> rows = bars;
+    std::reverse(rows.begin(), rows.end());
     auto* series = new QHorizontalStackedBarSeries();
     int most = 0;
-    for (const Bar& b : bars)
+    for (const Bar& b : rows)
         most = qMax(most, b.counts.rows() - b.counts.counts[0]);
     for (int level = 1; level <= overview::Levels; ++level) {
         auto* set = new QBarSet(overview::levelName(level));
         set->setColor(overview::levelColour(level));
         set->setBorderColor(QColor(90, 90, 90));
-        for (const Bar& b : bars)
+        for (const Bar& b : rows)
             *set << b.counts.counts[level];
         series->append(set);
     }
@@ -47,14 +52,23 @@ QChart* make(const QList<Bar>& bars, const QString& title)
     chart->addSeries(series);
 
     auto* courses = new QBarCategoryAxis();
-    for (const Bar& b : bars)
+    for (const Bar& b : rows)
         courses->append(b.label);
     courses->setLabelsFont(font);
-    courses->setReverse(true); // the first course at the top
+    // Whole counts at round steps, at most ten of them. "%d" with localised numbers draws no
+    // labels at all; "%.0f" gives Persian digits.
+    int step = 1;
+    for (const int s : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}) {
+        step = s;
+        if (most <= 10 * s)
+            break;
+    }
     auto* counts = new QValueAxis();
-    counts->setRange(0, qMax(1, most));
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setTickCount(qMin(qMax(1, most), 10) + 1);
+    counts->setRange(0, qMax(1, (most + step - 1) / step) * step);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
+    counts->setLabelFormat(QStringLiteral("%.0f"));
     counts->setLabelsFont(font);
     counts->setReverse(true); // bars grow from the right
     chart->addAxis(courses, Qt::AlignRight);

@@ -205,7 +205,13 @@ QWidget* Toverviewfrm::makeSentencePage()
                                         QStringLiteral("توصیف"), QStringLiteral("پیش از"),
                                         QStringLiteral("پس از")});
     changes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changes->horizontalHeader()->setStretchLastSection(true);
+    changes->verticalHeader()->setVisible(false);
+    // The sentence before and after share the room and wrap, so that both stay readable whole.
+    changes->setWordWrap(true);
+    for (int col = 0; col < 3; ++col)
+        changes->horizontalHeader()->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+    for (int col = 3; col < 5; ++col)
+        changes->horizontalHeader()->setSectionResizeMode(col, QHeaderView::Stretch);
     auto* v = new QVBoxLayout(right);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(box);
@@ -340,7 +346,7 @@ void Toverviewfrm::previewpro()
         if (c.tooLong())
             ++over;
     }
-    changes->resizeColumnsToContents();
+    changes->resizeRowsToContents();
     if (m_plan.isEmpty())
         changeslabel->setText(findedit->text().isEmpty() ? QString()
                                                          : QStringLiteral("این متن در توصیف های کلاس نیست."));

@@ -75,6 +75,8 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     split->insertWidget(0, classtable); // the table where reading starts
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({500, 560}); // the chart as wide as the table, not at its size hint
+    classtable->horizontalHeader()->setStretchLastSection(true);
 
     xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
@@ -129,7 +131,8 @@ void Tschoolfrm::schoolpro()
                                    digits(percent) + QStringLiteral("٪")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells.at(col));
-            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+            item->setTextAlignment(col == 2 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                            : Qt::Alignment(Qt::AlignCenter));
             // A class with rows still without a level stands out.
             if (c.rows > c.done)
                 item->setBackground(overview::levelColour(0).lighter(125));
