@@ -17,11 +17,21 @@
 
 namespace levelchart {
 
+namespace {
+constexpr int LabelPx = 11;
+constexpr double ChromeHeight = 170; // title, value axis, legend and margins around the bars
+} // namespace
+
+double neededHeight(int bars)
+{
+    return bars * 2.0 * LabelPx + ChromeHeight; // a name and the gap to the next
+}
+
 QChart* make(const QList<Bar>& bars, const QString& title)
 {
     auto* chart = new QChart();
     QFont font(fonts::tahoma());
-    font.setPixelSize(11);
+    font.setPixelSize(LabelPx);
     QFont titleFont(font);
     titleFont.setBold(true);
     titleFont.setPixelSize(13);
@@ -55,6 +65,9 @@ QChart* make(const QList<Bar>& bars, const QString& title)
     for (const Bar& b : rows)
         courses->append(b.label);
     courses->setLabelsFont(font);
+    // Whole names: the axis measures a name's line, which in some fonts is far higher than its
+    // letters, and would cut it to "…" where it fits.
+    courses->setTruncateLabels(false);
     // Whole counts at round steps, at most ten of them. "%d" with localised numbers draws no
     // labels at all; "%.0f" gives Persian digits.
     int step = 1;
@@ -87,7 +100,10 @@ void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const 
     QGraphicsScene scene;
     QChart* chart = make(bars, title);
     scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    // Laid out at least as high as the names need and drawn shrunk into the rectangle when that is
+    // higher than the page gives.
+    const QSizeF logical = size * qMax(1.0, neededHeight(int(bars.size())) / size.height());
+    chart->setGeometry(QRectF(QPointF(0, 0), logical));
     chart->layout()->activate();
     // Drawn as a picture at three times the page's pixels: the chart's own fonts would otherwise be
     // scaled once more by the printer's resolution.
@@ -98,7 +114,7 @@ void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const 
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
+        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), logical));
     }
     painter.drawImage(QRectF(QPointF(0, 0), size), image);
 }

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -119,10 +120,15 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
     matrix->setToolTip(QStringLiteral("دوبار کلیک روی یک خانه: ورود نمرات آن درس برای آن دانش آموز"));
     tabs->addTab(matrix, QStringLiteral("جدول سطح ها"));
 
-    chartView = new QChartView(tabs);
+    // In a scroll area: a grade of many courses needs more height than a small screen gives.
+    chartPage = new QScrollArea(tabs);
+    chartPage->setWidgetResizable(true);
+    chartPage->setFrameShape(QFrame::NoFrame);
+    chartView = new QChartView(chartPage);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
-    tabs->addTab(chartView, QStringLiteral("نمودار سطح ها"));
+    chartPage->setWidget(chartView);
+    tabs->addTab(chartPage, QStringLiteral("نمودار سطح ها"));
     tabs->addTab(makeSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
 
     printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
@@ -153,7 +159,7 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
             openScore(pupil, course);
     });
     connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (tabs->currentWidget() == chartView && m_chartStale)
+        if (tabs->currentWidget() == chartPage && m_chartStale)
             showChart();
     });
     connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printpro(); });
@@ -275,15 +281,16 @@ void Toverviewfrm::overviewpro()
     model->setMatrix(std::move(m));
     showSentences();
     m_chartStale = true;
-    if (tabs->currentWidget() == chartView)
+    if (tabs->currentWidget() == chartPage)
         showChart();
 }
 
 void Toverviewfrm::showChart()
 {
     QChart* old = chartView->chart();
-    chartView->setChart(
-        levelchart::make(levelchart::classBars(model->matrix()), QStringLiteral("سطح های کلاس در هر درس")));
+    const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
+    chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
+    chartView->setChart(levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
     delete old;
     m_chartStale = false;
 }
