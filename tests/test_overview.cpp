@@ -285,7 +285,7 @@ private slots:
     void matrixEqualsTheScoreTable();
     void doubleClickOpensTheCourseOnThePupil();
     void findAndReplaceChangesExactlyTheMatchingRows();
-    void replaceRefusesASentenceOverTheWidth();
+    void replaceRefusesWhatItMust();
     void summaryIsOnePageThroughThePreview();
     void schoolViewCountsEveryClass();
     void spreadsheetsReadBackAsTheStore();
@@ -481,13 +481,15 @@ void TestOverview::findAndReplaceChangesExactlyTheMatchingRows()
     QSqlDatabase::removeDatabase(QStringLiteral("backupcopy"));
 }
 
-void TestOverview::replaceRefusesASentenceOverTheWidth()
+void TestOverview::replaceRefusesWhatItMust()
 {
     Windows w;
     const QString longText = QString(95, QChar(0x0627)) + QStringLiteral(" x");
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Tosifi1 = %1").arg(sql::quote(longText)));
     setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Tosifi1 = 'x'"));
     const QStringList before = dump();
+    QStringList afterWidth, afterStale;
+    QStringList backupsAfterWidth;
     QVERIFY(withOverview(0, false, [&](Toverviewfrm* o) {
         o->findedit->setText(QStringLiteral("x"));
         o->replaceedit->setText(QStringLiteral("xxxxx")); // 101 characters in the long one
@@ -496,16 +498,26 @@ void TestOverview::replaceRefusesASentenceOverTheWidth()
         QVERIFY(!o->replacebtn->isEnabled());
         QVERIFY(o->changeslabel->text().contains(u8("بیش از")));
         guarded([o] { o->replacepro(); });
-        // Exactly the width is still allowed.
+        afterWidth = dump();
+        backupsAfterWidth = backup::backupsIn(w.store.dir());
+        // Exactly the width is allowed; a row changed since the preview stops the whole replacement.
         o->replaceedit->setText(QStringLiteral("xxxx"));
         o->previewbtn->click();
         QVERIFY(o->replacebtn->isEnabled());
+        setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Tosifi1 = 'changed meanwhile'"));
+        afterStale = dump();
+        w.recorder.answers = {true};
+        o->replacebtn->click();
     }));
-    QCOMPARE(w.recorder.errors.size(), 1);
-    QVERIFY(w.recorder.errors.first().contains(u8("۱۰۰")) ||
-            w.recorder.errors.first().contains(QStringLiteral("100")));
-    QCOMPARE(dump(), before);
-    QCOMPARE(backup::backupsIn(w.store.dir()), QStringList());
+    QCOMPARE(afterWidth, before);
+    QCOMPARE(backupsAfterWidth, QStringList());
+    QCOMPARE(w.recorder.errors.size(), 2);
+    QVERIFY(w.recorder.errors.at(0).contains(u8("۱۰۰")) ||
+            w.recorder.errors.at(0).contains(QStringLiteral("100")));
+    QVERIFY(w.recorder.errors.at(1).contains(u8("تغییر کرده")));
+    // The first row of the plan was still as read, and it is unchanged too.
+    QCOMPARE(dump(), afterStale);
+    QVERIFY(scoreLine(9001, 301, 1).contains(longText));
 }
 
 void TestOverview::summaryIsOnePageThroughThePreview()
