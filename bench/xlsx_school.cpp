@@ -131,6 +131,7 @@ QList<double> medianMs(const QList<std::function<void()>>& cases)
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
     buildStore(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
