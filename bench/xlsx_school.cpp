@@ -2,6 +2,7 @@
 // 360 classes of 42 pupils, built through the real extraction from the scaled sample source), with
 // levels and sentences entered, against bare libxlsxwriter writing the same cells, already in
 // memory, with the same sheets (goal: at most 1.5 times).
+#include "data/common/grade.h"
 #include "data/export/xlsx.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
@@ -56,7 +57,7 @@ QList<Sheet> cells(int exam)
     QList<Sheet> out;
     Sheet done{QByteArrayLiteral("completion"), {}};
     for (const overview::ClassCompletion& c : overview::schoolCompletion(exam))
-        done.rows << QList<QVariant>{overview::gradeName(c.grade).toUtf8(),
+        done.rows << QList<QVariant>{grade::name(c.grade).toUtf8(),
                                      double(c.classCode),
                                      c.className.toUtf8(),
                                      double(c.rows),

@@ -1,19 +1,27 @@
-// Backups on real files: whole or absent under a backup's name, leftovers of killed copies
-// removed, rotation by the copies' own time, a Persian folder, a full disk, a stop.
+// Backups on real files: whole or absent under a backup's name (a process killed while it copies
+// included), leftovers of killed copies removed, rotation by the copies' own time, a Persian
+// folder, a full disk, a stop.
 #include "data/common/apperror.h"
 #include "data/common/stop.h"
+#include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/smalldisk.h"
 #include "support/tempstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextStream>
 #include <QtTest>
+#include <random>
 
 namespace {
 
@@ -29,13 +37,6 @@ void setWritten(const QString& file, const QDateTime& when)
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QString entered()
@@ -83,6 +84,7 @@ private slots:
     void persianFolderName();
     void stopLeavesNoCopy();
     void fullDiskLeavesNoCopy();
+    void killedWhileCopying();
 };
 
 // Ten copies whose names sort after the new one (a clock ahead, copies from another computer).
@@ -129,18 +131,18 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
     const QByteArray head = storeFile.read(8192);
     const QDir dir(t.dir());
     // An earlier version killed mid-copy: the final name with a journal beside it.
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs-journal")), QByteArray(4096, 'j'));
     // A journal without its copy.
-    put(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991230-000000.abs-journal")), QByteArray(512, 'j'));
     // This version killed mid-copy: a temporary file (and the journal of an older SQLite run).
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
-    put(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part")), head);
+    writeAll(dir.filePath(QStringLiteral("Kestrova-20991229-000000.abs.Ab12Cd.part-journal")), "j");
     // Cut short without a journal: not whole, not counted, left for the user to judge.
     const QString cut = dir.filePath(QStringLiteral("Kestrova-20991228-000000.abs"));
-    put(cut, head.left(100));
+    writeAll(cut, head.left(100));
     // Files that are not the program's own stay.
-    put(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
+    writeAll(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
 
     QVERIFY(!backup::isWholeStore(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs"))));
     QVERIFY(!backup::isWholeStore(cut));
@@ -214,5 +216,83 @@ void TestBackup::fullDiskLeavesNoCopy()
     store::close();
 }
 
-QTEST_MAIN(TestBackup)
+// Run as a child ("--make-backups <store>"): makes copies one after the other until it is killed,
+// saying the name of each once it is made.
+static int makeBackupsUntilKilled(const QString& file)
+{
+    store::setPath(file);
+    if (!store::openOrCreate().isEmpty())
+        return 2;
+    QTextStream out(stdout);
+    out << "open" << Qt::endl;
+    for (;;)
+        out << backup::makeBackup(QDateTime::currentDateTime(), 3) << Qt::endl;
+}
+
+// 30 SIGKILLs at seeded random moments while a process makes copies of a store with entries: after
+// each, every file under a backup's name opens as a whole store with the entries; the next copy
+// removes what the killed ones left and keeps only whole copies.
+void TestBackup::killedWhileCopying()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    // A store of some megabytes, so that a copy takes long enough to be met half-way.
+    store::exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
+        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+    const QString want = entered();
+    std::mt19937 random(20261222);
+    int halfMade = 0;
+    int copiesMade = 0;
+    const QRegularExpression backupName(QStringLiteral("^Kestrova-\\d{8}-\\d{6}(-\\d+)?\\.abs$"));
+    for (int run = 0; run < 30; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-backups"), t.file()});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(10000)); // the store is open: the copies begin
+        // A copy takes some hundred milliseconds here: kills fall during and between copies.
+        QTest::qWait(int(std::uniform_int_distribution<int>(0, 400)(random)));
+        child.kill();
+        child.waitForFinished(10000);
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+        copiesMade += int(child.readAll().count(".abs\n"));
+        bool partLeft = false;
+        for (const QString& name : namesIn(t.dir())) {
+            const QString path = QDir(t.dir()).filePath(name);
+            if (wholefile::isTemporaryName(name)) {
+                partLeft = true;
+                continue;
+            }
+            if (!backupName.match(name).hasMatch())
+                continue;
+            QVERIFY2(backup::isWholeStore(path), qPrintable(name));
+            QCOMPARE(enteredIn(path), want);
+        }
+        halfMade += partLeft ? 1 : 0;
+    }
+    qInfo("30 kills while copying a %lld-byte store: %d met a copy half-made, %d copies finished in all",
+          qlonglong(QFileInfo(t.file()).size()), halfMade, copiesMade);
+    QVERIFY2(halfMade > 0, "no kill met a copy half-made: the store is too small or the moments too late");
+
+    const QString made = backup::makeBackup(QDateTime::currentDateTime(), 3);
+    for (const QString& name : namesIn(t.dir())) {
+        QVERIFY2(backupName.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(backup::isWholeStore(QDir(t.dir()).filePath(name)));
+    }
+    QVERIFY(namesIn(t.dir()).size() <= 3);
+    QVERIFY(QFileInfo::exists(made));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--make-backups") == 0) {
+        QCoreApplication app(argc, argv);
+        return makeBackupsUntilKilled(QString::fromLocal8Bit(argv[2]));
+    }
+    QGuiApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_backup.moc"

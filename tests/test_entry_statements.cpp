@@ -2,17 +2,13 @@
 // window: the text each builds, and the values each refuses.
 #include "data/common/apperror.h"
 #include "data/entry/statements.h"
+#include "support/basics.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
 
 namespace {
-
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -215,6 +216,52 @@ private slots:
         QCOMPARE(rec.errors.size(), 1);
         QVERIFY(rec.errors.at(0).contains(QDir::toNativeSeparators(copies.first())));
         QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
+    }
+
+    // A store whose score table or catalogue lost a column can still be made anew: it is copied
+    // as it is first, and the message names the copy.
+    void storeLackingColumnsIsBackedUpAndRebuilt_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a level") << QStringLiteral("TosifiScore") << QStringLiteral("Val1");
+        QTest::newRow("a sentence") << QStringLiteral("TosifiScore") << QStringLiteral("Tosifi4");
+        QTest::newRow("the catalogue text") << QStringLiteral("TosifiTbl") << QStringLiteral("Tosifi");
+    }
+
+    void storeLackingColumnsIsBackedUpAndRebuilt()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        Recorder rec;
+        createdbfrm->show();
+        createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+        createdbfrm->RzBitBtn2->click();
+        QCOMPARE(rec.errors, QStringList());
+        store::exec(QStringLiteral("update TosifiScore set Val2 = 1, Tosifi1 = 'نوشته شده' where rowid = 3"));
+        store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله')"));
+        store::exec(QStringLiteral("alter table %1 drop column %2").arg(table, column));
+
+        createdbfrm->RzBitBtn2->click();
+        QCOMPARE(rec.errors, QStringList());
+        QCOMPARE(rec.messages.size(), 2);
+        const QStringList copies = backup::backupsIn(m_store->dir());
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(rec.messages.at(1).contains(QDir::toNativeSeparators(copies.first())),
+                 qPrintable(rec.messages.at(1)));
+        // The store has its columns again, the copy is the file as it was.
+        QVERIFY(store::db().record(table).indexOf(column) >= 0);
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            d.setDatabaseName(copies.first());
+            QVERIFY(d.open());
+            QCOMPARE(d.record(table).indexOf(column), -1);
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("select Tosifi1 from TosifiScore where rowid = 3")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("نوشته شده"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
     }
 
     void abortWhileCopying()

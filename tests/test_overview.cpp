@@ -93,7 +93,7 @@ QHash<QString, Expected> scoreTable(int klass, int exam)
     while (q.next()) {
         Expected e;
         for (int v = 0; v < 4; ++v)
-            if (q.value(2 + v).toInt())
+            if (sql::isTrue(q.value(2 + v)))
                 e.level = v + 1;
         for (int t = 0; t < 4; ++t)
             e.sentences = e.sentences || !q.value(6 + t).toString().trimmed().isEmpty();
@@ -296,7 +296,8 @@ void TestOverview::matrixEqualsTheScoreTable()
     Windows w;
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Val3 = 1, Tosifi1 = 'خوب می خواند'"));
     setRow(fixture::ClassA, 9001, 302, 1, QStringLiteral("Val1 = 1"));
-    setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Val2 = 1, Val4 = 1"));      // two ticks: the higher
+    setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Val2 = 1, Val4 = 1")); // two ticks: the higher
+    setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val2 = 0.5"));         // any non-zero is a tick
     setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Tosifi4 = 'تمرین بیشتر'")); // a sentence, no level
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val4 = 1"));
     setRow(fixture::ClassA, 9001, 303, 2, QStringLiteral("Val4 = 1")); // another turn

@@ -6,6 +6,7 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
 
@@ -20,11 +21,6 @@
 using namespace report;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // What a poppler tool prints, or why it did not run (so that a comparison shows it).
 QByteArray tool(const QString& program, const QStringList& args)
@@ -82,11 +78,11 @@ void writeSentences()
             "update TosifiScore set Val3 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, Tosifi4 = %4 "
             "where CourseCode in (302, 602) and exammodel = 1")
             .arg(
-                sql::quote(u(
+                sql::quote(u8(
                     "هدف شماره 1: جمع و تفریق اعداد تا ۱۰۰ را انجام می‌دهد.")),
-                sql::quote(u("در آزمون ۱۳۹۶/۰۲/۱۵ نمره 18.5 از 20 گرفت")),
-                sql::quote(u("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")),
-                sql::quote(u("۳ تمرین از 12 تمرین"))));
+                sql::quote(u8("در آزمون ۱۳۹۶/۰۲/۱۵ نمره 18.5 از 20 گرفت")),
+                sql::quote(u8("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")),
+                sql::quote(u8("۳ تمرین از 12 تمرین"))));
 }
 
 // A one-page document with one text object across the page.
@@ -210,17 +206,17 @@ void TestPdfText::linesReadInLogicalOrder_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rtl");
-    QTest::newRow("digit and colon at the end") << u("هدف شماره 1:") << true;
-    QTest::newRow("dash between words") << u("کیفی - توصیفی") << true;
-    QTest::newRow("joiner") << u("هدیه‌های آسمان") << true;
-    QTest::newRow("persian digits and dash") << u("سال تحصیلی ۱۳۹۶-۱۳۹۷") << true;
-    QTest::newRow("begins with a number") << u("12 درس و ۳ هدف") << true;
-    QTest::newRow("decimal and full stop") << u("نمره 18.5 از 20.") << true;
-    QTest::newRow("latin word in brackets") << u("کتاب (Math) را خواند") << true;
-    QTest::newRow("begins latin, with dash") << u("Kestrova - گزارش پیشرفت") << true;
-    QTest::newRow("left-to-right object") << u("نظر ولی دانش آموز و امضاء:") << false;
-    QTest::newRow("latin page, persian inside") << u("Report of class 41: گزارش کلاس, 12 pupils") << false;
-    QTest::newRow("latin start, persian end") << u("Teacher: مریم کاظمی!") << false;
+    QTest::newRow("digit and colon at the end") << u8("هدف شماره 1:") << true;
+    QTest::newRow("dash between words") << u8("کیفی - توصیفی") << true;
+    QTest::newRow("joiner") << u8("هدیه‌های آسمان") << true;
+    QTest::newRow("persian digits and dash") << u8("سال تحصیلی ۱۳۹۶-۱۳۹۷") << true;
+    QTest::newRow("begins with a number") << u8("12 درس و ۳ هدف") << true;
+    QTest::newRow("decimal and full stop") << u8("نمره 18.5 از 20.") << true;
+    QTest::newRow("latin word in brackets") << u8("کتاب (Math) را خواند") << true;
+    QTest::newRow("begins latin, with dash") << u8("Kestrova - گزارش پیشرفت") << true;
+    QTest::newRow("left-to-right object") << u8("نظر ولی دانش آموز و امضاء:") << false;
+    QTest::newRow("latin page, persian inside") << u8("Report of class 41: گزارش کلاس, 12 pupils") << false;
+    QTest::newRow("latin start, persian end") << u8("Teacher: مریم کاظمی!") << false;
 }
 
 void TestPdfText::linesReadInLogicalOrder()
@@ -282,7 +278,7 @@ void TestPdfText::fontsInfoAndLanguage()
     QVERIFY2(embedded >= 2, qPrintable(fonts.join(QLatin1Char('\n')))); // regular and bold
 
     const QString info = QString::fromUtf8(tool(QStringLiteral("pdfinfo"), {pdf}));
-    QVERIFY2(info.contains(QRegularExpression(u("Title:\\s+کارنامه کلاس 1001 سوم الف - نوبت اول\\n"))),
+    QVERIFY2(info.contains(QRegularExpression(u8("Title:\\s+کارنامه کلاس 1001 سوم الف - نوبت اول\\n"))),
              qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Producer:\\s+Kestrova"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));

@@ -9,6 +9,7 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
 
@@ -20,11 +21,6 @@
 using namespace report;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct Run {
     DataSet data;
@@ -65,12 +61,12 @@ void addClass(int classCode, int grade, int course)
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, %1, %2, %3, 501, %4)")
                     .arg(school)
                     .arg(classCode)
-                    .arg(sql::quote(u("کلاس آزمایشی")))
+                    .arg(sql::quote(u8("کلاس آزمایشی")))
                     .arg(grade));
     store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)")
                     .arg(grade)
                     .arg(course)
-                    .arg(sql::quote(u("ریاضی"))));
+                    .arg(sql::quote(u8("ریاضی"))));
     store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)")
                     .arg(grade)
                     .arg(course)
@@ -184,13 +180,13 @@ void TestReport::fieldsHaveOneNameEach()
          {"FirstName", "LastName", "FirstName_1", "LastName_1", "sharh", "td1", "td2", "td3", "Grade"})
         QVERIFY2(r.data.fields.count(QString::fromLatin1(f)) == 1, f);
     QCOMPARE(r.data.rows.size(), 9); // three pupils, three courses with an order row
-    QCOMPARE(r.data.value(0, QStringLiteral("FirstName")).toString(), u("مریم")); // the teacher
-    QCOMPARE(r.data.value(0, QStringLiteral("LastName")).toString(), u("کاظمی"));
+    QCOMPARE(r.data.value(0, QStringLiteral("FirstName")).toString(), u8("مریم")); // the teacher
+    QCOMPARE(r.data.value(0, QStringLiteral("LastName")).toString(), u8("کاظمی"));
     const fixture::Pupil first = fixture::pupilsOf(fixture::ClassA).first();
-    QCOMPARE(r.data.value(0, QStringLiteral("FirstName_1")).toString(), u(first.firstName));
-    QCOMPARE(r.data.value(0, QStringLiteral("LastName_1")).toString(), u(first.lastName));
+    QCOMPARE(r.data.value(0, QStringLiteral("FirstName_1")).toString(), u8(first.firstName));
+    QCOMPARE(r.data.value(0, QStringLiteral("LastName_1")).toString(), u8(first.lastName));
     QCOMPARE(r.data.value(0, QStringLiteral("StudentCode")).toLongLong(), first.code);
-    QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), u("سوم"));
+    QCOMPARE(r.data.value(0, QStringLiteral("Grade")).toString(), u8("سوم"));
 }
 
 void TestReport::codesAreRefused_data()
@@ -213,8 +209,9 @@ void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
 {
     // A second pupil with the first one's name, whose code sorts after: the two must not interleave.
     const fixture::Pupil twin = fixture::pupilsOf(fixture::ClassA).first();
-    store::exec(QStringLiteral("insert into Students values (9000, %1, %2, '1', %3, '', '', '')")
-                    .arg(sql::quote(u(twin.firstName)), sql::quote(u(twin.lastName)), sql::quote(u("رضا"))));
+    store::exec(
+        QStringLiteral("insert into Students values (9000, %1, %2, '1', %3, '', '', '')")
+            .arg(sql::quote(u8(twin.firstName)), sql::quote(u8(twin.lastName)), sql::quote(u8("رضا"))));
     store::exec(
         QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
                        "CourseCode, 9000, exammodel, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, "
@@ -244,10 +241,10 @@ void TestReport::rowsFollowPersianNameOrderThenCodeThenRadif()
 void TestReport::coursesJoinOnGrade()
 {
     store::exec(
-        QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u("درس پایه دیگر"))));
+        QStringLiteral("insert into Courses values (8, 301, %1)").arg(sql::quote(u8("درس پایه دیگر"))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QCOMPARE(r.data.rows.size(), 9);
-    QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u("درس پایه دیگر")));
+    QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u8("درس پایه دیگر")));
 }
 
 void TestReport::courseWithoutOrderRowNeverPrints()
@@ -259,10 +256,10 @@ void TestReport::courseWithoutOrderRowNeverPrints()
           std::tuple{fixture::ClassB, fixture::GradeB, "تفکر و پژوهش"}}) {
         const Run r = runFor(klass, grade, 1);
         QVERIFY(!r.data.rows.isEmpty());
-        QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u(missing)));
+        QVERIFY(!column(r.data, QStringLiteral("CourseName")).contains(u8(missing)));
         for (const Page& p : r.doc.pages)
             for (const PlacedObject* o : p.all(QStringLiteral("Memo15")))
-                QVERIFY(o->text != u(missing));
+                QVERIFY(o->text != u8(missing));
     }
 }
 
@@ -325,7 +322,7 @@ void TestReport::classRunOfTheCurrentRow()
     for (int row = 0; row < run->data.rows.size(); ++row)
         QCOMPARE(run->data.value(row, QStringLiteral("exammodel")).toInt(), 2);
     QCOMPARE(run->staff.fields, QStringList({QStringLiteral("modirname"), QStringLiteral("mejraee")}));
-    QCOMPARE(run->suggestedFileName(), u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf"));
+    QCOMPARE(run->suggestedFileName(), u8("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf"));
 
     // A grade no form is for: the data is read, nothing is to be printed with it.
     const std::optional<ClassRun> none = loadClassRun(QStringLiteral("1001"), QStringLiteral("64"), 1);
@@ -338,9 +335,9 @@ void TestReport::classRunOfTheCurrentRow()
 
 void TestReport::suggestedNameStaysInItsFolder()
 {
-    QCOMPARE(suggestedFileName(u(" ../ششم: \"ب\"*? "), QStringLiteral("1002"), 3),
-             u("کارنامه کلاس 1002 ..-ششم- -ب--- - شهریور.pdf"));
-    QCOMPARE(suggestedFileName(QString(), QStringLiteral("1002"), 1), u("کارنامه کلاس 1002 - نوبت اول.pdf"));
+    QCOMPARE(suggestedFileName(u8(" ../ششم: \"ب\"*? "), QStringLiteral("1002"), 3),
+             u8("کارنامه کلاس 1002 ..-ششم- -ب--- - شهریور.pdf"));
+    QCOMPARE(suggestedFileName(QString(), QStringLiteral("1002"), 1), u8("کارنامه کلاس 1002 - نوبت اول.pdf"));
 }
 
 void TestReport::keptFormsKeepTheirEdits()
@@ -394,7 +391,7 @@ void TestReport::onePagePerPupil()
                 codes.insert(r.data.value(o.row, QStringLiteral("StudentCode")).toString());
         QCOMPARE(codes, QSet<QString>{QString::number(pupils[i].code)});
         const PlacedObject* names = page.find(QStringLiteral("Memo10"));
-        QVERIFY(names && names->text.contains(u(pupils[i].lastName)));
+        QVERIFY(names && names->text.contains(u8(pupils[i].lastName)));
         QCOMPARE(page.all(QStringLiteral("Memo15")).size(), 3);
         // The parent's line follows the last row.
         const PlacedObject* parent = page.find(QStringLiteral("Memo4"));
@@ -459,10 +456,10 @@ void TestReport::emptySentencesGiveStandardRow()
 
 void TestReport::longObjectivesGrowTheWholeRow()
 {
-    setObjectives(fixture::GradeA, 301, lines(12, u("هدف")));
+    setObjectives(fixture::GradeA, 301, lines(12, u8("هدف")));
     store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi3 = %2 where CourseCode = 303")
-                    .arg(sql::quote(u("کوتاه")),
-                         sql::quote(QString(u("جمله ای بلند درباره کار دانش آموز ")).repeated(20))));
+                    .arg(sql::quote(u8("کوتاه")),
+                         sql::quote(QString(u8("جمله ای بلند درباره کار دانش آموز ")).repeated(20))));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const Page& page = r.doc.pages.first();
     const QStringList cells = {QStringLiteral("Memo25"), QStringLiteral("Memo15"), QStringLiteral("Memo16"),
@@ -492,7 +489,7 @@ void TestReport::longObjectivesGrowTheWholeRow()
 void TestReport::overflowContinuesWithoutSecondHeader()
 {
     for (int course : {301, 302, 303})
-        setObjectives(fixture::GradeA, course, lines(30, u("هدف")));
+        setObjectives(fixture::GradeA, course, lines(30, u8("هدف")));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     const QList<fixture::Pupil> pupils = fixture::pupilsOf(fixture::ClassA);
     QVERIFY(r.doc.pages.size() > pupils.size());
@@ -529,25 +526,25 @@ void TestReport::seededStaffRow()
 {
     Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     for (const Page& page : r.doc.pages) {
-        QCOMPARE(page.find(QStringLiteral("Memo3"))->text, u(" مدیر  نام مدیر\n تاریخ\n امضاء"));
-        QCOMPARE(page.find(QStringLiteral("Memo1"))->text, u("معاون اجرایی  \n تاریخ\n امضاء"));
-        QVERIFY(page.find(QStringLiteral("Memo2"))->text.startsWith(u(" معلم    مریم  کاظمی")));
+        QCOMPARE(page.find(QStringLiteral("Memo3"))->text, u8(" مدیر  نام مدیر\n تاریخ\n امضاء"));
+        QCOMPARE(page.find(QStringLiteral("Memo1"))->text, u8("معاون اجرایی  \n تاریخ\n امضاء"));
+        QVERIFY(page.find(QStringLiteral("Memo2"))->text.startsWith(u8(" معلم    مریم  کاظمی")));
     }
     store::exec(QStringLiteral("update schoolmanager set modirname = %1, mejraee = %2")
-                    .arg(sql::quote(u("سارا رحیمی")), sql::quote(u("نرگس امینی"))));
+                    .arg(sql::quote(u8("سارا رحیمی")), sql::quote(u8("نرگس امینی"))));
     r = runFor(fixture::ClassA, fixture::GradeA, 1);
-    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo3"))->text.contains(u("سارا رحیمی")));
-    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo1"))->text.contains(u("نرگس امینی")));
+    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo3"))->text.contains(u8("سارا رحیمی")));
+    QVERIFY(r.doc.pages.first().find(QStringLiteral("Memo1"))->text.contains(u8("نرگس امینی")));
 }
 
 void TestReport::expressions()
 {
     DataSet data;
     data.fields = {QStringLiteral("RegionCode"), QStringLiteral("RegionName")};
-    data.rows = {{11, u("ناحیه دو")}};
+    data.rows = {{11, u8("ناحیه دو")}};
     DataSet staff;
     staff.fields = {QStringLiteral("modirname")};
-    staff.rows = {{u("نام مدیر")}};
+    staff.rows = {{u8("نام مدیر")}};
     const struct {
         const char* source;
         const char* expected;
@@ -558,11 +555,11 @@ void TestReport::expressions()
         {"[not a field] [", "[not a field] ["},
     };
     for (const auto& c : cases)
-        QCOMPARE(Expression(u(c.source)).evaluate(data, 0, staff), u(c.expected));
+        QCOMPARE(Expression(u8(c.source)).evaluate(data, 0, staff), u8(c.expected));
     const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
     QVERIFY(r.doc.pages.first()
                 .find(QStringLiteral("Memo9"))
-                ->text.contains(u("منطقه :        11 ناحیه دو اراک")));
+                ->text.contains(u8("منطقه :        11 ناحیه دو اراک")));
 }
 
 void TestReport::emptyRunHasNoPages()
@@ -582,7 +579,7 @@ void TestReport::alignmentIsAbsoluteUnderRightToLeft()
         o.rect = QRectF(0, 0, 300, 30);
         o.hAlign = align;
         o.rtl = rtl;
-        o.text = u("درس");
+        o.text = u8("درس");
         const PlacedObject placed = placeForDesign(o, QPointF());
         QImage image(300, 30, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -607,9 +604,9 @@ void TestReport::alignmentIsAbsoluteUnderRightToLeft()
 
 void TestReport::pdfHoldsTextInOrder()
 {
-    const QStringList sentences = {u("در حل مسئله دقت دارد."),
-                                   u("جمع و تفریق را به خوبی انجام می‌دهد."),
-                                   u("به پرسش‌ها پاسخ کامل می‌دهد.")};
+    const QStringList sentences = {u8("در حل مسئله دقت دارد."),
+                                   u8("جمع و تفریق را به خوبی انجام می‌دهد."),
+                                   u8("به پرسش‌ها پاسخ کامل می‌دهد.")};
     store::exec(QStringLiteral("update TosifiScore set Val4 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi4 = %3 "
                                "where CourseCode = 302")
                     .arg(sql::quote(sentences[0]), sql::quote(sentences[1]), sql::quote(sentences[2])));
@@ -628,14 +625,14 @@ void TestReport::pdfHoldsTextInOrder()
     QVERIFY(pages.size() >= pupils.size());
     for (int i = 0; i < pupils.size(); ++i) {
         const QString& page = pages[i];
-        QVERIFY2(page.contains(u(pupils[i].firstName)) && page.contains(u(pupils[i].lastName)),
+        QVERIFY2(page.contains(u8(pupils[i].firstName)) && page.contains(u8(pupils[i].lastName)),
                  qPrintable(page));
-        QVERIFY2(inOrder(page, {u("ریاضی"), u("بخوانیم"), u("علوم تجربی")}), qPrintable(page));
-        QVERIFY2(inOrder(page, {u("هدف اول درس 302"), u("هدف دوم درس 302"), u("هدف اول درس 301")}),
+        QVERIFY2(inOrder(page, {u8("ریاضی"), u8("بخوانیم"), u8("علوم تجربی")}), qPrintable(page));
+        QVERIFY2(inOrder(page, {u8("هدف اول درس 302"), u8("هدف دوم درس 302"), u8("هدف اول درس 301")}),
                  qPrintable(page));
         QVERIFY2(inOrder(page, sentences), qPrintable(page));
-        QVERIFY(page.contains(u("نام مدیر")));
-        QVERIFY(page.contains(u("مریم")) && page.contains(u("کاظمی")));
+        QVERIFY(page.contains(u8("نام مدیر")));
+        QVERIFY(page.contains(u8("مریم")) && page.contains(u8("کاظمی")));
     }
 }
 

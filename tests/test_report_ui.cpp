@@ -1,4 +1,5 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -19,11 +20,6 @@ using namespace report;
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);
 
@@ -36,6 +32,16 @@ int indexOf(const Template& form, const QString& name, int* band)
                 return o;
             }
     return -1;
+}
+
+// The number a label shows in Persian digits, such as the zoom «٪۱۰۰».
+int percent(const QString& shown)
+{
+    QString latin;
+    for (const QChar c : shown)
+        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+            latin += QChar(u'0' + (c.unicode() - 0x06F0));
+    return latin.toInt();
 }
 
 } // namespace
@@ -90,9 +96,9 @@ void TestReportUi::previewNavigatesAndExportsPdf()
         afterLast = p->currentPage();
         nextAtEnd = p->nextAction->isEnabled();
         printable = p->printAction->isEnabled();
-        zoomBefore = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        zoomBefore = percent(p->zoomLabel->text());
         p->zoomInAction->trigger();
-        zoomAfter = p->zoomLabel->text().trimmed().remove(QLatin1Char('%')).toInt();
+        zoomAfter = percent(p->zoomLabel->text());
         p->pdfAction->trigger();   // written to the chosen file, ".pdf" added
         p->pdfAction->trigger();   // a folder that does not exist
         p->pdfAction->trigger();   // cancelled: nothing happens
@@ -107,7 +113,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 3);
     QVERIFY(printDialogShown);
-    QVERIFY(countText.contains(QLatin1Char('3')));
+    QVERIFY(countText.contains(QChar(0x06F3))); // three, in Persian digits
     QCOMPARE(afterNext, 2);
     QCOMPARE(afterLast, 3);
     QVERIFY(!nextAtEnd);
@@ -117,7 +123,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QVERIFY(QFileInfo(chosen + QStringLiteral(".pdf")).size() > 0);
     QCOMPARE(rec.errors.size(), 1);
     QVERIFY(rec.errors.first().contains(QStringLiteral("/no/such/folder/class.pdf")));
-    QVERIFY(rec.lastSuggested.endsWith(u("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
+    QVERIFY(rec.lastSuggested.endsWith(u8("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
 }
 
 void TestReportUi::designerEditsApplyToLaterPreviews()

@@ -8,26 +8,30 @@
 #include "data/common/persiantext.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/samplesource.h"
+#include "data/report/layout.h"
+#include "data/report/template.h"
 #include "support/extract_support.h"
+#include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
+#include "ui/report/designer.h"
+#include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
+#include "ui/scores/miniselectformunit.h"
+#include "ui/staff/kadredari.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
-
-void writeAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // A source that notes the cursor the user sees while it connects, then fails as told.
 class WatchedSource : public extracttest::ScriptedSource {
@@ -263,6 +267,189 @@ private slots:
         QVERIFY(!previewed);
         QCOMPARE(w.recorder.messages, QStringList({ReportRunner::nothingToPrintText(3)}));
         QVERIFY(w.recorder.messages.first().contains(examturn::name(3)));
+    }
+
+    // The exam turn is in sight in the class, pupil/course and score windows; the titles the
+    // windows are given stay as they are.
+    void examTurnInSight()
+    {
+        Windows w;
+        mainfrm->R2->setChecked(true);
+        QStringList seen;
+        ModalDriver d;
+        d.when(QStringLiteral("Tkelasfrm"),
+               [&](QWidget* k) {
+                   seen << static_cast<Tkelasfrm*>(k)->examlabel->text();
+                   chooseClass(true, 0)(k);
+               })
+            .when(QStringLiteral("Tstudentfrm"),
+                  [&](QWidget* s) {
+                      seen << static_cast<Tstudentfrm*>(s)->examlabel->text();
+                      static_cast<Tstudentfrm*>(s)->Addbtn->click();
+                  })
+            .when(QStringLiteral("Tinputscorefrm"),
+                  [&](QWidget* f) {
+                      auto* score = static_cast<Tinputscorefrm*>(f);
+                      seen << score->examlabel->text() << score->toplabel->text() << score->windowTitle();
+                      score->Cancelbtn->click();
+                  })
+            .when(QStringLiteral("Tstudentfrm"),
+                  [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
+            .when(QStringLiteral("Tkelasfrm"),
+                  [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
+        mainfrm->inputscorebtn->click();
+        QVERIFY(d.finished());
+        const QString turn = u8("نوبت امتحانی: نوبت دوم");
+        QCOMPARE(seen, QStringList({turn, turn, turn, u8("سوم الف - بخوانیم"),
+                                    u8("ورود نمرات توصیفی دانش آموزان ")}));
+    }
+
+    // Enter presses the focused button, else the dialog's default one; typing in a list goes to
+    // its filter box.
+    void enterAndTypingGoWhereTheyShould()
+    {
+        Windows w;
+        // The class dialog's cancel button focused: Enter cancels instead of confirming the class.
+        {
+            bool pupilDialogOpened = false;
+            ModalDriver cancel(1500);
+            cancel
+                .when(QStringLiteral("Tkelasfrm"),
+                      [](QWidget* k) {
+                          auto* d = static_cast<Tkelasfrm*>(k);
+                          d->RzBitBtn1->setFocus();
+                          QTest::keyClick(d->RzBitBtn1, Qt::Key_Return);
+                      })
+                .when(QStringLiteral("Tstudentfrm"), [&](QWidget* s) {
+                    pupilDialogOpened = true;
+                    static_cast<Tstudentfrm*>(s)->RzBitBtn1->click();
+                });
+            mainfrm->inputscorebtn->click();
+            QVERIFY(!pupilDialogOpened);
+            QVERIFY(!kelasfrm->isVisible());
+        }
+
+        // In a field, Enter presses the default button: the names are saved.
+        ModalDriver staff;
+        staff.when(QStringLiteral("Tkadredarifrm"), [](QWidget* k) {
+            auto* d = static_cast<Tkadredarifrm*>(k);
+            d->modirname->setFocus();
+            d->modirname->setText(u8("مدیر با اینتر"));
+            QTest::keyClick(d->modirname, Qt::Key_Return);
+        });
+        mainfrm->edaribtn->click();
+        QVERIFY(staff.finished());
+        QCOMPARE(store::scalar(QStringLiteral("select modirname from schoolmanager")).toString(),
+                 u8("مدیر با اینتر"));
+
+        QString typed;
+        QStringList shown;
+        bool focusInBox = false;
+        ModalDriver d;
+        d.when(QStringLiteral("Tkelasfrm"), chooseClass(false, 0))
+            .when(QStringLiteral("Tstudentfrm"),
+                  [&](QWidget* w) {
+                      auto* s = static_cast<Tstudentfrm*>(w);
+                      s->DBTable->setFocus();
+                      typeText(s->DBTable, u8("لطفی"));
+                      typed = s->filteredt->text();
+                      focusInBox = s->filteredt->hasFocus();
+                      shown = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+                      s->RzBitBtn1->click();
+                  })
+            .when(QStringLiteral("Tkelasfrm"),
+                  [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
+        mainfrm->inputscorebtn->click();
+        QVERIFY(d.finished());
+        QCOMPARE(typed, u8("لطفی"));
+        QVERIFY(focusInBox);
+        QCOMPARE(shown, QStringList({"9003"}));
+    }
+
+    // Every window is owned by the main window and fits a 1366 x 768 screen, and a 1280 x 720 one
+    // with a taskbar; the designer and the preview shrink to the screen they open on.
+    void windowsFitSmallScreens()
+    {
+        Windows w;
+        const QMargins frame(4, 30, 4, 4);
+        for (const QRect& screen : {QRect(0, 0, 1366, 728), QRect(0, 0, 1280, 680)}) {
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{mainfrm, studentfrm, kelasfrm, inputscorefrm, createdbfrm,
+                                                 TOSIFIEDITfrm, miniselectformfrm, kadredarifrm}) {
+                const QSize outer = window->size() + QSize(8, 34);
+                QVERIFY2(outer.width() <= screen.width() && outer.height() <= screen.height(),
+                         qPrintable(window->objectName()));
+                if (window != mainfrm)
+                    QCOMPARE(window->parentWidget(), mainfrm);
+            }
+            for (const QSize wanted : {QSize(1180, 780), QSize(1000, 760)}) {
+                const QSize got = polish::fitSize(wanted, screen, frame);
+                QVERIFY(got.width() + 8 <= screen.width() && got.height() + 34 <= screen.height());
+                QCOMPARE(got.width(), qMin(wanted.width(), screen.width() - 8));
+            }
+        }
+        TOSIFIEDITfrm->showStored(true);
+        QCOMPARE(TOSIFIEDITfrm->size(), QSize(375, 444));
+        TOSIFIEDITfrm->showStored(false);
+        QCOMPARE(TOSIFIEDITfrm->size(), QSize(375, 219));
+        QVERIFY(!TOSIFIEDITfrm->RzGroupBox3->isVisibleTo(TOSIFIEDITfrm));
+        QCOMPARE(TOSIFIEDITfrm->form1btn->mapTo(TOSIFIEDITfrm, QPoint(0, 37)).y() <= 219, true);
+
+        report::Template form = report::makeTemplate(QStringLiteral("Report"));
+        ReportDesigner designer(form, {}, mainfrm);
+        const QRect area = designer.screen()->availableGeometry();
+        QVERIFY(designer.width() <= area.width() && designer.height() <= area.height());
+        QVERIFY(designer.minimumSizeHint().height() + 34 <= 680);
+    }
+
+    // The course picker starts on the editor's course; the designer shows field references left
+    // to right and can put its form back; an exported PDF says where it went.
+    void smallHelpsOnTheWay()
+    {
+        Windows w;
+        TOSIFIEDITfrm->selectGrade(QStringLiteral("4"));
+        TOSIFIEDITfrm->selectCourse(QStringLiteral("303"), u8("علوم تجربی"));
+        QString onRow;
+        ModalDriver picker;
+        picker.when(QStringLiteral("Tminiselectformfrm"), [&](QWidget* p) {
+            auto* m = static_cast<Tminiselectformfrm*>(p);
+            onRow = m->DBTable->fieldText(QStringLiteral("CourseCode"));
+            m->RzBitBtn1->click();
+        });
+        TOSIFIEDITfrm->coursebtnClick();
+        QVERIFY(picker.finished());
+        QCOMPARE(onRow, QStringLiteral("303"));
+
+        report::ReportObject reference;
+        reference.kind = report::ObjectKind::Text;
+        reference.text = QStringLiteral("[Dataset.\"OstanName\"]");
+        reference.rect = QRectF(0, 0, 200, 20);
+        QCOMPARE(report::placeForDesign(reference, QPointF()).text,
+                 persian::isolated(QStringLiteral("[Dataset.\"OstanName\"]")));
+
+        report::Template form = report::makeTemplate(QStringLiteral("Report"));
+        const QRectF original = form.bands.first().objects.first().rect;
+        ReportDesigner designer(form, {}, mainfrm);
+        designer.canvas->select(0, 0);
+        designer.leftEdit->setValue(original.left() + 40);
+        QVERIFY(form.bands.first().objects.first().rect != original);
+        w.recorder.answers << true;
+        designer.resetButton->click();
+        QCOMPARE(form.bands.first().objects.first().rect, original);
+        QCOMPARE(designer.canvas->selectedObject(), -1);
+
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("class.pdf"));
+        w.recorder.fileNames << file;
+        report::Document doc;
+        doc.pageSize = QSizeF(100, 100);
+        doc.pages.append(report::Page());
+        ReportPreview preview(doc, QStringLiteral("class.pdf"), mainfrm);
+        preview.exportPdf();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(w.recorder.notices.last(),
+                 u8("فایل PDF ذخیره شد: ") + persian::isolated(QDir::toNativeSeparators(file)));
+        QCOMPARE(preview.pageCountLabel->text(), u8(" از ۱ "));
     }
 };
 

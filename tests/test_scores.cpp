@@ -329,14 +329,17 @@ void TestScores::sentenceListsFollowTheRowsCourse()
              QStringList({"1|counts well"}));
 }
 
+// Opened from the score window, the editor starts on the window's grade and course (whatever an
+// earlier use left in it), says briefly that it stored, and the sentence is offered at once; one
+// stored for another course is not offered.
 void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
 {
     Windows w;
     // Left over from an earlier use: a course of another grade.
     TOSIFIEDITfrm->coursecode->setText(QStringLiteral("601"));
     TOSIFIEDITfrm->coursename->setText(u8("قرآن"));
-    QString grade, course;
-    QStringList before, after;
+    QString grade, course, name;
+    QStringList before, after, afterOther;
     const QString sentence = u8("می‌خواند 'روان'\nو درست");
     QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
         before = items(f->t1);
@@ -345,29 +348,34 @@ void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
             auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
             grade = ed->gradeid->currentText();
             course = ed->coursecode->text();
-            ed->tosifimemo->setPlainText(QStringLiteral("for 601"));
-            ed->form1btn->click(); // stored for grade 4 and course 601, as shown
-        });
-        f->RzBitBtn1->click();
-        QVERIFY(editor.finished());
-        QCOMPARE(items(f->t1), before);
-        ModalDriver again;
-        again.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* e) {
-            auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
-            ed->coursecode->setText(QStringLiteral("301"));
+            name = ed->coursename->text();
             ed->tosifimemo->setPlainText(sentence);
             ed->form1btn->click();
         });
         f->RzBitBtn1->click();
-        QVERIFY(again.finished());
+        QVERIFY(editor.finished());
         after = items(f->t1) + items(f->t2) + items(f->t3) + items(f->t4);
+        ModalDriver again;
+        again.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* e) {
+            auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
+            ed->selectCourse(QStringLiteral("601"), u8("قرآن"));
+            ed->tosifimemo->setPlainText(QStringLiteral("for 601"));
+            ed->form1btn->click(); // stored for grade 4 and course 601, as shown
+        });
+        f->RzBitBtn1->click();
+        QVERIFY(again.finished());
+        afterOther = items(f->t1);
         f->t4->setCurrentIndex(0);
         f->chapbtn->click();
     }));
     QCOMPARE(grade, u8("سوم"));
-    QCOMPARE(course, QStringLiteral("601"));
+    QCOMPARE(course, QStringLiteral("301"));
+    QCOMPARE(name, u8("بخوانیم"));
     QVERIFY(before.isEmpty());
     QCOMPARE(after, QStringList(4, sentence));
+    QCOMPARE(afterOther, QStringList({sentence}));
+    QCOMPARE(w.recorder.notices, QStringList({TTOSIFIEDITfrm::storedText(u8("بخوانیم")),
+                                              TTOSIFIEDITfrm::storedText(u8("قرآن"))}));
     QCOMPARE(rows(QStringLiteral("select Gradeid, CourseCode, Tosifi from TosifiTbl order by CourseCode")),
              QStringList({u8("4|301|") + sentence, QStringLiteral("4|601|for 601")}));
     QCOMPARE(rows(QStringLiteral(

@@ -1,3 +1,4 @@
+#include "data/common/fonts.h"
 #include "data/store/localdb.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
@@ -18,13 +19,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -36,6 +42,8 @@ private slots:
     void keyboardFollowsTheFieldsDirection();
     void windowsCreatedInOrderWithStoreOpened();
     void dialogsBuiltWhenFirstNeeded();
+    void mainWindowAsLaidOut();
+    void hintsAndButtonCaptions();
 };
 
 void TestStartup::answerFileBytesAndReplacement()
@@ -176,6 +184,71 @@ void TestStartup::dialogsBuiltWhenFirstNeeded()
     kadredarifrm->hide();
     QCOMPARE(rec.errors, QStringList());
     destroyForms();
+}
+
+// The exam-turn line at 132 pixels, the welcome view on Tahoma 17 pixels, the main window in the
+// middle of the desktop, and every dialog owned by it (one taskbar button, kept over it).
+void TestStartup::mainWindowAsLaidOut()
+{
+    Recorder rec;
+    TempStore t;
+    createForms();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mainfrm->RzLabel5, mainfrm->R1, mainfrm->R2, mainfrm->R3})
+        QCOMPARE(w->y(), 132);
+    QCOMPARE(mainfrm->Panel->font().family(), fonts::tahoma());
+    QCOMPARE(mainfrm->Panel->font().pixelSize(), 17);
+    const QRect area = mainfrm->screen()->availableGeometry();
+    // Before it is shown the frame is taken as a title bar of 30 and borders of 4 pixels.
+    QCOMPARE(mainfrm->pos(), QPoint(area.left() + (area.width() - 748 - 8) / 2,
+                                    area.top() + qMax(0, (area.height() - 497 - 34) / 2)));
+    mainfrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
+    kadredarifrm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(kadredarifrm));
+    QCOMPARE(kadredarifrm->windowHandle()->transientParent(), mainfrm->windowHandle());
+    kadredarifrm->hide();
+    for (QWidget* d : std::initializer_list<QWidget*>{studentfrm, kelasfrm, inputscorefrm, createdbfrm,
+                                                      TOSIFIEDITfrm, miniselectformfrm, kadredarifrm})
+        QCOMPARE(d->parentWidget(), mainfrm);
+    destroyForms();
+}
+
+// A hint is drawn with a silver strip holding a small picture on the reading (right) side and its
+// text on white; Persian captions of Qt's own buttons lose the access-key mark that would break
+// their letters apart, Latin ones keep it.
+void TestStartup::hintsAndButtonCaptions()
+{
+    startup::setUpApplication(*qApp);
+    QLabel hint;
+    hint.setLayoutDirection(Qt::RightToLeft);
+    hint.setText(startup::hintHtml(QStringLiteral("برای ثبت کلیک کنید")));
+    hint.adjustSize();
+    const QImage image = hint.grab().toImage();
+    const int mid = image.height() / 2;
+    bool picture = false;
+    for (int x = image.width() - 30; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y)) + 60)
+                picture = true;
+    QVERIFY2(picture, "no picture on the right");
+    QCOMPARE(QColor(image.pixel(image.width() - 6, 2)), QColor(0xc0, 0xc0, 0xc0));
+    QCOMPARE(QColor(image.pixel(6, mid)), QColor(Qt::white));
+
+    QPushButton persian(QStringLiteral("&بله"));
+    QPushButton latin(QStringLiteral("&Print"));
+    QPushButton doubled(QStringLiteral("چاپ && ذخیره"));
+    for (QPushButton* b : {&persian, &latin, &doubled})
+        b->show();
+    QCOMPARE(persian.text(), QStringLiteral("بله"));
+    QCOMPARE(latin.text(), QStringLiteral("&Print"));
+    QCOMPARE(doubled.text(), QStringLiteral("چاپ && ذخیره"));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), QStringLiteral("؟"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    for (QAbstractButton* b : box.buttons())
+        QVERIFY2(!b->text().contains(QLatin1Char('&')), qPrintable(b->text()));
+    box.hide();
 }
 
 QTEST_MAIN(TestStartup)

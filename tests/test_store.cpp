@@ -3,6 +3,7 @@
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 #include "support/tempstore.h"
 
 #include <QFile>
@@ -34,20 +35,6 @@ QStringList rows(const QString& statement)
         out << cells.join(QLatin1Char('|'));
     }
     return out;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 } // namespace

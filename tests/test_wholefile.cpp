@@ -7,6 +7,7 @@
 #include "data/report/reportdata.h"
 #include "data/report/schoolpdf.h"
 #include "data/report/template.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/smalldisk.h"
 #include "support/tempstore.h"
@@ -18,19 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList namesIn(const QString& folder)
 {
@@ -81,19 +69,19 @@ void TestWholeFile::wholeOrNothing()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("گزارش کلاس.pdf"));
     if (oldFile)
-        put(target, "old");
+        writeAll(target, "old");
     QString seenTemporary;
     auto fill = [&](const QString& temporary) {
         seenTemporary = temporary;
         QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(target).absolutePath());
         QVERIFY(wholefile::isTemporaryName(QFileInfo(temporary).fileName()));
-        put(temporary, "half");
+        writeAll(temporary, "half");
         if (failAt == QLatin1String("fill"))
             throw AppError(QStringLiteral("نوشتن نیمه ماند"));
-        put(temporary, "new");
+        writeAll(temporary, "new");
     };
     auto check = [&](const QString& temporary) {
-        QCOMPARE(contents(temporary), QByteArray("new"));
+        QCOMPARE(readAll(temporary), QByteArray("new"));
         if (failAt == QLatin1String("check"))
             throw AppError(QStringLiteral("ناقص"));
     };
@@ -107,12 +95,12 @@ void TestWholeFile::wholeOrNothing()
     QVERIFY2(!QFileInfo::exists(seenTemporary), qPrintable(seenTemporary));
     if (failAt.isEmpty()) {
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(contents(target), QByteArray("new"));
+        QCOMPARE(readAll(target), QByteArray("new"));
     } else {
         QVERIFY2(error.contains(QDir::toNativeSeparators(target)), qPrintable(error));
         QCOMPARE(QFileInfo::exists(target), oldFile);
         if (oldFile)
-            QCOMPARE(contents(target), QByteArray("old"));
+            QCOMPARE(readAll(target), QByteArray("old"));
     }
     QCOMPARE(namesIn(dir.path()).size(), QFileInfo::exists(target) ? 1 : 0);
 }
@@ -135,7 +123,7 @@ void TestWholeFile::pdfEndMarker()
     QFETCH(bool, whole);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.pdf"));
-    put(path, bytes);
+    writeAll(path, bytes);
     bool passed = true;
     try {
         wholefile::checkPdf(path);
@@ -157,7 +145,7 @@ void TestWholeFile::fullDiskLeavesNothing()
     SmallDisk disk(256);
     SMALLDISK_OR_SKIP(disk);
     const QString target = disk.filePath(QStringLiteral("نسخه.bin"));
-    put(target, "old");
+    writeAll(target, "old");
     QString error;
     try {
         wholefile::writeBytes(target, QByteArray(1024 * 1024, 'z'));
@@ -166,7 +154,7 @@ void TestWholeFile::fullDiskLeavesNothing()
     }
     QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
-    QCOMPARE(contents(target), QByteArray("old"));
+    QCOMPARE(readAll(target), QByteArray("old"));
     QCOMPARE(disk.entries(), QStringList{QStringLiteral("نسخه.bin")});
 }
 
@@ -194,6 +182,7 @@ void TestWholeFile::pdfOnFullDisk()
         error = e.text();
     }
     QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
     QCOMPARE(disk.entries(), QStringList{QStringLiteral("filler")});
 }
 

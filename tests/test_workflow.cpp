@@ -9,8 +9,10 @@
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
 #include "ui/merge/mergefrm.h"
+#include "ui/merge/mergeprogress.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +88,7 @@ private slots:
     void mergeRefusesOtherSchoolYearAndStrangeFiles();
     void failedMergeChangesNothing();
     void mergeCommandAsksAndBacksUp();
+    void mergeCommandStopsFromItsProgressWindow();
 };
 
 void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
@@ -290,6 +293,54 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     mainfrm->mergebtn->click();
     QVERIFY(cancel.waitFinished());
     QCOMPARE(dump(), before);
+    destroyForms();
+}
+
+// A long merge shows what it does with a stop button; the button stops it and the store stays as
+// it was, and the same merge let run afterwards goes through.
+void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
+{
+    Recorder rec;
+    TempStore here;
+    here.openWithFixture();
+    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    store::close();
+    TempStore there;
+    QFile::copy(here.file(), there.file());
+    onFile(there.file(),
+           {setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+                           "insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")});
+    store::setPath(here.file());
+    createForms();
+    mainfrm->show();
+    mainfrm->mergeprogress = new Tmergeprogressfrm(mainfrm);
+    mainfrm->mergeprogress->showAfterMs = 0;
+    const QString before = dump();
+
+    rec.fileNames << there.file();
+    QString stage;
+    ModalDriver drive;
+    drive.when(QStringLiteral("mergeprogressfrm"), [&stage](QWidget*) {
+        stage = mainfrm->mergeprogress->stageLabel->text();
+        mainfrm->mergeprogress->Abortbtn->click();
+    });
+    mainfrm->mergebtn->click();
+    QVERIFY(drive.finished());
+    QVERIFY2(!stage.isEmpty(), "the window said nothing of the work");
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY2(rec.messages.first().contains(QStringLiteral("متوقف")), qPrintable(rec.messages.first()));
+    QCOMPARE(dump(), before);
+    QVERIFY(!mainfrm->mergeprogress->isVisible());
+
+    rec.fileNames << there.file();
+    mainfrm->mergebtn->click();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 2);
+    QVERIFY2(rec.messages.at(1).contains(QStringLiteral("ادغام انجام شد")), qPrintable(rec.messages.at(1)));
+    QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0000|تازه|||"));
+    QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 200000);
     destroyForms();
 }
 

@@ -4,6 +4,7 @@
 // and the small acts a user performs on them.
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -43,11 +44,6 @@ public:
     TempStore store;
     Recorder recorder;
 };
-
-inline QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The texts of one grid column over the rows shown, in grid order.
 inline QStringList columnTexts(DBGrid* grid, const QString& field)

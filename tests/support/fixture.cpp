@@ -3,6 +3,7 @@
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
+#include "support/basics.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -10,13 +11,9 @@
 namespace fixture {
 
 namespace {
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 QString q(const char* s)
 {
-    return sql::quote(u(s));
+    return sql::quote(u8(s));
 }
 } // namespace
 
@@ -52,7 +49,7 @@ QList<Pupil> pupilsOf(int classCode)
             out << p;
     QCollator coll(QLocale(QLocale::Persian, QLocale::Iran));
     std::sort(out.begin(), out.end(), [&coll](const Pupil& a, const Pupil& b) {
-        return coll.compare(u(a.lastName), u(b.lastName)) < 0;
+        return coll.compare(u8(a.lastName), u8(b.lastName)) < 0;
     });
     return out;
 }
@@ -89,14 +86,14 @@ void build()
         store::exec(QStringLiteral("insert into ClassGroups values (96, 1, %1, %2, %3, %4, %5)")
                         .arg(school)
                         .arg(c.code)
-                        .arg(sql::quote(u(c.name)))
+                        .arg(sql::quote(u8(c.name)))
                         .arg(c.teacher)
                         .arg(c.grade));
     for (const Course& c : courses()) {
         store::exec(QStringLiteral("insert into Courses values (%1, %2, %3)")
                         .arg(c.grade)
                         .arg(c.code)
-                        .arg(sql::quote(u(c.name))));
+                        .arg(sql::quote(u8(c.name))));
         store::exec(QStringLiteral("insert into CourseTopics values (%1, %2, %3)")
                         .arg(c.grade)
                         .arg(c.code)
@@ -105,7 +102,7 @@ void build()
     for (const Pupil& p : pupils()) {
         store::exec(QStringLiteral("insert into Students values (%1, %2, %3, %4, %5, %6, %7, %8)")
                         .arg(p.code)
-                        .arg(sql::quote(u(p.firstName)), sql::quote(u(p.lastName)),
+                        .arg(sql::quote(u8(p.firstName)), sql::quote(u8(p.lastName)),
                              sql::quote(QStringLiteral("00%1").arg(p.code * 7)), q("محمد"), q("اراک"),
                              sql::quote(QStringLiteral("1388/02/15")), q("اراک")));
         const int grade = p.classCode == ClassA ? GradeA : GradeB;

@@ -20,6 +20,11 @@ void Recorder::message(QWidget*, const QString& text)
     messages << text;
 }
 
+void Recorder::notice(QWidget*, const QString& text)
+{
+    notices << text;
+}
+
 bool Recorder::question(QWidget*, const QString& text)
 {
     questions << text;

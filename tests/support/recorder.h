@@ -13,6 +13,7 @@ public:
 
     QStringList errors;
     QStringList messages;
+    QStringList notices;
     QStringList questions;
     QList<bool> answers;
     QStringList fileNames;
@@ -22,6 +23,7 @@ public:
 
     void error(QWidget* parent, const QString& text) override;
     void message(QWidget* parent, const QString& text) override;
+    void notice(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
     Unsaved unsaved(QWidget* parent, const QString& text) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,

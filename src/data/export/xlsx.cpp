@@ -1,6 +1,7 @@
 #include "data/export/xlsx.h"
 
 #include "data/common/apperror.h"
+#include "data/common/grade.h"
 #include "data/common/wholefile.h"
 #include "data/overview/school.h"
 
@@ -198,11 +199,11 @@ void writeSchool(const QString& path, int exam)
             book.sheet(QStringLiteral("تکمیل مدرسه"), completionHeaders(), {10, 10, 20, 10, 13, 10, 12});
         for (int r = 0; r < classes.size(); ++r) {
             const overview::ClassCompletion& c = classes.at(r);
-            const QString grade = overview::gradeName(c.grade);
-            if (grade.isEmpty())
+            const QString gradeName = grade::name(c.grade);
+            if (gradeName.isEmpty())
                 book.number(s, r + 1, 0, c.grade);
             else
-                book.text(s, r + 1, 0, grade);
+                book.text(s, r + 1, 0, gradeName);
             book.number(s, r + 1, 1, c.classCode);
             book.text(s, r + 1, 2, c.className);
             book.number(s, r + 1, 3, c.rows);

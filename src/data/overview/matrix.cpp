@@ -217,10 +217,11 @@ bool ClassMatrix::sameShape(const ClassMatrix& other) const
 
 QString matrixStatement(int exam, int grade, int classCode)
 {
-    QString where = QStringLiteral(" where T1.exammodel = ") + sql::code(exam);
-    if (classCode != 0)
-        where += QStringLiteral(" and T1.GradeId = ") + sql::code(grade) +
-                 QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode);
+    // The whole school when no class is named.
+    const QString where =
+        classCode == 0 ? QStringLiteral(" where T1.exammodel = %1").arg(sql::code(exam))
+                       : QStringLiteral(" where T1.exammodel = %1 and T1.GradeId = %2 and T1.ClassCode = %3")
+                             .arg(sql::code(exam), sql::code(grade), sql::code(classCode));
     return sql::lines({
         QStringLiteral(
             " select T1.GradeId, T1.ClassCode, T1.StudentCode, S2.FirstName, S2.LastName, T1.CourseCode, C2.CourseName, (select min(R3.Radif) from courseradif R3 where R3.GradeId = T1.GradeId and R3.CourseCode = T1.CourseCode), "),

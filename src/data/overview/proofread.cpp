@@ -46,6 +46,11 @@ QString field(int slot)
 
 } // namespace
 
+int sentenceWidth()
+{
+    return schema::width(QStringLiteral("TosifiScore"), field(0));
+}
+
 QList<SentenceGroup> usedSentences(const ClassMatrix& m)
 {
     QList<SentenceGroup> out;
@@ -114,16 +119,14 @@ QString changeStatement(const ClassMatrix& m, const Change& c)
     const Cell& cell = m.at(c.use.pupil, c.use.course);
     const QString f = field(c.use.slot);
     return sql::lines({
-        QStringLiteral(" update TosifiScore set ") + f + QStringLiteral(" = ") + sql::quote(c.after),
-        QStringLiteral(" where TimeYear = ") + sql::code(cell.key.timeYear) +
-            QStringLiteral(" and TimeDore = ") + sql::code(cell.key.timeDore) +
-            QStringLiteral(" and SchoolCode = ") + sql::code(cell.key.schoolCode),
-        QStringLiteral(" and GradeId = ") + sql::code(m.grade) + QStringLiteral(" and ClassCode = ") +
-            sql::code(m.classCode) + QStringLiteral(" and CourseCode = ") +
-            sql::code(m.courses.at(c.use.course).code) + QStringLiteral(" and StudentCode = ") +
-            sql::code(m.pupils.at(c.use.pupil).code) + QStringLiteral(" and exammodel = ") +
-            sql::code(m.exam),
-        QStringLiteral(" and ") + f + QStringLiteral(" = ") + sql::quote(c.before),
+        QStringLiteral(" update TosifiScore set %1 = %2").arg(f, sql::quote(c.after)),
+        QStringLiteral(" where TimeYear = %1 and TimeDore = %2 and SchoolCode = %3")
+            .arg(sql::code(cell.key.timeYear), sql::code(cell.key.timeDore), sql::code(cell.key.schoolCode)),
+        QStringLiteral(
+            " and GradeId = %1 and ClassCode = %2 and CourseCode = %3 and StudentCode = %4 and exammodel = %5")
+            .arg(sql::code(m.grade), sql::code(m.classCode), sql::code(m.courses.at(c.use.course).code),
+                 sql::code(m.pupils.at(c.use.pupil).code), sql::code(m.exam)),
+        QStringLiteral(" and %1 = %2").arg(f, sql::quote(c.before)),
     });
 }
 
@@ -132,9 +135,9 @@ QString catalogueRowsStatement(int grade, const QList<int>& courses)
     QStringList codes;
     for (int c : courses)
         codes << sql::code(c);
-    return QStringLiteral(" select rowid, CourseCode, Tosifi from TosifiTbl where Gradeid = ") +
-           sql::code(grade) + QStringLiteral(" and CourseCode in (") + codes.join(QLatin1Char(',')) +
-           QStringLiteral(") order by rowid ");
+    return QStringLiteral(
+               " select rowid, CourseCode, Tosifi from TosifiTbl where Gradeid = %1 and CourseCode in (%2) order by rowid ")
+        .arg(sql::code(grade), codes.join(QLatin1Char(',')));
 }
 
 QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const QList<Change>& changes)
@@ -162,8 +165,8 @@ QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const Q
 
 QString catalogueStatement(qint64 rowid, const QString& after)
 {
-    return QStringLiteral(" update TosifiTbl set Tosifi = ") + sql::quote(after) +
-           QStringLiteral(" where rowid = ") + sql::code(rowid);
+    return QStringLiteral(" update TosifiTbl set Tosifi = %1 where rowid = %2")
+        .arg(sql::quote(after), sql::code(rowid));
 }
 
 void checkLengths(const ClassMatrix& m, const QList<Change>& changes)
@@ -176,7 +179,7 @@ void checkLengths(const ClassMatrix& m, const QList<Change>& changes)
                     .arg(c.use.slot + 1)
                     .arg(m.pupils.at(c.use.pupil).name(), m.courses.at(c.use.course).name)
                     .arg(c.after.size())
-                    .arg(SentenceWidth));
+                    .arg(sentenceWidth()));
 }
 
 ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)

@@ -10,7 +10,8 @@
 // one correction carried through every row that holds it.
 namespace overview {
 
-inline constexpr int SentenceWidth = 100; // the sentence columns' width
+// The sentence columns' width, from the table layout.
+int sentenceWidth();
 
 struct SentenceUse {
     int pupil = 0;  // index into the matrix's pupils
@@ -35,7 +36,7 @@ struct Change {
     SentenceUse use;
     QString before;
     QString after;
-    bool tooLong() const { return after.size() > SentenceWidth; }
+    bool tooLong() const { return after.size() > sentenceWidth(); }
 };
 
 // The sentences of the class that find changes, in matrix order; none for an empty find.

@@ -9,26 +9,6 @@
 
 namespace overview {
 
-QString gradeName(int grade)
-{
-    switch (grade) {
-    case 1:
-        return QStringLiteral("اول");
-    case 2:
-        return QStringLiteral("دوم");
-    case 4:
-        return QStringLiteral("سوم");
-    case 8:
-        return QStringLiteral("چهارم");
-    case 16:
-        return QStringLiteral("پنجم");
-    case 32:
-        return QStringLiteral("ششم");
-    default:
-        return QString();
-    }
-}
-
 QString schoolLevelsStatement(int exam)
 {
     // The level of a row is its highest tick, as in the class matrix.

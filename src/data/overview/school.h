@@ -8,8 +8,6 @@
 // The head's view of the whole school for one exam turn.
 namespace overview {
 
-QString gradeName(int grade);
-
 // The levels of one course over every class of its grade.
 struct CourseLevels {
     int grade = 0;

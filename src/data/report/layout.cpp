@@ -5,6 +5,7 @@
 #include "data/store/sqltext.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace report {
 
@@ -242,7 +243,10 @@ PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
     p.style = object;
     p.rect = object.rect.translated(bandOrigin);
     if (object.kind == ObjectKind::Text) {
+        // A field reference is Latin inside a right-to-left box: isolated, it reads as it is written.
+        static const QRegularExpression reference(QStringLiteral("(\\[[^\\]]*\\])"));
         p.text = object.text;
+        p.text.replace(reference, QStringLiteral("\u2066\\1\u2069"));
         if (!p.text.isEmpty())
             p.block = prepareText(p.text, object, textBox(object, p.rect).width());
     }

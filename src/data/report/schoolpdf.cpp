@@ -3,6 +3,7 @@
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
 #include "data/common/grade.h"
+#include "data/common/persiantext.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
@@ -49,7 +50,7 @@ QString SchoolResult::text() const
     QStringList lines;
     lines << (aborted ? QStringLiteral("ساخت فایل ها متوقف شد.")
                       : QStringLiteral("فایل های همه کلاس ها ساخته شد."));
-    lines << QStringLiteral("%1 فایل ساخته شد.").arg(written.size());
+    lines << QStringLiteral("%1 فایل ساخته شد.").arg(persian::number(written.size()));
     if (!skipped.isEmpty())
         lines
             << QStringLiteral("کلاس های بدون ردیف برای این نوبت: %1").arg(skipped.join(QStringLiteral("، ")));

@@ -1,20 +1,113 @@
 #include "data/store/merge.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqlitefile.h"
 #include "data/store/sqltext.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace merge {
 
+// A private copy of the teacher's file, made while the file was read-locked (or, with a journal
+// left by a crash, together with that journal, so that SQLite rolls the copy back and not theirs).
+class TeacherCopy {
+public:
+    QTemporaryDir dir;
+    QString path() const { return QDir(dir.path()).filePath(QStringLiteral("teacher.abs")); }
+};
+
 namespace {
+
+const int SampleCount = 5;
+
+// The columns read from each table of the teacher's file.
+const QList<std::pair<QString, QStringList>>& readColumns()
+{
+    static const QList<std::pair<QString, QStringList>> t = {
+        {QStringLiteral("Schools"), {QStringLiteral("SchoolCode"), QStringLiteral("SchoolName")}},
+        {QStringLiteral("Times"), {QStringLiteral("TimeYear"), QStringLiteral("TimeDore")}},
+        {QStringLiteral("TosifiScore"),
+         {QStringLiteral("TimeYear"), QStringLiteral("TimeDore"), QStringLiteral("SchoolCode"),
+          QStringLiteral("GradeId"), QStringLiteral("ClassCode"), QStringLiteral("CourseCode"),
+          QStringLiteral("StudentCode"), QStringLiteral("exammodel"), QStringLiteral("Val1"),
+          QStringLiteral("Val2"), QStringLiteral("Val3"), QStringLiteral("Val4"), QStringLiteral("Tosifi1"),
+          QStringLiteral("Tosifi2"), QStringLiteral("Tosifi3"), QStringLiteral("Tosifi4")}},
+        {QStringLiteral("TosifiTbl"),
+         {QStringLiteral("Gradeid"), QStringLiteral("CourseCode"), QStringLiteral("Tosifi")}},
+    };
+    return t;
+}
+
+// Asks the caller's keepGoing during long statements (SQLite's progress handler) and between rows.
+class Watch {
+public:
+    explicit Watch(const KeepGoing& keepGoing) : m_keepGoing(keepGoing)
+    {
+        s_current = this;
+        if (m_keepGoing)
+            sqlite3_progress_handler(store::sqliteHandle(store::db()), 20000, &Watch::onProgress, this);
+    }
+    ~Watch()
+    {
+        if (m_keepGoing)
+            sqlite3_progress_handler(store::sqliteHandle(store::db()), 0, nullptr, nullptr);
+        s_current = nullptr;
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // The last question: a commit that follows is not interrupted half-way.
+    void release()
+    {
+        check();
+        if (m_keepGoing)
+            sqlite3_progress_handler(store::sqliteHandle(store::db()), 0, nullptr, nullptr);
+    }
+    static void check()
+    {
+        if (s_current && s_current->m_keepGoing && !s_current->ask())
+            s_current->stop();
+    }
+    // A failed statement: stopped, or the engine's own failure.
+    static void failed(const QSqlError& error)
+    {
+        if (s_current && s_current->m_stopped)
+            s_current->stop();
+        throw AppError(store::errorText(error));
+    }
+
+private:
+    // The rollback that follows must not be interrupted in its turn.
+    [[noreturn]] void stop()
+    {
+        sqlite3_progress_handler(store::sqliteHandle(store::db()), 0, nullptr, nullptr);
+        throw Stopped(QStringLiteral("ادغام متوقف شد؛ فایل اطلاعات دست نخورد."));
+    }
+    bool ask()
+    {
+        if (!m_stopped && !m_keepGoing())
+            m_stopped = true;
+        return !m_stopped;
+    }
+    static int onProgress(void* self) { return static_cast<Watch*>(self)->ask() ? 0 : 1; }
+
+    KeepGoing m_keepGoing;
+    bool m_stopped = false;
+    static inline Watch* s_current = nullptr;
+};
 
 QString keyJoin(const QString& a, const QString& b)
 {
@@ -42,66 +135,286 @@ QString same(const QString& a, const QString& b)
     return QStringLiteral("(") + parts.join(QStringLiteral(" and ")) + QStringLiteral(")");
 }
 
+// Why a row of the teacher's score table cannot be taken, as a number (0: it can), in the order
+// the checks are made: keys, level values, levels ticked, sentence values.
+QString rowFault(const QString& t)
+{
+    QStringList keys, levels, ticked, sentences;
+    for (const QString& k : schema::scoreKeyFields())
+        keys << QStringLiteral("typeof(%1.%2)='integer'").arg(t, k);
+    for (int i = 1; i <= 4; ++i) {
+        levels << QStringLiteral("(%1.Val%2 is null or (typeof(%1.Val%2)='integer' and %1.Val%2 in (0,1)))")
+                      .arg(t)
+                      .arg(i);
+        ticked << QStringLiteral("coalesce(%1.Val%2,0)").arg(t).arg(i);
+        sentences << QStringLiteral(
+                         "(%1.Tosifi%2 is null or (typeof(%1.Tosifi%2)='text' and length(%1.Tosifi%2)<=100))")
+                         .arg(t)
+                         .arg(i);
+    }
+    return QStringLiteral(
+               "(case when not (%1) then 1 when not (%2) then 2 when %3 > 1 then 3 when not (%4) then 4 else 0 end)")
+        .arg(keys.join(QStringLiteral(" and ")), levels.join(QStringLiteral(" and ")),
+             ticked.join(QStringLiteral(" + ")), sentences.join(QStringLiteral(" and ")));
+}
+
+QString faultText(int fault)
+{
+    switch (fault) {
+    case 1:
+        return QStringLiteral("کد ردیف خالی یا نادرست است");
+    case 2:
+        return QStringLiteral("مقدار سطح نادرست است");
+    case 3:
+        return QStringLiteral("بیش از یک سطح علامت خورده است");
+    case 4:
+        return QStringLiteral("جمله توصیفی بیش از 100 نویسه دارد یا متن نیست");
+    default:
+        return QStringLiteral("جمله توصیفی نویسه نامعتبر دارد");
+    }
+}
+
+// A text the input fields would have taken: within the column's width, every character storable.
+bool typeable(const QString& text)
+{
+    if (text.size() > 100 || text.contains(QChar(0)))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!sql::storableAt(text, i))
+            return false;
+    return true;
+}
+
+// The same for the bytes SQLite holds: they must be UTF-8 that reads back as it is (a reading
+// through the driver would have turned a stray byte or a noncharacter into U+FFFD unseen).
+bool typeable(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return text.toUtf8() == utf8 && typeable(text);
+}
+
 QSqlQuery run(const QString& statement)
 {
+    Watch::check();
     QSqlQuery q(store::db());
     q.setForwardOnly(true);
     if (!q.exec(statement))
-        throw AppError(store::errorText(q.lastError()));
+        Watch::failed(q.lastError());
     return q;
 }
 
-// Attaches the other file as "other" for the life of the object.
+// The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
+bool step(QSqlQuery& q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        Watch::failed(q.lastError());
+    return false;
+}
+
+// Attaches the checked copy as "other" for the life of the object, with the schema untrusted.
 class Attached {
 public:
     explicit Attached(const QString& path)
     {
         QSqlQuery q(store::db());
+        if (q.exec(QStringLiteral("PRAGMA trusted_schema")) && q.next())
+            m_trusted = q.value(0).toInt();
+        q.exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         q.prepare(QStringLiteral("attach database ? as other"));
         q.addBindValue(path);
         if (!q.exec())
-            throw AppError(
-                QStringLiteral("فایل «%1» باز نشد: %2").arg(path, store::errorText(q.lastError())));
+            throw AppError(QStringLiteral("فایل «%1» باز نشد: %2")
+                               .arg(QDir::toNativeSeparators(path), store::errorText(q.lastError())));
     }
     ~Attached()
     {
         QSqlQuery q(store::db());
         q.exec(QStringLiteral("detach database other"));
+        q.exec(QStringLiteral("PRAGMA trusted_schema=%1").arg(m_trusted));
     }
-};
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
 
-bool otherHas(const QString& table)
-{
-    QSqlQuery q(store::db());
-    q.prepare(
-        QStringLiteral("select 1 from other.sqlite_master where type='table' and name = ? collate nocase"));
-    q.addBindValue(table);
-    return q.exec() && q.next();
-}
+private:
+    int m_trusted = 1;
+};
 
 QStringList pairs(const QString& statement)
 {
     QStringList out;
     QSqlQuery q = run(statement);
-    while (q.next())
+    while (step(q))
         out << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
     out.sort();
     return out;
 }
 
+QString notOurs()
+{
+    return QStringLiteral("فایل انتخاب شده اطلاعات استخراج شده Kestrova را ندارد.");
+}
+
+// Copies the teacher's file into a folder of our own without writing it: read-locked while the
+// bytes are copied, so that no other program's write is caught half-way. A journal left by a
+// crash goes with it. Returns a refusal, empty when the copy is made.
+QString copyTeacherFile(const QString& otherPath, TeacherCopy& copy)
+{
+    const QString shown = QDir::toNativeSeparators(otherPath);
+    if (!QFileInfo(otherPath).isFile())
+        return QStringLiteral("فایل «%1» پیدا نشد.").arg(shown);
+    bool copied = false;
+    try {
+        store::SqliteFile f(otherPath, store::SqliteFile::ReadOnly);
+        if (sqlite3_exec(f.handle(), "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                         nullptr) == SQLITE_OK) {
+            copied = QFile::copy(otherPath, copy.path());
+            sqlite3_exec(f.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        } else if ((f.errorCode() & 0xff) == SQLITE_BUSY) {
+            return QStringLiteral(
+                       "فایل «%1» در دست برنامه دیگری است؛ آن برنامه را ببندید و دوباره ادغام کنید.")
+                .arg(shown);
+        } else if ((f.errorCode() & 0xff) == SQLITE_NOTADB || (f.errorCode() & 0xff) == SQLITE_CORRUPT) {
+            return notOurs();
+        }
+    } catch (const AppError& e) {
+        return e.text();
+    }
+    if (!copied) {
+        // A journal (or log) left by a crash: SQLite must roll the file back before reading it,
+        // which it may do only in our copy.
+        QFile::remove(copy.path());
+        if (!QFile::copy(otherPath, copy.path()))
+            return QStringLiteral("فایل «%1» خوانده نشد.").arg(shown);
+        for (const char* suffix : {"-journal", "-wal"})
+            if (QFileInfo::exists(otherPath + QLatin1String(suffix)) &&
+                !QFile::copy(otherPath + QLatin1String(suffix), copy.path() + QLatin1String(suffix)))
+                return QStringLiteral("فایل «%1» خوانده نشد.").arg(shown);
+    }
+    // A copy of a read-only file is read-only too, and SQLite could not roll a journal back in it.
+    for (const char* suffix : {"", "-journal", "-wal"})
+        if (QFileInfo::exists(copy.path() + QLatin1String(suffix)))
+            QFile::setPermissions(copy.path() + QLatin1String(suffix), QFile::ReadOwner | QFile::WriteOwner);
+    return QString();
+}
+
+// The copy's schema, before any of its rows is read: the tables read are tables (not views or
+// virtual tables) with the columns read, none of them computed; no trigger or view anywhere; no
+// index on an expression. Returns a refusal, empty when the schema is sound.
+QString schemaRefusal(const QString& copyPath)
+{
+    try {
+        store::SqliteFile f(copyPath, store::SqliteFile::ReadWrite);
+        f.exec(QStringLiteral("PRAGMA query_only=ON"));
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(f.handle(), "select type, name, tbl_name, coalesce(sql,'') from sqlite_master",
+                               -1, &st, nullptr) != SQLITE_OK)
+            return notOurs();
+        QHash<QString, QString> typeOf; // lower-case name -> type
+        QHash<QString, QString> sqlOf;
+        QStringList indexes;
+        QString strange;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const QString table =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            const QString sqlText =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            if (type == QLatin1String("trigger") || type == QLatin1String("view"))
+                strange = name;
+            if (type == QLatin1String("index"))
+                indexes << name;
+            typeOf.insert(name.toLower(), type);
+            sqlOf.insert(name.toLower(), sqlText);
+            Q_UNUSED(table);
+        }
+        sqlite3_finalize(st);
+        for (const auto& [table, columns] : readColumns()) {
+            const QString key = table.toLower();
+            if (!typeOf.contains(key))
+                return notOurs();
+            if (typeOf.value(key) != QLatin1String("table") ||
+                sqlOf.value(key).simplified().startsWith(QLatin1String("CREATE VIRTUAL"),
+                                                         Qt::CaseInsensitive))
+                return QStringLiteral(
+                           "در فایل انتخاب شده «%1» یک جدول ساده نیست (نما یا جدول مجازی) و ادغام نمی شود.")
+                    .arg(table);
+        }
+        if (!strange.isEmpty())
+            return QStringLiteral(
+                       "فایل انتخاب شده دستور خودکار (تریگر یا نما) «%1» دارد که این برنامه نمی سازد و ادغام نمی شود.")
+                .arg(strange);
+        for (const auto& [table, columns] : readColumns()) {
+            QSet<QString> plain;
+            sqlite3_stmt* info = nullptr;
+            const QByteArray pragma = QStringLiteral("select name, hidden from pragma_table_xinfo(%1)")
+                                          .arg(sql::quote(table))
+                                          .toUtf8();
+            if (sqlite3_prepare_v2(f.handle(), pragma.constData(), -1, &info, nullptr) != SQLITE_OK)
+                return notOurs();
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const QString name =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toLower();
+                if (sqlite3_column_int(info, 1) != 0) {
+                    sqlite3_finalize(info);
+                    return QStringLiteral(
+                               "ستون «%1» جدول «%2» در فایل انتخاب شده ستون محاسبه شده است و ادغام نمی شود.")
+                        .arg(name, table);
+                }
+                // Such a name would hide the row id by which rows are marked and paired.
+                if (name == QLatin1String("rowid") || name == QLatin1String("oid") ||
+                    name == QLatin1String("_rowid_")) {
+                    sqlite3_finalize(info);
+                    return QStringLiteral(
+                               "ستون «%1» جدول «%2» در فایل انتخاب شده نام نادرستی دارد و ادغام نمی شود.")
+                        .arg(name, table);
+                }
+                plain.insert(name);
+            }
+            sqlite3_finalize(info);
+            // A table without row ids (WITHOUT ROWID) is not one this program makes.
+            sqlite3_stmt* rowid = nullptr;
+            const QByteArray probe = QStringLiteral("select rowid from \"%1\" limit 0").arg(table).toUtf8();
+            const bool hasRowid =
+                sqlite3_prepare_v2(f.handle(), probe.constData(), -1, &rowid, nullptr) == SQLITE_OK;
+            sqlite3_finalize(rowid);
+            if (!hasRowid)
+                return QStringLiteral(
+                           "در فایل انتخاب شده «%1» یک جدول ساده نیست (جدول بدون شماره ردیف) و ادغام نمی شود.")
+                    .arg(table);
+            for (const QString& c : columns)
+                if (!plain.contains(c.toLower()))
+                    return QStringLiteral("جدول «%1» در فایل انتخاب شده ستون «%2» را ندارد و ادغام نمی شود.")
+                        .arg(table, c);
+        }
+        for (const QString& index : indexes) {
+            const QString s = sqlOf.value(index.toLower());
+            if (s.isEmpty())
+                continue; // made by a UNIQUE or PRIMARY KEY constraint: plain columns
+            const QVariant expression =
+                f.scalar(QStringLiteral("select count(*) from pragma_index_xinfo(%1) where cid = -2")
+                             .arg(sql::quote(index)));
+            if (expression.toInt() > 0 || s.contains(QLatin1String(" where "), Qt::CaseInsensitive))
+                return QStringLiteral("فهرست «%1» در فایل انتخاب شده بر پایه عبارت است و ادغام نمی شود.")
+                    .arg(index);
+        }
+    } catch (const AppError&) {
+        return notOurs();
+    }
+    return QString();
+}
+
 QString refusalFor(const QString& otherPath)
 {
-    if (QFileInfo(otherPath).canonicalFilePath() == QFileInfo(store::path()).canonicalFilePath())
-        return QStringLiteral("این فایل همان فایل اطلاعات همین برنامه است.");
-    for (const char* t : {"Schools", "Times", "TosifiScore", "TosifiTbl"})
-        if (!otherHas(QString::fromLatin1(t)))
-            return QStringLiteral("فایل انتخاب شده اطلاعات استخراج شده Kestrova را ندارد.");
     if (pairs(QStringLiteral("select SchoolCode, SchoolName from main.Schools")) !=
         pairs(QStringLiteral("select SchoolCode, SchoolName from other.Schools")))
         return QStringLiteral("فایل انتخاب شده از مدرسه دیگری است و ادغام نمی شود.");
     if (pairs(QStringLiteral("select TimeYear, TimeDore from main.Times")) !=
         pairs(QStringLiteral("select TimeYear, TimeDore from other.Times")))
         return QStringLiteral("فایل انتخاب شده از سال تحصیلی دیگری است و ادغام نمی شود.");
+    Q_UNUSED(otherPath);
     return QString();
 }
 
@@ -115,24 +428,63 @@ Entry entryAt(const QSqlQuery& q, int first)
     return e;
 }
 
+// Names of pupils and courses of this store, for the lists the user reads.
+class Names {
+public:
+    Names()
+    {
+        pupil.prepare(QStringLiteral("select FirstName, LastName from main.Students where StudentCode = ?"));
+        course.prepare(
+            QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
+    }
+    // First name, last name; empty when the pupil is not in this store.
+    std::pair<QString, QString> of(const QVariant& code)
+    {
+        pupil.addBindValue(code);
+        if (pupil.exec() && pupil.next())
+            return {pupil.value(0).toString(), pupil.value(1).toString()};
+        return {};
+    }
+    QString pupilName(const QVariant& code)
+    {
+        const auto [first, last] = of(code);
+        return first.isEmpty() && last.isEmpty() ? shown(code) : first + QLatin1Char(' ') + last;
+    }
+    QString courseName(const QVariant& code, const QVariant& grade)
+    {
+        course.addBindValue(code);
+        course.addBindValue(grade);
+        return course.exec() && course.next() ? course.value(0).toString() : shown(code);
+    }
+    static QString shown(const QVariant& v)
+    {
+        return v.isNull() ? QStringLiteral("(خالی)") : v.toString().left(20);
+    }
+    // "pupil، course، turn n"
+    QString row(const QVariant& pupilCode, const QVariant& courseCode, const QVariant& grade,
+                const QVariant& exam)
+    {
+        return QStringLiteral("%1، %2، نوبت %3")
+            .arg(pupilName(pupilCode), courseName(courseCode, grade), shown(exam));
+    }
+
+private:
+    QSqlQuery pupil{store::db()};
+    QSqlQuery course{store::db()};
+};
+
 void nameConflicts(QList<Conflict>& conflicts)
 {
-    QSqlQuery pupil(store::db());
-    pupil.prepare(QStringLiteral("select FirstName, LastName from main.Students where StudentCode = ?"));
-    QSqlQuery course(store::db());
-    course.prepare(
-        QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
+    Names names;
     for (Conflict& c : conflicts) {
-        pupil.addBindValue(c.key[6]);
-        if (pupil.exec() && pupil.next()) {
-            c.pupil = pupil.value(0).toString() + QLatin1Char(' ') + pupil.value(1).toString();
-            c.sortName = pupil.value(1).toString() + QLatin1Char(' ') + pupil.value(0).toString();
+        const auto [first, last] = names.of(c.key[6]);
+        if (!first.isEmpty() || !last.isEmpty()) {
+            c.pupil = first + QLatin1Char(' ') + last;
+            c.sortName = last + QLatin1Char(' ') + first;
         } else {
             c.pupil = QString::number(c.key[6]);
         }
-        course.addBindValue(c.key[5]);
-        course.addBindValue(c.key[3]);
-        c.course = course.exec() && course.next() ? course.value(0).toString() : QString::number(c.key[5]);
+        c.course = names.courseName(c.key[5], c.key[3]);
     }
 }
 
@@ -141,6 +493,109 @@ QString entryColumns(const QString& t)
     return QStringLiteral(
                "%1.Val1, %1.Val2, %1.Val3, %1.Val4, %1.Tosifi1, %1.Tosifi2, %1.Tosifi3, %1.Tosifi4")
         .arg(t);
+}
+
+// Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
+// values): refused by name, as the merge cannot know which of them the teacher meant.
+QString duplicateRefusal()
+{
+    const QString list = schema::scoreKeyFields().join(QStringLiteral(", "));
+    QSqlQuery q = run(
+        QStringLiteral(
+            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 <> 1 group by %2 having count(*) > 1")
+            .arg(rowFault(QStringLiteral("TosifiScore")), list));
+    Names names;
+    QStringList shown;
+    int groups = 0;
+    while (step(q)) {
+        if (++groups <= SampleCount)
+            shown << QStringLiteral("- %1 (%2 ردیف)")
+                         .arg(names.row(q.value(0), q.value(1), q.value(2), q.value(3)))
+                         .arg(q.value(4).toInt());
+    }
+    if (groups == 0)
+        return QString();
+    return QStringLiteral(
+               "در فایل انتخاب شده برای %1 دانش آموز، درس و نوبت بیش از یک ردیف هست و ادغام نمی شود:\n%2")
+        .arg(groups)
+        .arg(shown.join(QLatin1Char('\n')));
+}
+
+// Marks the teacher's score rows that fail the checks (in temp.merge_bad, by row id) and counts them.
+void refuseUnsoundRows(Plan& plan)
+{
+    run(QStringLiteral("create temp table if not exists merge_bad (there integer primary key)"));
+    run(QStringLiteral("delete from temp.merge_bad"));
+    QSqlQuery add(store::db());
+    add.prepare(QStringLiteral("insert into temp.merge_bad values (?)"));
+    Names names;
+    const auto refuse = [&](const QSqlQuery& q, int fault) {
+        add.addBindValue(q.value(0));
+        if (!add.exec())
+            Watch::failed(add.lastError());
+        ++plan.refusedRows;
+        if (plan.refusedSamples.size() < SampleCount)
+            plan.refusedSamples << QStringLiteral("- %1: %2")
+                                       .arg(names.row(q.value(2), q.value(3), q.value(4), q.value(5)),
+                                            faultText(fault));
+    };
+    // Sentences that pass the width in characters are read and checked as the input fields would.
+    QSqlQuery q = run(
+        QStringLiteral(
+            "select o.rowid, %1, o.StudentCode, o.CourseCode, o.GradeId, o.exammodel, cast(o.Tosifi1 as blob), cast(o.Tosifi2 as blob), cast(o.Tosifi3 as blob), cast(o.Tosifi4 as blob) from other.TosifiScore o where %1 <> 0 or o.Tosifi1 <> '' or o.Tosifi2 <> '' or o.Tosifi3 <> '' or o.Tosifi4 <> ''")
+            .arg(rowFault(QStringLiteral("o"))));
+    int n = 0;
+    while (step(q)) {
+        if (++n % 500 == 0)
+            Watch::check();
+        const int fault = q.value(1).toInt();
+        if (fault != 0) {
+            refuse(q, fault);
+            continue;
+        }
+        for (int i = 6; i < 10; ++i)
+            if (!typeable(q.value(i).toByteArray())) {
+                refuse(q, 5);
+                break;
+            }
+    }
+}
+
+// The teacher's catalogue lines that are complete, sound and missing here.
+void collectSentences(Plan& plan)
+{
+    QSet<QString> here;
+    const auto keyOf = [](qint64 grade, qint64 course, const QString& text) {
+        return QStringLiteral("%1|%2|%3").arg(grade).arg(course).arg(text);
+    };
+    {
+        QSqlQuery q = run(QStringLiteral("select Gradeid, CourseCode, Tosifi from main.TosifiTbl"));
+        while (step(q))
+            here.insert(keyOf(q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()));
+    }
+    QSqlQuery q = run(QStringLiteral(
+        "select typeof(Gradeid)='integer' and typeof(CourseCode)='integer' and typeof(Tosifi)='text' and length(Tosifi) between 1 and 100, Gradeid, CourseCode, cast(Tosifi as blob) from other.TosifiTbl"));
+    int n = 0;
+    while (step(q)) {
+        if (++n % 500 == 0)
+            Watch::check();
+        const QByteArray bytes = q.value(0).toBool() ? q.value(3).toByteArray() : QByteArray();
+        const QString text = QString::fromUtf8(bytes);
+        if (!q.value(0).toBool() || !typeable(bytes) || text.trimmed().isEmpty()) {
+            ++plan.refusedSentences;
+            if (plan.refusedSamples.size() < SampleCount)
+                plan.refusedSamples << QStringLiteral("- جمله فهرست (پایه %1، درس %2): ناقص یا نادرست")
+                                           .arg(Names::shown(q.value(1)), Names::shown(q.value(2)));
+            continue;
+        }
+        const Sentence s{q.value(1).toLongLong(), q.value(2).toLongLong(), text};
+        const QString key = keyOf(s.grade, s.course, s.text);
+        if (here.contains(key))
+            continue;
+        here.insert(key);
+        plan.sentences << s;
+    }
+    plan.newSentences = int(plan.sentences.size());
 }
 
 } // namespace
@@ -162,24 +617,43 @@ QString Entry::describe() const
 
 QString Summary::text() const
 {
-    return QStringLiteral(
-               "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
-        .arg(taken)
-        .arg(skipped)
-        .arg(resolvedTheirs + keptOurs)
-        .arg(resolvedTheirs)
-        .arg(keptOurs)
-        .arg(sentencesAdded);
+    QString text =
+        QStringLiteral(
+            "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
+            .arg(persian::number(taken), persian::number(skipped), persian::number(resolvedTheirs + keptOurs),
+                 persian::number(resolvedTheirs), persian::number(keptOurs), persian::number(sentencesAdded));
+    if (refusedRows + refusedSentences > 0)
+        text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود و ادغام نشد:\n%3")
+                    .arg(persian::number(refusedRows), persian::number(refusedSentences),
+                         refusedSamples.join(QLatin1Char('\n')));
+    return text;
 }
 
-Plan analyse(const QString& otherPath)
+Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
 {
     Plan plan;
     plan.otherPath = otherPath;
-    Attached attached(otherPath);
-    plan.refusal = refusalFor(otherPath);
+    if (QFileInfo(otherPath).canonicalFilePath() == QFileInfo(store::path()).canonicalFilePath()) {
+        plan.refusal = QStringLiteral("این فایل همان فایل اطلاعات همین برنامه است.");
+        return plan;
+    }
+    Watch watch(keepGoing);
+    plan.copy = std::make_shared<TeacherCopy>();
+    if (!plan.copy->dir.isValid())
+        throw AppError(QStringLiteral("پوشه موقت برای خواندن فایل معلم ساخته نشد."));
+    plan.refusal = copyTeacherFile(otherPath, *plan.copy);
+    if (plan.refusal.isEmpty())
+        plan.refusal = schemaRefusal(plan.copy->path());
     if (!plan.refusal.isEmpty())
         return plan;
+    Watch::check();
+    Attached attached(plan.copy->path());
+    plan.refusal = refusalFor(otherPath);
+    if (plan.refusal.isEmpty())
+        plan.refusal = duplicateRefusal();
+    if (!plan.refusal.isEmpty())
+        return plan;
+    refuseUnsoundRows(plan);
 
     // One pass over the pairs: only rows with something entered there can change anything here.
     QStringList keys;
@@ -188,10 +662,10 @@ Plan analyse(const QString& otherPath)
     const QString t = QStringLiteral("t"), o = QStringLiteral("o");
     QSqlQuery q = run(
         QStringLiteral(
-            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7")
+            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid not in (select there from temp.merge_bad)")
             .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
                  blank(o), same(t, o)));
-    while (q.next()) {
+    while (step(q)) {
         if (q.value(2).toInt()) {
             plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
             continue;
@@ -209,8 +683,10 @@ Plan analyse(const QString& otherPath)
     plan.toTake = int(plan.take.size());
     {
         QSqlQuery n = run(QStringLiteral("select count(*) from other.TosifiScore"));
-        plan.skipped = (n.next() ? n.value(0).toInt() : 0) - plan.toTake - int(plan.conflicts.size());
+        plan.skipped =
+            (n.next() ? n.value(0).toInt() : 0) - plan.toTake - int(plan.conflicts.size()) - plan.refusedRows;
     }
+    run(QStringLiteral("drop table temp.merge_bad"));
     nameConflicts(plan.conflicts);
     QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
     std::sort(plan.conflicts.begin(), plan.conflicts.end(),
@@ -221,22 +697,25 @@ Plan analyse(const QString& otherPath)
                       return c < 0;
                   return std::tie(a.key[6], a.key[5], a.key[7]) < std::tie(b.key[6], b.key[5], b.key[7]);
               });
-    {
-        QSqlQuery q = run(QStringLiteral(
-            "select count(*) from (select distinct o.Gradeid, o.CourseCode, o.Tosifi from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi))"));
-        plan.newSentences = q.next() ? q.value(0).toInt() : 0;
-    }
+    collectSentences(plan);
+    Watch::check(); // a stop met in a name's lookup
     return plan;
 }
 
-Summary apply(const Plan& plan)
+Summary apply(const Plan& plan, const KeepGoing& keepGoing)
 {
     if (!plan.refusal.isEmpty())
         throw AppError(plan.refusal);
-    Attached attached(plan.otherPath);
+    if (!plan.copy)
+        throw AppError(QStringLiteral("فایل معلم پیش از ادغام خوانده نشده است."));
+    Watch watch(keepGoing);
+    Attached attached(plan.copy->path());
     Summary sum;
     sum.skipped = plan.skipped;
     sum.taken = int(plan.take.size());
+    sum.refusedRows = plan.refusedRows;
+    sum.refusedSentences = plan.refusedSentences;
+    sum.refusedSamples = plan.refusedSamples;
     {
         store::Transaction tx;
         run(QStringLiteral(
@@ -248,7 +727,7 @@ Summary apply(const Plan& plan)
             add.bindValue(0, here);
             add.bindValue(1, there);
             if (!add.exec())
-                throw AppError(store::errorText(add.lastError()));
+                Watch::failed(add.lastError());
         };
         for (const auto& [here, there] : plan.take)
             addRow(here, there);
@@ -261,14 +740,25 @@ Summary apply(const Plan& plan)
             }
         }
         // Row ids find the pairs at once; the keys are compared again so that a row id can never
-        // reach another score row.
+        // reach another score row. Every value was checked in analyse(); a blank level is false and a
+        // missing sentence empty, as the score window writes them.
         run(QStringLiteral(
-                "update main.TosifiScore as t set Val1 = o.Val1, Val2 = o.Val2, Val3 = o.Val3, Val4 = o.Val4, Tosifi1 = o.Tosifi1, Tosifi2 = o.Tosifi2, Tosifi3 = o.Tosifi3, Tosifi4 = o.Tosifi4 from temp.merge_take k join other.TosifiScore o on o.rowid = k.there where t.rowid = k.here and ") +
-            keyJoin(QStringLiteral("t"), QStringLiteral("o")));
-        QSqlQuery added = run(QStringLiteral(
-            "insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) select distinct o.Gradeid, o.CourseCode, o.Tosifi from other.TosifiTbl o where not exists (select 1 from main.TosifiTbl m where m.Gradeid = o.Gradeid and m.CourseCode = o.CourseCode and m.Tosifi is o.Tosifi)"));
-        sum.sentencesAdded = added.numRowsAffected();
+                "update main.TosifiScore as t set Val1 = coalesce(o.Val1,0), Val2 = coalesce(o.Val2,0), Val3 = coalesce(o.Val3,0), Val4 = coalesce(o.Val4,0), Tosifi1 = coalesce(o.Tosifi1,''), Tosifi2 = coalesce(o.Tosifi2,''), Tosifi3 = coalesce(o.Tosifi3,''), Tosifi4 = coalesce(o.Tosifi4,'') from temp.merge_take k join other.TosifiScore o on o.rowid = k.there where t.rowid = k.here and %1")
+                .arg(keyJoin(QStringLiteral("t"), QStringLiteral("o"))));
+        QSqlQuery sentence(store::db());
+        sentence.prepare(
+            QStringLiteral("insert into main.TosifiTbl (Gradeid, CourseCode, Tosifi) values (?, ?, ?)"));
+        for (const Sentence& s : plan.sentences) {
+            sentence.addBindValue(s.grade);
+            sentence.addBindValue(s.course);
+            sentence.addBindValue(s.text);
+            if (!sentence.exec())
+                Watch::failed(sentence.lastError());
+            if (++sum.sentencesAdded % 500 == 0)
+                Watch::check();
+        }
         run(QStringLiteral("drop table temp.merge_take"));
+        watch.release();
         tx.commit();
     }
     return sum;

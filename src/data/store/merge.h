@@ -1,13 +1,29 @@
 #pragma once
 
+#include "data/common/stop.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <memory>
 
 // Brings the entries of another teacher's copy of the store into this one. Nothing is deleted:
 // rows blank here take the other copy's entries, rows entered differently in both are conflicts
 // that the user settles, and catalogue sentences this store lacks are added.
+//
+// The teacher's file is never written: it is copied (with a journal left beside it, which SQLite
+// then rolls back in the copy only) and the copy is read with trusted_schema off, its schema checked
+// before any row is read, and every value checked as typed input would be.
 namespace merge {
+
+class TeacherCopy; // the checked private copy of the teacher's file, kept from analyse() to apply()
+
+struct Sentence {
+    qint64 grade = 0;
+    qint64 course = 0;
+    QString text;
+};
 
 struct Entry {
     std::array<bool, 4> levels{};
@@ -38,7 +54,12 @@ struct Plan {
     QList<std::pair<qint64, qint64>> take; // their row ids, here and there
     int skipped = 0;                       // identical, or blank there
     int newSentences = 0;
+    QList<Sentence> sentences; // the catalogue lines to add
     QList<Conflict> conflicts;
+    int refusedRows = 0;        // score rows not sound (keys, levels, sentences): never merged
+    int refusedSentences = 0;   // catalogue rows not complete or too long: never merged
+    QStringList refusedSamples; // the first few of both, described
+    std::shared_ptr<TeacherCopy> copy;
 };
 
 struct Summary {
@@ -47,13 +68,18 @@ struct Summary {
     int resolvedTheirs = 0;
     int keptOurs = 0;
     int sentencesAdded = 0;
+    int refusedRows = 0;
+    int refusedSentences = 0;
+    QStringList refusedSamples;
     QString text() const;
 };
 
-// Reads the other file next to the open store; changes nothing.
-Plan analyse(const QString& otherPath);
+// Reads the other file next to the open store; changes nothing, here or there. keepGoing is asked
+// now and then; false stops with Stopped.
+Plan analyse(const QString& otherPath, const KeepGoing& keepGoing = {});
 
-// Applies a plan (with the conflicts' choices) in one transaction: all of it or nothing.
-Summary apply(const Plan& plan);
+// Applies a plan (with the conflicts' choices) in one transaction: all of it or nothing (a stop
+// through keepGoing included).
+Summary apply(const Plan& plan, const KeepGoing& keepGoing = {});
 
 } // namespace merge

@@ -3,6 +3,7 @@
 #include "data/store/localdb.h"
 #include "data/store/storelock.h"
 #include "ui/app/mainfrm.h"
+#include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
@@ -24,9 +25,9 @@ Tkadredarifrm* kadredarifrm = nullptr;
 namespace {
 FormCreated g_created;
 
-template <class T> void make(T*& form)
+template <class T> void make(T*& form, QWidget* parent = nullptr)
 {
-    form = new T();
+    form = new T(parent);
     if (g_created)
         g_created(form);
 }
@@ -47,13 +48,15 @@ void createForms()
 {
     make(mainfrm);
     handoff = mainfrm;
-    make(studentfrm);
-    make(kelasfrm);
-    make(inputscorefrm);
-    make(createdbfrm);
-    make(TOSIFIEDITfrm);
-    make(miniselectformfrm);
-    make(kadredarifrm);
+    // Every dialog is owned by the main window: one taskbar button, and each dialog stays over it.
+    make(studentfrm, mainfrm);
+    make(kelasfrm, mainfrm);
+    make(inputscorefrm, mainfrm);
+    make(createdbfrm, mainfrm);
+    make(TOSIFIEDITfrm, mainfrm);
+    make(miniselectformfrm, mainfrm);
+    make(kadredarifrm, mainfrm);
+    polish::centreOnScreen(mainfrm);
 }
 
 void destroyForms()

@@ -5,6 +5,10 @@
 #include <functional>
 
 class QWidget;
+class Tmainfrm;
+
+// The main window's instance, for the start-up and the tests; the windows below it use handoff.
+extern Tmainfrm* mainfrm;
 
 // Creates the eight windows hidden, in the fixed order, the main window first (which opens the
 // store). main() and the tests both use it.

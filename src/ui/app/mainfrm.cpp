@@ -1,6 +1,7 @@
 #include "ui/app/mainfrm.h"
 
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/merge.h"
@@ -14,6 +15,7 @@
 #include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergefrm.h"
+#include "ui/merge/mergeprogress.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/select/kelasunit.h"
 #include "ui/staff/kadredari.h"
@@ -181,13 +183,13 @@ void Tmainfrm::buildExamTurn()
 {
     RzLabel5 = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), RzPanel1);
     RzLabel5->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
-    RzLabel5->setGeometry(737 - 120, 130, 120, 17);
+    RzLabel5->setGeometry(737 - 120, 132, 120, 17);
     R1 = new QRadioButton(QStringLiteral("نوبت اول"), RzPanel1);
     R2 = new QRadioButton(QStringLiteral("نوبت دوم"), RzPanel1);
     R3 = new QRadioButton(QStringLiteral("نوبت تابستان"), RzPanel1);
-    R1->setGeometry(557, 132 - 2, 58, 17);
-    R2->setGeometry(443, 132 - 2, 100, 17);
-    R3->setGeometry(305, 132 - 2, 120, 17);
+    R1->setGeometry(557, 132, 58, 17);
+    R2->setGeometry(443, 132, 100, 17);
+    R3->setGeometry(305, 132, 120, 17);
     R1->setChecked(true);
 }
 
@@ -197,7 +199,8 @@ void Tmainfrm::buildWelcome()
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setGeometry(0, 153, 748, 344);
     Panel->setOpenLinks(false);
-    QFont pf(fonts::nazanin());
+    // The base font of the view; the page's own style sheet picks its faces for the text.
+    QFont pf(fonts::tahoma());
     pf.setPixelSize(17);
     Panel->setFont(pf);
     Panel->setHtml(welcomeHtml());
@@ -351,27 +354,53 @@ void Tmainfrm::mergebtnClick()
                                             QStringLiteral("Kestrova (*.abs)"));
     if (other.isEmpty())
         return;
-    merge::Plan plan = merge::analyse(other);
-    if (!plan.refusal.isEmpty()) {
-        ui().message(this, plan.refusal);
-        return;
-    }
-    if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
-        ui().message(this, QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست."));
-        return;
-    }
-    if (!plan.conflicts.isEmpty()) {
-        Tmergefrm choose(plan, this);
-        if (showModal(&choose) != QDialog::Accepted)
-            return;
-        plan = choose.plan();
-    }
+    if (!mergeprogress)
+        mergeprogress = new Tmergeprogressfrm(this);
+    struct Hide {
+        Tmergeprogressfrm* p;
+        ~Hide() { p->finish(); }
+    } hide{mergeprogress};
     QString copy;
-    if (backup::storeHoldsEntries())
-        copy = backup::makeBackup();
-    const merge::Summary sum = merge::apply(plan);
-    QString text = sum.text();
-    if (!copy.isEmpty())
-        text += QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1").arg(QDir::toNativeSeparators(copy));
-    ui().message(this, text);
+    const auto copyNote = [&copy] {
+        return copy.isEmpty() ? QString()
+                              : QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1")
+                                    .arg(persian::isolated(QDir::toNativeSeparators(copy)));
+    };
+    try {
+        mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
+        merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
+        mergeprogress->finish();
+        if (!plan.refusal.isEmpty()) {
+            ui().message(this, plan.refusal);
+            return;
+        }
+        if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
+            QString text = QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست.");
+            if (plan.refusedRows + plan.refusedSentences > 0)
+                text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
+                            .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
+                                 plan.refusedSamples.join(QLatin1Char('\n')));
+            ui().message(this, text);
+            return;
+        }
+        if (!plan.conflicts.isEmpty()) {
+            Tmergefrm choose(plan, this);
+            if (showModal(&choose) != QDialog::Accepted)
+                return;
+            plan = choose.plan();
+        }
+        mergeprogress->begin(QStringLiteral("ساخت نسخه پشتیبان..."));
+        if (backup::storeHoldsEntries())
+            copy = backup::makeBackup(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
+        mergeprogress->begin(QStringLiteral("ادغام ردیف ها..."));
+        const merge::Summary sum = merge::apply(plan, mergeprogress->keepGoing());
+        mergeprogress->finish();
+        ui().message(this, sum.text() + copyNote());
+    } catch (const Stopped&) {
+        mergeprogress->finish();
+        ui().message(this, QStringLiteral("ادغام متوقف شد؛ فایل اطلاعات دست نخورد.") + copyNote());
+    } catch (const AppError& e) {
+        // A failure after the copy was made still says where the copy is.
+        throw AppError(e.text() + copyNote());
+    }
 }

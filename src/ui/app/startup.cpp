@@ -3,14 +3,20 @@
 #include "data/common/fonts.h"
 #include "ui/app/platform/platform.h"
 #include "ui/app/platform/regional.h"
+#include "ui/common/polish.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QTranslator>
@@ -31,24 +37,70 @@ bool isInputControl(const QWidget* w)
     return false;
 }
 
-// Every hint stays up to 50 s and is drawn right to left.
+// Every hint stays up to 50 s and is drawn right to left; Persian button captions keep their letters joined.
 class HintFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Buttons of Qt's own dialogs (message boxes, file and print dialogs) come with access keys
+        // from the translation; an underlined letter breaks the joining of a Persian word.
+        if (event->type() == QEvent::Show) {
+            if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
+                const QString plain = polish::withoutAccessKey(b->text());
+                if (plain != b->text())
+                    b->setText(plain);
+            }
+            return false;
+        }
         if (event->type() != QEvent::ToolTip)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->toolTip().isEmpty())
             return false;
         auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), w->toolTip(), w, QRect(), HintHidePause);
+        QToolTip::showText(help->globalPos(), hintHtml(w->toolTip()), w, QRect(), HintHidePause);
         return true;
     }
 };
 
+// The small picture on the hint's silver strip, as a data address the hint's rich text can show.
+QString hintPicture()
+{
+    static const QString address = [] {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2f, 0x5d, 0x8a));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(7, 3.5, 2.2, 2.2));
+        p.drawRoundedRect(QRectF(7, 6.8, 2.2, 6), 1, 1);
+        p.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    }();
+    return address;
+}
+
 } // namespace
+
+QString hintHtml(const QString& text)
+{
+    // Rich-text tables are laid out left to right whatever their direction: the strip comes last
+    // to stand on the right.
+    const QString body = Qt::mightBeRichText(text)
+                             ? text
+                             : text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral(
+               "<table cellspacing=\"0\" cellpadding=\"4\"><tr><td bgcolor=\"#ffffff\" dir=\"rtl\" align=\"right\">%2</td><td bgcolor=\"#c0c0c0\" valign=\"middle\"><img src=\"%1\" width=\"16\" height=\"16\"></td></tr></table>")
+        .arg(hintPicture(), body);
+}
 
 QString switchRegionalSettings()
 {

@@ -14,6 +14,10 @@ QString switchRegionalSettings();
 // buttons and the dialogs' font.
 void setUpApplication(QApplication& app);
 
+// A hint as its window draws it: a silver strip with a small picture on the reading side, the text
+// on white beside it.
+QString hintHtml(const QString& text);
+
 inline constexpr int HintHidePause = 50000; // ms
 
 } // namespace startup

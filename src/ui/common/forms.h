@@ -1,7 +1,6 @@
 #pragma once
 
 class Handoff;
-class Tmainfrm;
 class Tstudentfrm;
 class Tkelasfrm;
 class Tinputscorefrm;
@@ -10,10 +9,10 @@ class TTOSIFIEDITfrm;
 class Tminiselectformfrm;
 class Tkadredarifrm;
 
-// The one instance of each window; windows reach each other through these. The dialogs reach
-// the main window through its registers only (handoff), never through its header.
+// The one instance of each dialog; windows reach each other through these. The dialogs reach
+// the main window through its registers only (handoff): its instance is declared above them, in
+// ui/app/forms.h.
 extern Handoff* handoff;
-extern Tmainfrm* mainfrm;
 extern Tstudentfrm* studentfrm;
 extern Tkelasfrm* kelasfrm;
 extern Tinputscorefrm* inputscorefrm;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/guard.h"
+#include "ui/common/polish.h"
 
 #include <QDialog>
 
@@ -19,13 +20,17 @@ public:
             return;
         m_state = State::Building;
         build();
+        polish::enterPressesFocusedButton(this);
         m_state = State::Built;
     }
     bool isBuilt() const { return m_state == State::Built; }
     void setVisible(bool visible) override
     {
-        if (visible)
+        if (visible && !isVisible()) {
             ensureBuilt();
+            // Each opening in the middle of the desktop, wherever the main window was moved.
+            polish::centreOnScreen(this);
+        }
         QDialog::setVisible(visible);
     }
 

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +33,24 @@ public:
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("پیام"), text, QMessageBox::Ok, parentOr(parent));
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
+    }
+    void notice(QWidget* parent, const QString& text) override
+    {
+        QWidget* over = parentOr(parent);
+        auto* note = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setAttribute(Qt::WA_ShowWithoutActivating);
+        note->setLayoutDirection(Qt::RightToLeft);
+        note->setAlignment(Qt::AlignCenter);
+        note->setMargin(10);
+        note->setStyleSheet(QStringLiteral(
+            "QLabel { background: #2f5d8a; color: white; border-radius: 6px; font-weight: bold; }"));
+        note->adjustSize();
+        const QRect area =
+            over ? over->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
+        note->move(area.center().x() - note->width() / 2, area.bottom() - note->height() - 40);
+        note->show();
+        QTimer::singleShot(2500, note, &QWidget::close);
     }
     bool question(QWidget* parent, const QString& text) override
     {

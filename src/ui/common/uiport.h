@@ -13,6 +13,9 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // A plain message with an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
+    // A brief note that something was done (a sentence stored, a file written): it shows for a
+    // moment over the window and needs no answer.
+    virtual void notice(QWidget* parent, const QString& text) { (void)parent, (void)text; }
     // A yes/no question; true for yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
     // Leaving a window that holds work not yet written: write it, drop it, or stay (Escape).

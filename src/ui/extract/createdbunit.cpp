@@ -140,6 +140,12 @@ void Tcreatedbfrm::buildControls()
     RzBitBtn2 = new QPushButton(images::icon(images::Confirm), QStringLiteral("استخراج اطلاعات"), inner);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     place(RzBitBtn2, 208, 144, 161, 41);
+    // Enter in a field tests the connection; the extraction, which replaces the tables, takes its own button.
+    RzBitBtn1->setDefault(true);
+    // The panel's style sheet stops the dialog's font from reaching its children: each gets it.
+    for (QWidget* w : inner->findChildren<QWidget*>())
+        if (w != schoolcode)
+            w->setFont(tahoma(11));
 }
 
 void Tcreatedbfrm::wireHandlers()

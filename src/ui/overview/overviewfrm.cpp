@@ -2,6 +2,7 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "data/overview/summary.h"
@@ -184,8 +185,8 @@ QWidget* Toverviewfrm::makeSentencePage()
     findedit->setObjectName(QStringLiteral("findedit"));
     replaceedit = new QLineEdit(box);
     replaceedit->setObjectName(QStringLiteral("replaceedit"));
-    findedit->setMaxLength(overview::SentenceWidth);
-    replaceedit->setMaxLength(overview::SentenceWidth);
+    findedit->setMaxLength(overview::sentenceWidth());
+    replaceedit->setMaxLength(overview::sentenceWidth());
     cataloguebox = new QCheckBox(QStringLiteral("اصلاح همان توصیف در فهرست موارد توصیفی"), box);
     previewbtn = new QPushButton(QStringLiteral("پیش نمایش تغییرات"), box);
     replacebtn = new QPushButton(QStringLiteral("جایگزینی"), box);
@@ -346,7 +347,7 @@ void Toverviewfrm::previewpro()
             if (c.tooLong()) {
                 item->setBackground(QColor(0xff, 0xc0, 0xc0));
                 item->setToolTip(QStringLiteral("%1 نویسه؛ بیش از %2 نویسه ذخیره نمی شود")
-                                     .arg(digits(c.after.size()), digits(overview::SentenceWidth)));
+                                     .arg(digits(c.after.size()), digits(overview::sentenceWidth())));
             }
             changes->setItem(r, col, item);
         }
@@ -360,7 +361,7 @@ void Toverviewfrm::previewpro()
     else if (over)
         changeslabel->setText(
             QStringLiteral("%1 توصیف پس از جایگزینی بیش از %2 نویسه می شود؛ جایگزینی انجام نمی شود.")
-                .arg(digits(over), digits(overview::SentenceWidth)));
+                .arg(digits(over), digits(overview::sentenceWidth())));
     else
         changeslabel->setText(QStringLiteral("%1 توصیف تغییر می کند.").arg(digits(m_plan.size())));
     replacebtn->setEnabled(!m_plan.isEmpty() && over == 0);
@@ -387,7 +388,8 @@ void Toverviewfrm::replacepro()
     QString text = QStringLiteral("%1 توصیف تغییر کرد.").arg(digits(r.rows));
     if (cataloguebox->isChecked())
         text += QStringLiteral("\n%1 توصیف در فهرست موارد توصیفی اصلاح شد.").arg(digits(r.catalogueRows));
-    text += QStringLiteral("\nنسخه پشتیبان پیش از تغییر: %1").arg(QDir::toNativeSeparators(r.backup));
+    text += QStringLiteral("\nنسخه پشتیبان پیش از تغییر: %1")
+                .arg(persian::isolated(QDir::toNativeSeparators(r.backup)));
     ui().message(this, text);
 }
 
@@ -437,5 +439,6 @@ void Toverviewfrm::xlsxpro()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     xlsx::writeClass(file, model->matrix(), m_className);
-    ui().message(this, QStringLiteral("فایل «%1» نوشته شد.").arg(QDir::toNativeSeparators(file)));
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }

@@ -2,6 +2,8 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/grade.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "ui/common/forms.h"
@@ -127,7 +129,7 @@ void Tschoolfrm::schoolpro()
     for (int r = 0; r < classes.size(); ++r) {
         const overview::ClassCompletion& c = classes.at(r);
         const int percent = c.rows ? qRound(100.0 * c.done / c.rows) : 0;
-        const QStringList cells = {overview::gradeName(c.grade),
+        const QStringList cells = {grade::name(c.grade),
                                    QString::number(c.classCode),
                                    c.className,
                                    digits(c.rows),
@@ -151,9 +153,8 @@ void Tschoolfrm::schoolpro()
     gradebox->clear();
     for (const overview::CourseLevels& l : m_levels)
         if (gradebox->findData(l.grade) < 0)
-            gradebox->addItem(overview::gradeName(l.grade).isEmpty() ? QString::number(l.grade)
-                                                                     : overview::gradeName(l.grade),
-                              l.grade);
+            gradebox->addItem(
+                grade::name(l.grade).isEmpty() ? QString::number(l.grade) : grade::name(l.grade), l.grade);
     gradebox->setCurrentIndex(qMax(0, gradebox->findData(before)));
     showGrade();
 }
@@ -184,5 +185,6 @@ void Tschoolfrm::xlsxpro()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     xlsx::writeSchool(file, m_exam);
-    ui().message(this, QStringLiteral("فایل «%1» نوشته شد.").arg(QDir::toNativeSeparators(file)));
+    ui().message(
+        this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }

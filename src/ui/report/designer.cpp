@@ -3,6 +3,8 @@
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
+#include "ui/common/polish.h"
+#include "ui/common/uiport.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -213,12 +215,25 @@ void DesignCanvas::changeSelection(const QRectF& bandRelative)
     emit objectChanged();
 }
 
+QString ReportDesigner::captionFor(const QString& formName)
+{
+    // The form's file name means nothing to a teacher; the grades it prints for do.
+    QString grades;
+    if (formName == report::Report2)
+        grades = QStringLiteral("پایه های اول تا سوم");
+    else if (formName == report::Report)
+        grades = QStringLiteral("پایه های چهارم و پنجم");
+    else if (formName == report::Report1)
+        grades = QStringLiteral("پایه ششم");
+    return grades.isEmpty() ? QStringLiteral("طراحی گزارش") : QStringLiteral("طراحی گزارش - %1").arg(grades);
+}
+
 ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QWidget* parent)
     : QDialog(parent), m_form(form), m_preview(std::move(preview))
 {
-    setWindowTitle(QStringLiteral("طراحی گزارش - %1").arg(form.name));
+    setWindowTitle(captionFor(form.name));
     setLayoutDirection(Qt::RightToLeft);
-    resize(1180, 780);
+    polish::fitToScreen(this, QSize(1180, 780));
 
     QScrollArea* scroll = buildCanvas();
     QLayout* side = buildPropertyPanel();
@@ -281,7 +296,10 @@ QLayout* ReportDesigner::buildPropertyPanel()
 
     previewButton = new QPushButton(QStringLiteral("پیش نمایش"), this);
     closeButton = new QPushButton(QStringLiteral("بستن"), this);
+    resetButton = new QPushButton(QStringLiteral("بازگرداندن طرح اولیه"), this);
+    resetButton->setToolTip(QStringLiteral("همه تغییرات این فرم کنار گذاشته می شود و طرح اولیه برمی گردد"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(resetButton);
     buttons->addWidget(previewButton);
     buttons->addWidget(closeButton);
     auto* side = new QVBoxLayout;
@@ -325,6 +343,17 @@ void ReportDesigner::wireHandlers()
             m_preview();
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(resetButton, &QPushButton::clicked, this, [this] { resetForm(); });
+}
+
+void ReportDesigner::resetForm()
+{
+    if (!ui().question(this, QStringLiteral("همه تغییرات این فرم کنار گذاشته شود و طرح اولیه برگردد؟")))
+        return;
+    m_form = makeTemplate(m_form.name);
+    canvas->select(-1, -1);
+    canvas->update();
+    ui().notice(this, QStringLiteral("طرح اولیه فرم برگشت."));
 }
 
 void ReportDesigner::showSelection()

@@ -74,6 +74,12 @@ public:
     QPlainTextEdit* textEdit = nullptr;
     QPushButton* previewButton = nullptr;
     QPushButton* closeButton = nullptr;
+    QPushButton* resetButton = nullptr;
+
+    // The window's caption for the named form: the grades it prints for.
+    static QString captionFor(const QString& formName);
+    // Puts the form back as the program ships it, after asking.
+    void resetForm();
 
 private:
     QScrollArea* buildCanvas();

@@ -1,8 +1,11 @@
 #include "ui/report/preview.h"
 
+#include "data/common/persiantext.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
+#include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/report/pageview.h"
 
@@ -25,7 +28,7 @@ ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidge
 {
     setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
     setLayoutDirection(Qt::RightToLeft);
-    resize(1000, 760);
+    polish::fitToScreen(this, QSize(1000, 760));
     view = new PageView(m_doc, this);
     scroll = new QScrollArea(this);
     scroll->setWidget(view);
@@ -54,20 +57,25 @@ QToolBar* ReportPreview::buildToolBar()
         return a;
     };
     printAction = add(QStringLiteral("چاپ"), QStyle::SP_FileIcon, QKeySequence::Print);
+    printAction->setIcon(images::icon(images::Print));
     pdfAction = add(QStringLiteral("ذخیره PDF"), QStyle::SP_DialogSaveButton, QKeySequence::Save);
     bar->addSeparator();
-    firstAction =
-        add(QStringLiteral("صفحه اول"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home));
-    previousAction =
-        add(QStringLiteral("صفحه قبل"), QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
+    // In a right-to-left window the first page lies to the right: the arrows point the way they go.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto toStart = rtl ? QStyle::SP_MediaSkipForward : QStyle::SP_MediaSkipBackward;
+    const auto toEnd = rtl ? QStyle::SP_MediaSkipBackward : QStyle::SP_MediaSkipForward;
+    const auto back = rtl ? QStyle::SP_MediaSeekForward : QStyle::SP_MediaSeekBackward;
+    const auto on = rtl ? QStyle::SP_MediaSeekBackward : QStyle::SP_MediaSeekForward;
+    firstAction = add(QStringLiteral("صفحه اول"), toStart, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    previousAction = add(QStringLiteral("صفحه قبل"), back, QKeySequence(Qt::Key_PageUp));
     pageBox = new QSpinBox(bar);
     pageBox->setAccessibleName(QStringLiteral("شماره صفحه"));
+    pageBox->setLocale(QLocale(QLocale::Persian, QLocale::Iran)); // Persian digits
     bar->addWidget(pageBox);
     pageCountLabel = new QLabel(bar);
     bar->addWidget(pageCountLabel);
-    nextAction = add(QStringLiteral("صفحه بعد"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown));
-    lastAction =
-        add(QStringLiteral("صفحه آخر"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End));
+    nextAction = add(QStringLiteral("صفحه بعد"), on, QKeySequence(Qt::Key_PageDown));
+    lastAction = add(QStringLiteral("صفحه آخر"), toEnd, QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     zoomInAction = add(QStringLiteral("بزرگ نمایی"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
     zoomOutAction = add(QStringLiteral("کوچک نمایی"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
@@ -138,8 +146,8 @@ void ReportPreview::showState()
         pageBox->setRange(any ? 1 : 0, count);
         pageBox->setValue(currentPage());
     }
-    pageCountLabel->setText(QStringLiteral(" از %1 ").arg(count));
-    zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(view->zoom() * 100)));
+    pageCountLabel->setText(QStringLiteral(" از %1 ").arg(persian::number(count)));
+    zoomLabel->setText(QStringLiteral(" ٪%1 ").arg(persian::number(qRound(view->zoom() * 100))));
     const int page = currentPage();
     firstAction->setEnabled(page > 1);
     previousAction->setEnabled(page > 1);
@@ -178,4 +186,6 @@ void ReportPreview::exportPdf()
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QLatin1String(".pdf");
     report::writePdf(m_doc, file);
+    ui().notice(
+        this, QStringLiteral("فایل PDF ذخیره شد: %1").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }

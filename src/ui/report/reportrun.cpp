@@ -1,6 +1,7 @@
 #include "ui/report/reportrun.h"
 
 #include "data/common/examturn.h"
+#include "data/common/persiantext.h"
 #include "data/report/layout.h"
 #include "data/report/schoolpdf.h"
 #include "ui/common/modal.h"
@@ -52,13 +53,14 @@ void ReportRunner::writeSchool(int exam)
             progress.setMaximum(qMax(1, total));
             progress.setValue(done);
             if (!klass.isEmpty())
-                progress.setLabelText(
-                    QStringLiteral("کلاس %1 (%2 از %3)").arg(klass).arg(done + 1).arg(total));
+                progress.setLabelText(QStringLiteral("کلاس %1 (%2 از %3)")
+                                          .arg(klass, persian::number(done + 1), persian::number(total)));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });
     progress.close();
-    ui().message(m_owner, result.text() + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
+    ui().message(m_owner,
+                 result.text() + QStringLiteral("\n") + persian::isolated(QDir::toNativeSeparators(folder)));
 }
 
 void ReportRunner::preview(const Template& form, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/common/uiport.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSqlQueryModel>
+#include <QToolButton>
 
 namespace {
 
@@ -46,11 +48,6 @@ void limitSentence(QPlainTextEdit* memo)
     memo->setTextCursor(cursor);
 }
 
-QString tooltipBase()
-{
-    return QStringLiteral("background: palette(tooltip-base);");
-}
-
 } // namespace
 
 TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
@@ -60,8 +57,9 @@ TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    // The editor as it was takes the upper 219 pixels; the stored sentences fill the rest.
-    setFixedSize(375, 444);
+    // The editor keeps its 375 x 219 with its buttons at the bottom; the stored sentences open
+    // under it only when asked for.
+    setFixedSize(375, 219);
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
@@ -71,6 +69,7 @@ void TTOSIFIEDITfrm::build()
 {
     buildEditor();
     buildStoredList();
+    showStored(false);
     wireHandlers();
     setTabChain(
         {gradeid, coursebtn, tosifimemo, form1btn, Cancelbtn, tosifilist, editmemo, editbtn, deletebtn});
@@ -108,7 +107,7 @@ void TTOSIFIEDITfrm::buildEditor()
     coursename->setGeometry(61, 48, 170, 21);
     for (QLineEdit* e : {coursecode, coursename}) {
         e->setReadOnly(true);
-        e->setStyleSheet(tooltipBase());
+        polish::tooltipBase(e);
     }
     coursebtn = new QPushButton(QStringLiteral("..."), RzGroupBox1);
     coursebtn->setGeometry(16, 48, 41, 21);
@@ -116,7 +115,7 @@ void TTOSIFIEDITfrm::buildEditor()
     tosifimemo = new QPlainTextEdit(RzGroupBox1);
     tosifimemo->setObjectName(QStringLiteral("tosifimemo"));
     tosifimemo->setGeometry(12, 80, 280, 63);
-    tosifimemo->setStyleSheet(tooltipBase());
+    polish::tooltipBase(tosifimemo);
     tosifimemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tosifimemo->setTabChangesFocus(true);
 
@@ -127,6 +126,12 @@ void TTOSIFIEDITfrm::buildEditor()
     for (QPushButton* b : {form1btn, Cancelbtn, coursebtn})
         b->setAutoDefault(false);
     form1btn->setDefault(true);
+    storedbtn = new QToolButton(RzGroupBox2);
+    storedbtn->setObjectName(QStringLiteral("storedbtn"));
+    storedbtn->setGeometry(8, 14, 40, 37);
+    storedbtn->setCheckable(true);
+    storedbtn->setArrowType(Qt::DownArrow);
+    storedbtn->setToolTip(QStringLiteral("جمله های ثبت شده این درس، برای اصلاح یا حذف"));
 }
 
 // The stored sentences of the grade and course shown, to correct or remove.
@@ -150,7 +155,7 @@ void TTOSIFIEDITfrm::buildStoredList()
     editmemo = new QPlainTextEdit(RzGroupBox3);
     editmemo->setObjectName(QStringLiteral("editmemo"));
     editmemo->setGeometry(12, 128, 280, 44);
-    editmemo->setStyleSheet(tooltipBase());
+    polish::tooltipBase(editmemo);
     editmemo->setTabChangesFocus(true);
     editbtn = new QPushButton(QStringLiteral("ذخیره اصلاح"), RzGroupBox3);
     editbtn->setGeometry(196, 180, 123, 33);
@@ -161,8 +166,17 @@ void TTOSIFIEDITfrm::buildStoredList()
         b->setAutoDefault(false);
 }
 
+void TTOSIFIEDITfrm::showStored(bool on)
+{
+    RzGroupBox3->setVisible(on);
+    storedbtn->setChecked(on);
+    storedbtn->setArrowType(on ? Qt::UpArrow : Qt::DownArrow);
+    setFixedSize(375, on ? 444 : 219);
+}
+
 void TTOSIFIEDITfrm::wireHandlers()
 {
+    connect(storedbtn, &QToolButton::toggled, this, [this](bool on) { showStored(on); });
     connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
     connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
     connectGuarded(coursebtn, &QPushButton::clicked, this, [this] { coursebtnClick(); });
@@ -199,8 +213,21 @@ void TTOSIFIEDITfrm::form1btnClick()
     store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
     listpro();
     accept();
-    if (inputscorefrm && inputscorefrm->isVisible())
+    const bool fromScores = inputscorefrm && inputscorefrm->isVisible();
+    if (fromScores)
         inputscorefrm->filcombo();
+    ui().notice(fromScores ? inputscorefrm : parentWidget(), storedText(coursename->text()));
+}
+
+QString TTOSIFIEDITfrm::storedText(const QString& course)
+{
+    return QStringLiteral("مورد توصیفی برای درس «%1» ذخیره شد.").arg(course);
+}
+
+void TTOSIFIEDITfrm::selectCourse(const QString& code, const QString& name)
+{
+    coursecode->setText(code);
+    coursename->setText(name);
 }
 
 void TTOSIFIEDITfrm::CancelbtnClick()
@@ -249,6 +276,7 @@ void TTOSIFIEDITfrm::editbtnClick()
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
     store::exec(entry::catalogueUpdateStatement(rowid, sentence));
     afterCatalogueChange();
+    ui().notice(this, QStringLiteral("اصلاح مورد توصیفی ذخیره شد."));
 }
 
 void TTOSIFIEDITfrm::deletebtnClick()

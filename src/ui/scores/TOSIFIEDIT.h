@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSqlQueryModel;
+class QToolButton;
 
 // The descriptive item editor: stores one catalogue sentence for one grade and course. Its
 // fields keep their content from one use to the next.
@@ -34,6 +35,7 @@ public:
     Built<QPushButton> Cancelbtn{this};
     // The sentences already stored for the grade and course shown, to correct or remove.
     Built<QGroupBox> RzGroupBox3{this};
+    Built<QToolButton> storedbtn{this}; // opens and closes the stored sentences under the editor
     Built<QLabel> RzLabel5{this};
     Built<DBGrid> tosifilist{this};
     Built<QLabel> RzLabel6{this};
@@ -44,6 +46,12 @@ public:
 
     // The code of the selected grade ("1" … "32"), empty when none is selected.
     QString gradeValue() const;
+    // The course the editor stores for, as the course picker sets it.
+    void selectCourse(const QString& code, const QString& name);
+    // What the editor says after storing a sentence.
+    static QString storedText(const QString& course);
+    // Shows (and grows the editor for) or hides the stored sentences.
+    void showStored(bool on);
     // Selects the grade whose code is value; none when no grade has it.
     void selectGrade(const QString& value);
 

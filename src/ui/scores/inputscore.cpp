@@ -16,6 +16,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -140,7 +141,8 @@ void Tinputscorefrm::buildSentencePanel()
 
     countlabel = new QLabel(RzPanel1);
     countlabel->setObjectName(QStringLiteral("countlabel"));
-    countlabel->setGeometry(4, 360, 321, 40);
+    countlabel->setGeometry(4, 378, 321, 36);
+    examlabel = polish::examTurnLabel(RzPanel1, QRect(44, 352, 241, 24));
     countlabel->setAlignment(Qt::AlignCenter);
     countlabel->setFont(labelFont());
 
@@ -273,6 +275,7 @@ void Tinputscorefrm::FormShow()
 {
     const QStringList& cls = handoff->selectedstr;
     const QStringList& pick = handoff->selectedstr2;
+    polish::showExamTurn(examlabel, handoff->examTurn());
     if (handoff->groupEntry)
         toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(1));
     else
@@ -469,6 +472,10 @@ void Tinputscorefrm::showCount()
 void Tinputscorefrm::RzBitBtn1Click()
 {
     TOSIFIEDITfrm->selectGrade(handoff->selectedstr.value(0));
+    // The sentence is most likely for the course being scored: the editor starts on it.
+    if (m_ready && DBTable->currentRow() >= 0)
+        TOSIFIEDITfrm->selectCourse(DBTable->fieldText(QStringLiteral("CourseCode")),
+                                    DBTable->fieldText(QStringLiteral("CourseName")));
     showModal(TOSIFIEDITfrm);
 }
 

@@ -43,6 +43,7 @@ public:
     Built<QGroupBox> RzGroupBox3{this};
     Built<QLabel> toplabel{this};
     Built<QLabel> countlabel{this}; // how many of the rows have a level, kept up to date
+    Built<QLabel> examlabel{this};  // the exam turn being entered
     Built<DBGrid> DBTable{this};
     ScoreTable* ABSTable = nullptr; // opened by the first rebuild
 

@@ -64,6 +64,14 @@ void Tminiselectformfrm::darspro()
     }
     store::openModel(Query, entry::pickerCourseStatement(grade));
     fillGrid(Query, DBTable, {QStringLiteral("کد درس"), QStringLiteral("نام درس")}, {}, {});
+    // The cursor starts on the course the editor shows.
+    const QString current = TOSIFIEDITfrm->coursecode->text().trimmed();
+    const int code = DBTable->fieldIndex(QStringLiteral("CourseCode"));
+    for (int r = 0; r < Query->rowCount() && !current.isEmpty(); ++r)
+        if (Query->data(Query->index(r, code)).toString() == current) {
+            DBTable->setCurrentRow(r);
+            break;
+        }
 }
 
 void Tminiselectformfrm::AddbtnClick()

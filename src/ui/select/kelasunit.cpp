@@ -11,6 +11,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
 #include "ui/overview/overviewfrm.h"
@@ -58,6 +59,7 @@ void Tkelasfrm::buildControls()
     R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
     R2->setGeometry(16, 60, 96, 15);
     R1->setChecked(true);
+    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 114, 119, 40));
     tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
     tarahi->setGeometry(70, 335, 52, 15);
 
@@ -107,6 +109,7 @@ void Tkelasfrm::showEvent(QShowEvent* event)
 
 void Tkelasfrm::FormShow()
 {
+    polish::showExamTurn(examlabel, handoff->examTurn());
     if (handoff->formselected == 3) {
         ng->setVisible(true);
         tarahi->setVisible(false);

@@ -8,6 +8,7 @@ class DBGrid;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class CountedList;
@@ -28,6 +29,7 @@ public:
     Built<QRadioButton> R1{this}; // group entry
     Built<QRadioButton> R2{this}; // individual entry
     Built<QCheckBox> tarahi{this};
+    Built<QLabel> examlabel{this}; // the exam turn the list counts and prints
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
     Built<QPushButton> allbtn{this};      // print mode: every class of the turn as PDF files

@@ -9,6 +9,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
 #include "ui/scores/inputscore.h"
@@ -64,6 +65,7 @@ void Tstudentfrm::buildControls()
 
     RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
     RzGroupBox2->setGeometry(0, 0, 128, 452);
+    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 24, 120, 40));
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
 }
@@ -87,6 +89,7 @@ void Tstudentfrm::showEvent(QShowEvent* event)
 
 void Tstudentfrm::FormShow()
 {
+    polish::showExamTurn(examlabel, handoff->examTurn());
     if (kelasfrm->R1->isChecked())
         coursepro();
     if (kelasfrm->R2->isChecked())

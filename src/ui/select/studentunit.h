@@ -7,6 +7,7 @@
 class DBGrid;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class CountedList;
@@ -24,6 +25,7 @@ public:
     Built<QLineEdit> filteredt{this};
     Built<DBGrid> DBTable{this};
     Built<QGroupBox> RzGroupBox2{this};
+    Built<QLabel> examlabel{this}; // the exam turn of the list
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
     CountedList* Query = nullptr; // the list, with the rows still missing a level at its end

@@ -6,6 +6,7 @@
 #include "data/store/schema.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 
@@ -48,7 +49,6 @@ void Tkadredarifrm::buildControls()
     for (QLabel* l : {RzLabel10, RzLabel4})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
 
-    const QString tooltipBase = QStringLiteral("QLineEdit { background: palette(tooltip-base); }");
     modirname = new QLineEdit(upper);
     modirname->setObjectName(QStringLiteral("modirname"));
     modirname->setGeometry(160, 18, 184, 21);
@@ -56,7 +56,7 @@ void Tkadredarifrm::buildControls()
     mejraee->setObjectName(QStringLiteral("mejraee"));
     mejraee->setGeometry(160, 52, 184, 21);
     for (QLineEdit* e : {modirname, mejraee}) {
-        e->setStyleSheet(tooltipBase);
+        polish::tooltipBase(e);
         textlimit::limit(e, schema::width(QStringLiteral("schoolmanager"), e->objectName()));
     }
 

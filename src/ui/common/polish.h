@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Habits and looks every window shares.
+namespace polish {
+
+// Enter presses the focused button (the Windows habit) and, when no button has the focus, the
+// dialog's default button: every push button of the window becomes an auto-default one.
+void enterPressesFocusedButton(QWidget* window);
+
+// Edit fields drawn on the tooltip background, as the dialogs lay them out. Qt 6.4 style sheets
+// ignore palette(tooltip-base), so the colour goes into the field's palette.
+void tooltipBase(QWidget* field);
+
+// The largest size up to wanted whose window, frame included, fits the available area.
+QSize fitSize(const QSize& wanted, const QRect& available, const QMargins& frame);
+// A resizable window at its wanted size or less, centred on the screen it opens on.
+void fitToScreen(QWidget* window, const QSize& wanted);
+// The window's frame centred in the available area of its screen.
+void centreOnScreen(QWidget* window);
+
+// A label that keeps the exam turn in sight, so that no turn is entered into another.
+QLabel* examTurnLabel(QWidget* parent, const QRect& geometry);
+void showExamTurn(QLabel* label, int exam);
+
+// A Persian button caption without its access-key marks: an underlined letter breaks the joining
+// of Persian letters («بـله»). Latin captions keep them.
+QString withoutAccessKey(const QString& caption);
+
+} // namespace polish

@@ -1,0 +1,75 @@
+#include "ui/merge/mergeprogress.h"
+
+#include "ui/common/guard.h"
+#include "ui/common/images.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+Tmergeprogressfrm::Tmergeprogressfrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("mergeprogressfrm"));
+    setWindowTitle(QStringLiteral("ادغام اطلاعات معلمان"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(360, 110);
+
+    stageLabel = new QLabel(this);
+    stageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    Abortbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("توقف"), this);
+    Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
+    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(stageLabel);
+    layout->addWidget(Abortbtn, 0, Qt::AlignHCenter);
+}
+
+void Tmergeprogressfrm::begin(const QString& stage)
+{
+    if (!m_started.isValid()) {
+        m_started.start();
+        m_stopped = false;
+    }
+    stageLabel->setText(stage);
+}
+
+KeepGoing Tmergeprogressfrm::keepGoing()
+{
+    return [this] { return ask(); };
+}
+
+bool Tmergeprogressfrm::ask()
+{
+    if (!m_started.isValid())
+        m_started.start();
+    const qint64 now = m_started.elapsed();
+    if (!isVisible() && now >= showAfterMs)
+        show();
+    // Serving events for every question would cost more than the work; a few times a second is enough.
+    if (isVisible() && now - m_lastServed >= 40) {
+        m_lastServed = now;
+        QCoreApplication::processEvents();
+    }
+    return !m_stopped;
+}
+
+void Tmergeprogressfrm::finish()
+{
+    hide();
+    m_started.invalidate();
+    m_lastServed = 0;
+}
+
+void Tmergeprogressfrm::AbortbtnClick()
+{
+    m_stopped = true;
+}
+
+void Tmergeprogressfrm::reject()
+{
+    m_stopped = true;
+}
