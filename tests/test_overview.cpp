@@ -298,6 +298,7 @@ void TestOverview::matrixEqualsTheScoreTable()
     setRow(fixture::ClassA, 9001, 302, 1, QStringLiteral("Val1 = 1"));
     setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Val2 = 1, Val4 = 1")); // two ticks: the higher
     setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val2 = 0.5"));         // any non-zero is a tick
+    setRow(fixture::ClassA, 9002, 303, 1, QStringLiteral("Val1 = 'False', Val3 = 'TRUE'")); // as text
     setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Tosifi4 = 'تمرین بیشتر'")); // a sentence, no level
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val4 = 1"));
     setRow(fixture::ClassA, 9001, 303, 2, QStringLiteral("Val4 = 1")); // another turn
