@@ -70,10 +70,10 @@ void Tkelasfrm::buildControls()
     allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
     allbtn->setVisible(false);
     overviewbtn = new QPushButton(QStringLiteral("نمای کلی کلاس"), RzGroupBox2);
-    overviewbtn->setGeometry(10, 120, 112, 37);
+    overviewbtn->setGeometry(10, 160, 112, 37); // under the exam turn
     overviewbtn->setToolTip(QStringLiteral("سطح ها و توصیف های کلاس انتخاب شده برای نوبت انتخاب شده"));
     schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), RzGroupBox2);
-    schoolbtn->setGeometry(10, 162, 112, 37);
+    schoolbtn->setGeometry(10, 202, 112, 37);
     schoolbtn->setVisible(false);
     for (QPushButton* b : {overviewbtn, schoolbtn})
         b->setAutoDefault(false);
