@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QList<QVariantList> rows = scoreRows();
     const QList<BareRow> plain = bareRows(rows);
-    double ratio[2] = {0, 0};
+    double ratio[2] = {0, 0}, ours[2] = {0, 0}, theirs[2] = {0, 0};
     for (const bool keyIndex : {false, true}) {
         QList<double> imports, bares;
         for (int round = 0; round < Rounds; ++round) {
@@ -173,13 +173,17 @@ int main(int argc, char** argv)
         }
         const double imp = median(imports), base = median(bares);
         ratio[keyIndex] = imp / base;
+        ours[keyIndex] = imp;
+        theirs[keyIndex] = base;
         std::printf(
             "import of %lld score rows %s the key index: extraction import %.1f ms, bare insert binding "
             "values directly %.1f ms (median of %d), ratio %.2f\n",
             static_cast<long long>(rows.size()), keyIndex ? "with" : "without", imp, base, Rounds,
             ratio[keyIndex]);
     }
-    std::printf("import/bare: without the key index %.2f, with it %.2f (goal: at most 1.5 each)\n", ratio[0],
-                ratio[1]);
+    std::printf(
+        "import: without the key index %.1f ms vs bare %.1f ms, ratio %.2f; with it %.1f ms vs bare %.1f "
+        "ms, ratio %.2f (goal <= 1.5 each)\n",
+        ours[0], theirs[0], ratio[0], ours[1], theirs[1], ratio[1]);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Merging a teacher's copy of a store made by the extraction (1,500 pupils, about 41,000 score rows,
 // with entries) in which 10 % of the rows were entered, backup included, against what a developer
-// would write by hand: a bare online backup, ATTACH and one UPDATE ... FROM of the same rows.
+// would write by hand: a bare online backup, ATTACH and one UPDATE ... FROM of the same rows. The
+// folder holds ten earlier backups, as it does once a teacher has merged ten times.
 // Prints both medians and their ratio.
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
@@ -97,6 +98,14 @@ int main(int argc, char** argv)
         store::close();
     }
     const QString work = dir.filePath(QStringLiteral("Kestrova.abs"));
+    // The folder holds the ten copies a teacher's holds after ten merges: each backup checks them
+    // and removes the oldest.
+    QFile::copy(base, work);
+    store::setPath(work);
+    store::openOrCreate();
+    for (int i = 0; i < 10; ++i)
+        backup::makeBackup(QDateTime::currentDateTime().addSecs(-3600 + 60 * i));
+    store::close();
     std::vector<double> ours, bare;
     int taken = 0;
     for (int run = 0; run < 7; ++run) {

@@ -3,6 +3,8 @@
 //   bench_report_pdf make <store>        builds the class in a new store file
 //   bench_report_pdf pdf <store> <file>  report run: query, layout, PDF
 //   bench_report_pdf html <store> <file> the same pages as one HTML document, for Chromium
+//   bench_report_pdf layer <store>       the text layer's cost per page: the PDF with it against
+//                                        Qt's writer alone, in one process (best of several runs)
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
 #include "data/report/layout.h"
@@ -13,9 +15,11 @@
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QTextStream>
 #include <cstdio>
 
@@ -186,6 +190,56 @@ void writeHtml(const Document& doc, const QString& file)
     out << "</body></html>";
 }
 
+// The pages through Qt's writer alone, set up as the program's PDF is: what a page cost before the
+// text layer.
+QByteArray qtOnly(const Document& doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Kestrova"));
+        writer.setTitle(doc.title);
+        writer.setResolution(600);
+        paintDocument(doc, &writer);
+    }
+    return buffer.data();
+}
+
+// Best milliseconds of runs calls of f.
+template <typename F> double bestMs(int runs, F f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray bytes = f();
+        best = qMin(best, t.nsecsElapsed() / 1e6);
+        if (bytes.isEmpty())
+            throw AppError(QStringLiteral("empty PDF"));
+    }
+    return best;
+}
+
+void layerCost()
+{
+    const Document doc = laidOut();
+    const int pages = int(doc.pages.size());
+    qtOnly(doc); // fonts loaded, caches warm
+    pdfBytes(doc);
+    double plain = 0, full = 0;
+    // In turns, so that a busy moment of the machine falls on both.
+    for (int round = 0; round < 3; ++round) {
+        const double p = bestMs(3, [&] { return qtOnly(doc); });
+        const double f = bestMs(3, [&] { return pdfBytes(doc); });
+        plain = round ? qMin(plain, p) : p;
+        full = round ? qMin(full, f) : f;
+    }
+    std::printf("report_pdf: text layer %.2f ms per page (%d pages: Qt's writer alone %.1f ms, with the text "
+                "layer %.1f ms, %.0f %% more)\n",
+                (full - plain) / pages, pages, plain, full, 100 * (full - plain) / plain);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,7 +247,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s make <store> | pdf <store> <file> | html <store> <file>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s make <store> | pdf <store> <file> | html <store> <file> | layer <store>\n",
+                     argv[0]);
         return 2;
     }
     try {
@@ -212,7 +268,9 @@ int main(int argc, char** argv)
             if (qEnvironmentVariableIsSet("KESTROVA_BENCH_PHASES"))
                 std::fprintf(stderr, "query+layout %lld ms, paint+write %lld ms\n", layoutMs,
                              t.elapsed() - layoutMs);
-        } else if (args[1] == QLatin1String("html") && args.size() > 3)
+        } else if (args[1] == QLatin1String("layer"))
+            layerCost();
+        else if (args[1] == QLatin1String("html") && args.size() > 3)
             writeHtml(laidOut(), args[3]);
         else
             return 2;

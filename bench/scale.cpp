@@ -322,13 +322,19 @@ int main(int argc, char** argv)
     std::printf(
         "whole-school wall time at %dx: 1 worker %.1f s, %d workers %.1f s, speed-up %.2f (goal >= %.1f)\n",
         speedFactor, speed.schoolOne.wallMs / 1000, workers, speed.school.wallMs / 1000, speedup, speedGoal);
-    const auto ratio = [&](double a, double b) { return b / a; };
+    const auto pair = [&](double a, double b) {
+        return QStringLiteral("%1 -> %2 ms (%3)").arg(a, 0, 'f', 2).arg(b, 0, 'f', 2).arg(b / a, 0, 'f', 2);
+    };
+    const double perFileOne = one.school.wallMs / qMax(1, one.school.files);
+    const double perFileBig = big.school.wallMs / qMax(1, big.school.files);
     std::printf(
-        "scale %dx/1x: open %.2f, register %.2f, report %.2f, pdf/file %.2f (goals <= 1.3), merge %.2f; "
-        "peak memory %.2f (goal <= 1.3); %d workers vs 1: %.2f (goal >= %.1f)\n",
-        big.factor, ratio(one.openClass, big.openClass), ratio(one.registerClass, big.registerClass),
-        ratio(one.classReport, big.classReport),
-        ratio(one.school.wallMs / qMax(1, one.school.files), big.school.wallMs / qMax(1, big.school.files)),
-        ratio(one.merge, big.merge), memory, workers, speedup, speedGoal);
+        "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s; "
+        "peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
+        "goal >= %.1f)\n",
+        big.factor, qPrintable(pair(one.openClass, big.openClass)),
+        qPrintable(pair(one.registerClass, big.registerClass)),
+        qPrintable(pair(one.classReport, big.classReport)), qPrintable(pair(perFileOne, perFileBig)),
+        qPrintable(pair(one.merge, big.merge)), one.school.peakKb / 1024, big.school.peakKb / 1024, memory,
+        workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup, speedGoal);
     return 0;
 }

@@ -163,6 +163,11 @@ int main(int argc, char** argv)
     std::printf("score window opened and painted: window %.2f ms, bare QTableView %.2f ms, ratio %.2f (goal "
                 "<= 1.5)\n",
                 opening[1], opening[0], opening[1] / opening[0]);
+    std::printf(
+        "scoreentry: opened and painted %.2f ms vs bare QTableView %.2f ms, ratio %.2f (goal <= 1.5); "
+        "registered %.2f ms vs %d commits %.2f ms, %.1fx faster (goal >= 10)\n",
+        opening[1], opening[0], opening[1] / opening[0], registering[1], rows, registering[0],
+        registering[0] / registering[1]);
     destroyForms();
     return 0;
 }

@@ -110,6 +110,8 @@ report_pdf() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
+  # What the text layer adds per page, in one process against Qt's writer alone.
+  "$bench" layer "$work/Kestrova.abs"
   echo "report_pdf: pages kestrova $(pdfinfo "$work/kestrova.pdf" | awk '/^Pages/{print $2}')," \
        "chromium $(pdfinfo "$work/chromium.pdf" | awk '/^Pages/{print $2}')," \
        "chromium over DevTools $(pdfinfo "$work/devtools.pdf" | awk '/^Pages/{print $2}')"

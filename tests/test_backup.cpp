@@ -141,16 +141,22 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
     // Cut short without a journal: not whole, not counted, left for the user to judge.
     const QString cut = dir.filePath(QStringLiteral("Kestrova-20991228-000000.abs"));
     writeAll(cut, head.left(100));
+    // A whole copy that lost its last page: it still opens and lists its tables.
+    QFile last(whole.last());
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    const QString shortened = dir.filePath(QStringLiteral("Kestrova-20991227-000000.abs"));
+    writeAll(shortened, last.readAll().chopped(4096));
     // Files that are not the program's own stay.
     writeAll(dir.filePath(QStringLiteral("Kestrova-notes.txt")), "mine");
 
     QVERIFY(!backup::isWholeStore(dir.filePath(QStringLiteral("Kestrova-20991231-235959.abs"))));
     QVERIFY(!backup::isWholeStore(cut));
+    QVERIFY(!backup::isWholeStore(shortened));
     QCOMPARE(backup::backupsIn(t.dir()).size(), 10);
 
     const QString made = backup::makeBackup(base.addSecs(3600));
     QStringList expected = {QFileInfo(made).fileName(), QFileInfo(cut).fileName(),
-                            QStringLiteral("Kestrova-notes.txt")};
+                            QFileInfo(shortened).fileName(), QStringLiteral("Kestrova-notes.txt")};
     for (int i = 1; i < 10; ++i) // the oldest whole copy made room
         expected << QFileInfo(whole.at(i)).fileName();
     expected.sort();

@@ -1,7 +1,9 @@
 // Kills a program at random moments while it writes the store, and checks after every kill that
-// the file is sound, opens in the program, and holds either the whole old or the whole new content.
+// the file is sound, opens in the program, and holds either the whole old or the whole new content;
+// where the program copies the store first, that every file named as a copy is a whole store.
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
+#include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "support/extract_support.h"
 #include "support/fixture.h"
@@ -10,7 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,6 +159,294 @@ QString registeredDump(const QString& file, int times)
     return dump;
 }
 
+QString sqlName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// Empty when the file at `file` holds the same tables, definitions and rows, under the same row
+// ids (a copy keeps them), as the one at `reference`; otherwise the first difference. Neither is
+// written: a journal beside either is not rolled back.
+QString difference(const QString& file, const QString& reference)
+{
+    QString found;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compare"));
+        d.setDatabaseName(file);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY")); // the attached file too
+        if (!d.open())
+            found = QStringLiteral("does not open: ") + d.lastError().text();
+        QSqlQuery q(d);
+        // The first column of the statement's first row ("" when none); a failure is the difference.
+        const auto first = [&](const QString& statement) {
+            if (!found.isEmpty())
+                return QString();
+            if (!q.exec(statement)) {
+                found = q.lastError().text();
+                return QString();
+            }
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        first(QStringLiteral("attach database '%1' as ref")
+                  .arg(QString(reference).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const QString schema =
+            QStringLiteral("select type || ' ' || name || ': ' || coalesce(sql, '') from %1.sqlite_master");
+        for (const auto& [a, b] : {std::pair{"main", "ref"}, std::pair{"ref", "main"}}) {
+            const QString extra = first(schema.arg(QLatin1String(a)) + QStringLiteral(" except ") +
+                                        schema.arg(QLatin1String(b)));
+            if (found.isEmpty() && !extra.isEmpty())
+                found = QStringLiteral("only in %1: %2").arg(QLatin1String(a), extra);
+        }
+        QStringList tables;
+        if (found.isEmpty() &&
+            q.exec(QStringLiteral("select name from main.sqlite_master where type = 'table'")))
+            while (q.next())
+                tables << q.value(0).toString();
+        for (const QString& t : std::as_const(tables)) {
+            QStringList alike;
+            if (found.isEmpty() &&
+                q.exec(QStringLiteral("select name from pragma_table_info(%1, 'main')")
+                           .arg(QLatin1Char('\'') +
+                                QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                QLatin1Char('\''))))
+                while (q.next())
+                    alike << QStringLiteral("a.%1 is b.%1").arg(sqlName(q.value(0).toString()));
+            const QString here = first(QStringLiteral("select count(*) from main.") + sqlName(t));
+            const QString there = first(QStringLiteral("select count(*) from ref.") + sqlName(t));
+            const QString same = first(
+                QStringLiteral("select count(*) from main.%1 a join ref.%1 b on a.rowid = b.rowid where %2")
+                    .arg(sqlName(t), alike.join(QStringLiteral(" and "))));
+            if (found.isEmpty() && (here != there || same != here))
+                found = QStringLiteral("%1: %2 rows, %3 in the other, %4 alike").arg(t, here, there, same);
+        }
+        q.finish();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("compare"));
+    return found;
+}
+
+// Statements run on a file through a connection of their own.
+void runOn(const QString& file, const QStringList& statements)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        d.setDatabaseName(file);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(q.lastError().text()));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// A level and four full-width sentences in every score row that `where` selects, tagged so that
+// the two copies of a merge differ; and a catalogue sentence per course.
+QStringList entries(const QString& where, const QString& tag)
+{
+    QStringList out;
+    QString sentences;
+    const char* fills[] = {"ب", "پ", "ت", "ث"};
+    for (int i = 0; i < 4; ++i)
+        sentences +=
+            QStringLiteral(
+                ", Tosifi%1 = substr('%2 %1 ' || rowid || ' ' || replace(hex(zeroblob(50)), '0', '%3'), 1, 100)")
+                .arg(i + 1)
+                .arg(tag, QString::fromUtf8(fills[i]));
+    out << QStringLiteral(
+               "update TosifiScore set Val1 = (rowid % 4 = 0), Val2 = (rowid % 4 = 1), Val3 = (rowid % 4 = 2), Val4 = (rowid % 4 = 3)%1 where %2")
+               .arg(sentences, where);
+    out << QStringLiteral(
+               "insert into TosifiTbl (Gradeid, CourseCode, Tosifi) select GradeId, CourseCode, '%1 ' || CourseName from Courses")
+               .arg(tag);
+    return out;
+}
+
+// The school of `source` extracted into the store at `file`, opened by the program first so that
+// its start-up finds nothing more to add.
+void extractedSchool(const QString& file, const QString& source)
+{
+    store::setPath(file);
+    QCOMPARE(store::openOrCreate(), QString());
+    extract::SampleSource s(source);
+    s.connect();
+    extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
+    store::close();
+}
+
+const QRegularExpression& copyName()
+{
+    static const QRegularExpression re(QStringLiteral("^Kestrova-\\d{8}-\\d{6}(-\\d+)?\\.abs$"));
+    return re;
+}
+
+// The names in folder of the files named as copies of the store.
+QStringList copiesIn(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (copyName().match(name).hasMatch())
+            out << name;
+    return out;
+}
+
+// The temporary files of copies being made, or left by copies killed half-way.
+QStringList partsIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("Kestrova-*.part")}, QDir::Files | QDir::Hidden);
+}
+
+// Empty when every file named as a copy of the store holds the whole content of `old` with no
+// journal beside it; otherwise what is wrong with the first that does not. A copy is read again
+// only when it is new or has changed since it was last found whole (checked, when given).
+QString copiesAreWhole(const QString& folder, const QString& old, QSet<QString>* checked = nullptr)
+{
+    for (const QString& name : copiesIn(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        const QFileInfo info(path);
+        const QString seen = QStringLiteral("%1|%2|%3")
+                                 .arg(name)
+                                 .arg(info.size())
+                                 .arg(info.lastModified().toMSecsSinceEpoch());
+        if (checked && checked->contains(seen))
+            continue;
+        for (const char* suffix : {"-journal", "-wal"})
+            if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
+                return name + QStringLiteral(" has a journal beside it");
+        const QString differs = difference(path, old);
+        if (!differs.isEmpty())
+            return name + QStringLiteral(" is not the whole store: ") + differs;
+        if (checked)
+            checked->insert(seen);
+    }
+    return QString();
+}
+
+// A "-once" run of the helper to its end: the time from its "ready" to its "done", or -1 when it
+// did not end well; its output goes to `output`.
+qint64 onceToTheEnd(const QStringList& args, QByteArray* output)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(CRASH_HELPER), args);
+    QElapsedTimer sinceReady;
+    qint64 ms = -1;
+    while (helper.waitForReadyRead(120000)) {
+        *output += helper.readAllStandardOutput();
+        if (!sinceReady.isValid() && output->contains("ready\n"))
+            sinceReady.start();
+        if (output->contains("done\n")) {
+            ms = sinceReady.elapsed();
+            break;
+        }
+    }
+    if (!helper.waitForFinished(120000) || helper.exitCode() != 0 || ms < 0) {
+        qWarning() << helper.readAllStandardError();
+        return -1;
+    }
+    return ms;
+}
+
+// How long the program takes to copy the store at `file` on this machine (the copy is removed).
+qint64 copyTime(const QString& file)
+{
+    store::setPath(file);
+    if (!store::openOrCreate().isEmpty())
+        return -1;
+    QElapsedTimer copy;
+    copy.start();
+    const QString made = backup::makeBackup();
+    const qint64 ms = copy.elapsed();
+    store::close();
+    QFile::remove(made);
+    return ms;
+}
+
+// Where a kill found a run that copies the store and then writes it.
+struct Moments {
+    int beforeCopy = 0; // neither a temporary copy nor a new copy: the copy had not begun
+    int duringCopy = 0; // a temporary copy left behind
+    int afterCopy = 0;  // a new whole copy, the store still old
+    int afterRun = 0;   // the store new
+};
+
+// Kills the helper (mode, store, other file) 30 times, each time on a fresh copy of old, and
+// checks after each kill that the store holds the content of old or of whole, and that every file
+// named as a copy holds that of old. Half the kills come at a seeded random moment of the run
+// (runMs from its "ready"), the other half at one of the copy (copyMs from its first file's
+// appearance).
+void killRuns(const char* mode, const QString& store, const QString& old, const QString& other,
+              const QString& whole, qint64 runMs, qint64 copyMs, unsigned seed, Moments& seen)
+{
+    const QString folder = QFileInfo(store).absolutePath();
+    const auto restore = [&] {
+        QFile::remove(store + QStringLiteral("-journal"));
+        QFile::remove(store);
+        return QFile::copy(old, store);
+    };
+    std::mt19937 random(seed); // fixed: a failing kill can be replayed
+    std::uniform_real_distribution<double> fraction(0.0, 1.2);
+    const int kills = 30;
+    QSet<QString> checked;
+    for (int k = 0; k < kills; ++k) {
+        QVERIFY(restore());
+        const QStringList copiesBefore = copiesIn(folder), partsBefore = partsIn(folder);
+        const auto newParts = [&] {
+            QStringList parts = partsIn(folder);
+            for (const QString& p : partsBefore)
+                parts.removeAll(p);
+            return parts;
+        };
+        QProcess helper;
+        helper.start(QStringLiteral(CRASH_HELPER), {QString::fromLatin1(mode), store, other});
+        QVERIFY(helper.waitForStarted());
+        QByteArray output;
+        while (!output.contains("ready\n") && helper.waitForReadyRead(30000))
+            output += helper.readAllStandardOutput();
+        QVERIFY2(output.contains("ready\n"), "helper never reported ready");
+        const bool inCopy = k % 2 == 1;
+        if (inCopy) {
+            QElapsedTimer waited;
+            waited.start();
+            // The copy has begun once a new file appears, temporary or (as a careless copy would
+            // make it) under a copy's name.
+            while (newParts().isEmpty() && copiesIn(folder) == copiesBefore && waited.elapsed() < 30000)
+                if (helper.waitForFinished(1)) // no copy made
+                    break;
+        }
+        QTest::qWait(int(fraction(random) * double(inCopy ? copyMs : runMs)));
+        if (helper.state() == QProcess::Running) {
+            helper.kill(); // SIGKILL
+            QVERIFY(helper.waitForFinished());
+        } else { // the run ended first: it must have ended well
+            QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                     helper.readAllStandardError().constData());
+        }
+
+        const QString problem = copiesAreWhole(folder, old, &checked);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(k).arg(problem)));
+        QCOMPARE(integrity(store), QStringLiteral("ok"));
+        const bool isOld = difference(store, old).isEmpty();
+        const bool isWhole = !isOld && difference(store, whole).isEmpty();
+        QVERIFY2(
+            isOld || isWhole,
+            qPrintable(QStringLiteral("kill %1 left mixed content: %2").arg(k).arg(difference(store, old))));
+        store::setPath(store);
+        QCOMPARE(store::openOrCreate(), QString());
+        store::close();
+
+        if (isWhole)
+            ++seen.afterRun;
+        else if (copiesIn(folder) != copiesBefore)
+            ++seen.afterCopy;
+        else if (!newParts().isEmpty())
+            ++seen.duringCopy;
+        else
+            ++seen.beforeCopy;
+    }
+}
+
 } // namespace
 
 class TestCrash : public QObject {
@@ -161,6 +454,8 @@ class TestCrash : public QObject {
 private slots:
     void extractionKilledAtRandom();
     void registeringKilledAtRandom();
+    void backupBeforeExtractionKilledAtRandom();
+    void mergeKilledAtRandom();
 };
 
 void TestCrash::extractionKilledAtRandom()
@@ -278,6 +573,87 @@ void TestCrash::registeringKilledAtRandom()
         "registering: %d kills survived with nothing lost (the last registration reported done %d times, the "
         "one being written %d times)",
         kills, sawReported, sawWriting);
+}
+
+void TestCrash::backupBeforeExtractionKilledAtRandom()
+{
+    QTemporaryDir work, dir;
+    const QString source = work.filePath(QStringLiteral("source.db"));
+    const QString old = work.filePath(QStringLiteral("old.abs"));
+    const QString whole = work.filePath(QStringLiteral("new.abs"));
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    // A school of about 1,500 pupils, every score row entered: the copy takes a while.
+    sample::buildSource(source, sample::scaled(1));
+    extractedSchool(old, source);
+    runOn(old, entries(QStringLiteral("1"), QStringLiteral("entered")));
+
+    QVERIFY(QFile::copy(old, file));
+    const qint64 copyMs = copyTime(file);
+    QVERIFY(copyMs >= 0);
+    QByteArray output;
+    const qint64 runMs = onceToTheEnd({QStringLiteral("extract-once"), file, source}, &output);
+    QVERIFY2(runMs >= 0 && output.contains("نسخه پشتیبان"), output.constData());
+    QCOMPARE(copiesAreWhole(dir.path(), old), QString());
+    QVERIFY(QFile::copy(file, whole));
+    QVERIFY(!difference(whole, old).isEmpty());
+    for (const QString& name : copiesIn(dir.path()))
+        QVERIFY(QFile::remove(dir.filePath(name)));
+
+    Moments seen;
+    killRuns("extract-once", file, old, source, whole, runMs, qMax<qint64>(copyMs, 10), 20261224, seen);
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("backup before an extraction (store of %lld bytes, copy %lld ms, run %lld ms): 30 kills, nothing "
+          "lost, every copy whole (killed before the copy %d times, during it %d, after it %d, after the "
+          "extraction %d)",
+          QFileInfo(old).size(), copyMs, runMs, seen.beforeCopy, seen.duringCopy, seen.afterCopy,
+          seen.afterRun);
+    QVERIFY(seen.duringCopy > 0);
+}
+
+void TestCrash::mergeKilledAtRandom()
+{
+    QTemporaryDir work, dir;
+    const QString source = work.filePath(QStringLiteral("source.db"));
+    const QString old = work.filePath(QStringLiteral("old.abs"));
+    const QString whole = work.filePath(QStringLiteral("new.abs"));
+    const QString teacher = work.filePath(QStringLiteral("teacher.abs"));
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    sample::buildSource(source, sample::scaled(1));
+    extractedSchool(old, source);
+    QVERIFY(QFile::copy(old, teacher));
+    // Here every even score row is entered, there every odd one: the merge takes half the rows
+    // and the teacher's catalogue sentences, with nothing to settle by hand.
+    runOn(old, entries(QStringLiteral("rowid % 2 = 0"), QStringLiteral("here")));
+    runOn(teacher, entries(QStringLiteral("rowid % 2 = 1"), QStringLiteral("there")));
+    QFile teacherFile(teacher);
+    QVERIFY(teacherFile.open(QIODevice::ReadOnly));
+    const QByteArray teacherBytes = teacherFile.readAll();
+    teacherFile.close();
+
+    QVERIFY(QFile::copy(old, file));
+    const qint64 copyMs = copyTime(file);
+    QVERIFY(copyMs >= 0);
+    QByteArray output;
+    const qint64 runMs = onceToTheEnd({QStringLiteral("merge-once"), file, teacher}, &output);
+    QVERIFY2(runMs >= 0 && output.contains("نسخه پشتیبان"), output.constData());
+    QCOMPARE(copiesAreWhole(dir.path(), old), QString());
+    QVERIFY(QFile::copy(file, whole));
+    QVERIFY(!difference(whole, old).isEmpty());
+    for (const QString& name : copiesIn(dir.path()))
+        QVERIFY(QFile::remove(dir.filePath(name)));
+
+    Moments seen;
+    killRuns("merge-once", file, old, teacher, whole, runMs, qMax<qint64>(copyMs, 10), 20261225, seen);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(teacherFile.open(QIODevice::ReadOnly));
+    QVERIFY(teacherFile.readAll() == teacherBytes); // the teacher's file is only read
+    qInfo("merge (store of %lld bytes, copy %lld ms, run %lld ms): 30 kills, nothing lost, every copy whole "
+          "(killed before the copy %d times, during it %d, after it %d, after the merge %d)",
+          QFileInfo(old).size(), copyMs, runMs, seen.beforeCopy, seen.duringCopy, seen.afterCopy,
+          seen.afterRun);
+    QVERIFY(seen.duringCopy > 0);
 }
 
 QTEST_MAIN(TestCrash)

@@ -3,6 +3,7 @@
 #include "support/entry_helpers.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/entry/statements.h"
 #include "data/store/sqltext.h"
@@ -57,6 +58,14 @@ QStringList offered(QComboBox* box)
 QStringList catalogue()
 {
     return rows(QStringLiteral("select rowid, Gradeid, CourseCode, Tosifi from TosifiTbl order by rowid"));
+}
+
+// The counts as the lists show them, in Persian digits.
+QStringList inPersian(QStringList texts)
+{
+    for (QString& t : texts)
+        t = persian::digits(t);
+    return texts;
 }
 
 } // namespace
@@ -126,8 +135,8 @@ void TestEntryExtras::listsCountByTurnAndFollowRegistering()
     });
     mainfrm->exportbtn->click();
     QVERIFY(print.finished());
-    QCOMPARE(turn1, QStringList({u8("3 از 12"), u8("0 از 3")}));
-    QCOMPARE(turn2, QStringList({u8("0 از 12"), u8("3 از 3")}));
+    QCOMPARE(turn1, inPersian({u8("3 از 12"), u8("0 از 3")}));
+    QCOMPARE(turn2, inPersian({u8("0 از 12"), u8("3 از 3")}));
 
     mainfrm->R1->setChecked(true);
     ModalDriver road;
@@ -169,11 +178,11 @@ void TestEntryExtras::listsCountByTurnAndFollowRegistering()
     mainfrm->inputscorebtn->click();
     QVERIFY2(road.finished(), qPrintable(road.pending().join(QLatin1Char(','))));
     // Pupils in Persian last-name order, each missing courses 302, 303, 309.
-    QCOMPARE(pupils, QStringList({"3", "3", "3"}));
-    QCOMPARE(courses, QStringList({"0", "3", "3", "3"}));
-    QCOMPARE(coursesAfter, QStringList({"0", "1", "3", "3"}));
+    QCOMPARE(pupils, inPersian({"3", "3", "3"}));
+    QCOMPARE(courses, inPersian({"0", "3", "3", "3"}));
+    QCOMPARE(coursesAfter, inPersian({"0", "1", "3", "3"}));
     QCOMPARE(courseRowAfter, 1);
-    QCOMPARE(classesAfter, QStringList({u8("5 از 12"), u8("0 از 3")}));
+    QCOMPARE(classesAfter, inPersian({u8("5 از 12"), u8("0 از 3")}));
     QCOMPARE(classRowAfter, 0);
     QVERIFY(w.recorder.errors.isEmpty());
 }
@@ -234,10 +243,12 @@ void TestEntryExtras::levelKeysTickAndEnterGoesOn()
         QTest::keyClick(g, Qt::Key_1, Qt::ControlModifier);
         untouched << working();
         // In a sentence box a digit is text; Enter there saves the row and goes back to the grid.
-        f->t1->lineEdit()->setFocus();
-        typeText(f->t1->lineEdit(), QStringLiteral("12"));
+        // The keys go where a keyboard sends them: to the box, which holds the focus.
+        f->t1->setFocus();
+        for (const char c : {'1', '2'})
+            QTest::keyClick(f->t1, c);
         untouched << f->t1->currentText();
-        QTest::keyClick(f->t1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(f->t1, Qt::Key_Return);
         untouched << working() << QString::number(g->hasFocus());
         f->chapbtn->click();
     }));

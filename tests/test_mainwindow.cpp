@@ -103,6 +103,14 @@ void TestMainWindow::layoutAndCaptions()
     QVERIFY(mainfrm->R1->isChecked());
     QCOMPARE(mainfrm->ImageList1.size(), 5);
     QCOMPARE(mainfrm->ilMenu.size(), 19);
+    // The button pictures are drawn when first asked for, at their own size, disabled ones greyed.
+    for (const QIcon& picture : mainfrm->ilMenu) {
+        QCOMPARE(picture.actualSize(QSize(64, 64)), QSize(32, 32));
+        const QImage normal = picture.pixmap(32).toImage();
+        QCOMPARE(normal.size(), QSize(32, 32));
+        QVERIFY(normal.pixelColor(16, 16).alpha() > 0);
+        QVERIFY(picture.pixmap(QSize(32, 32), QIcon::Disabled).toImage() != normal);
+    }
 }
 
 void TestMainWindow::examTurnFromRadioButtons()

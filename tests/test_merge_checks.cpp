@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -117,6 +118,8 @@ private slots:
     void schemaIsCheckedBeforeAnyRow();
     void hotJournalIsRolledBackInOurCopyOnly();
     void lockedFileIsRefusedInPersian();
+    void otherTextEncodingIsRefusedInPersian();
+    void teacherFileInPersianFolder();
     void stopAnywhereLeavesTheStoreUnchanged();
 };
 
@@ -193,7 +196,8 @@ void TestMergeChecks::incompleteCatalogueRowsAreNotAdded()
         QCOMPARE(plan.refusedSentences, 5);
         QCOMPARE(plan.newSentences, round == 0 ? 1 : 0);
         const merge::Summary sum = merge::apply(plan);
-        QVERIFY2(sum.text().contains(persian::digits(QStringLiteral("5 جمله فهرست"))), qPrintable(sum.text()));
+        QVERIFY2(sum.text().contains(persian::digits(QStringLiteral("5 جمله فهرست"))),
+                 qPrintable(sum.text()));
         QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 1);
     }
 }
@@ -337,6 +341,67 @@ void TestMergeChecks::hotJournalIsRolledBackInOurCopyOnly()
              0);
     QCOMPARE(filesOf(p.there.file()), teacher);
     QVERIFY(QFileInfo::exists(p.there.file() + QStringLiteral("-journal")));
+}
+
+// The same tables and rows in a file that keeps its text as UTF-16: SQLite attaches no such file to
+// the program's UTF-8 store.
+void TestMergeChecks::otherTextEncodingIsRefusedInPersian()
+{
+    Pair p;
+    const QString utf16 = QDir(p.there.dir()).filePath(QStringLiteral("utf16.abs"));
+    {
+        QSqlDatabase from = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("from"));
+        from.setDatabaseName(p.there.file());
+        QVERIFY(from.open());
+        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("to"));
+        to.setDatabaseName(utf16);
+        QVERIFY(to.open());
+        QSqlQuery w(to);
+        QVERIFY(w.exec(QStringLiteral("pragma encoding = 'UTF-16le'")));
+        QSqlQuery tables(from);
+        QVERIFY(tables.exec(QStringLiteral("select name, sql from sqlite_master where type = 'table'")));
+        while (tables.next()) {
+            QVERIFY2(w.exec(tables.value(1).toString()), qPrintable(w.lastError().text()));
+            QSqlQuery rows(from);
+            QVERIFY(rows.exec(QStringLiteral("select * from \"%1\"").arg(tables.value(0).toString())));
+            while (rows.next()) {
+                const int n = rows.record().count();
+                QStringList marks(n, QStringLiteral("?"));
+                QVERIFY(w.prepare(QStringLiteral("insert into \"%1\" values (%2)")
+                                      .arg(tables.value(0).toString(), marks.join(QLatin1Char(',')))));
+                for (int i = 0; i < n; ++i)
+                    w.addBindValue(rows.value(i));
+                QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
+            }
+        }
+        QVERIFY(w.exec(QStringLiteral("pragma encoding")) && w.next());
+        QCOMPARE(w.value(0).toString(), QStringLiteral("UTF-16le"));
+        from.close();
+        to.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("from"));
+    QSqlDatabase::removeDatabase(QStringLiteral("to"));
+    const QString before = dump();
+    const merge::Plan plan = merge::analyse(utf16);
+    QVERIFY2(plan.refusal.contains(QStringLiteral("UTF-8")), qPrintable(plan.refusal));
+    QCOMPARE(dump(), before);
+}
+
+// The teacher's file reaches SQLite by its UTF-8 name, characters a URI reserves included.
+void TestMergeChecks::teacherFileInPersianFolder()
+{
+    Pair p;
+    const QString folder = QDir(p.there.dir()).filePath(QStringLiteral("فایل معلم کلاس چهارم #2 ?%"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("کلاس ۴۱.abs"));
+    QVERIFY(QFile::copy(p.there.file(), file));
+    const QByteArray teacher = filesOf(file);
+    const merge::Plan plan = merge::analyse(file);
+    QCOMPARE(plan.refusal, QString());
+    QCOMPARE(plan.toTake, 1);
+    merge::apply(plan);
+    QCOMPARE(rowOf(9004, 601, 3), SoundRow);
+    QCOMPARE(filesOf(file), teacher);
 }
 
 void TestMergeChecks::lockedFileIsRefusedInPersian()

@@ -8,6 +8,7 @@
 #include "data/store/sqltext.h"
 #include "support/basics.h"
 #include "support/fixture.h"
+#include "support/pdfread.h"
 #include "support/tempstore.h"
 
 #include <QBuffer>
@@ -17,41 +18,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <tuple>
 
 using namespace report;
+using pdfread::classReport;
+using pdfread::readBack;
+using pdfread::tool;
+using pdfread::writeSentences;
 
 namespace {
-
-// What a poppler tool prints, or why it did not run (so that a comparison shows it).
-QByteArray tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "<" + program.toUtf8() + " failed: " + p.readAllStandardError() + ">";
-    return p.readAllStandardOutput();
-}
-
-// pdftotext's text of a rectangle (points from the page's top-left corner) of one page, less the
-// embedding marks poppler puts around every run and the direction marks of the text layer;
-// whitespace runs as one space (poppler rebuilds spacing from positions).
-QString readBack(const QString& pdf, int page, const QRectF& pt, bool layout)
-{
-    QStringList args = {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
-                        QString::number(page),  QStringLiteral("-l"),    QString::number(page)};
-    if (layout)
-        args << QStringLiteral("-layout");
-    if (!pt.isNull())
-        args << QStringLiteral("-r") << QStringLiteral("72") << QStringLiteral("-x")
-             << QString::number(qFloor(pt.left())) << QStringLiteral("-y")
-             << QString::number(qFloor(pt.top())) << QStringLiteral("-W")
-             << QString::number(qCeil(pt.width())) << QStringLiteral("-H")
-             << QString::number(qCeil(pt.height()));
-    args << pdf << QStringLiteral("-");
-    QString text = QString::fromUtf8(tool(QStringLiteral("pdftotext"), args));
-    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
-    return text.remove(marks).simplified();
-}
 
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -59,30 +34,6 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return QString();
     return path;
-}
-
-Document classReport(int classCode, int grade)
-{
-    const DataSet data = openDataSet(QStringLiteral("Dataset"),
-                                     reportStatement(QString::number(classCode), QString::number(grade), 1));
-    const DataSet staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
-    return layoutReport(makeTemplate(templateForGrade(grade)), data, staff);
-}
-
-// Sentences that meet every place where reading order breaks: digits before a colon and at a
-// line's end, Persian digits, joiners, a Latin word in brackets, a dash between words.
-void writeSentences()
-{
-    store::exec(
-        QStringLiteral(
-            "update TosifiScore set Val3 = 1, Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, Tosifi4 = %4 "
-            "where CourseCode in (302, 602) and exammodel = 1")
-            .arg(
-                sql::quote(u8(
-                    "هدف شماره 1: جمع و تفریق اعداد تا ۱۰۰ را انجام می‌دهد.")),
-                sql::quote(u8("در آزمون ۱۳۹۶/۰۲/۱۵ نمره 18.5 از 20 گرفت")),
-                sql::quote(u8("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")),
-                sql::quote(u8("۳ تمرین از 12 تمرین"))));
 }
 
 // A one-page document with one text object across the page.
@@ -103,12 +54,13 @@ Document onePage(const QString& text, bool rtl)
     return doc;
 }
 
-QImage render(const QString& pdf, const QString& prefix)
+// One page at 60 dots per inch, in grey.
+QImage render(const QString& pdf, int page, const QString& prefix)
 {
     tool(QStringLiteral("pdftoppm"),
          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-png"),
-          QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-          QStringLiteral("1"), pdf, prefix});
+          QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+          QString::number(page), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -171,32 +123,18 @@ void TestPdfText::everyObjectReadsBackAsStored()
     writeSentences();
     QStringList wrong;
     int objects = 0;
-    for (const auto& [classCode, grade] :
-         {std::pair{fixture::ClassA, fixture::GradeA}, std::pair{fixture::ClassB, fixture::GradeB}}) {
-        const Document doc = classReport(classCode, grade);
-        const QString pdf =
-            writeFile(m_dir.filePath(QStringLiteral("class%1.pdf").arg(classCode)), pdfBytes(doc));
+    // Each of the three templates; the fixture has no class of the grades "Report" is for, so class
+    // A is laid out with it as well as with its own.
+    for (const auto& [classCode, grade, form] : {std::tuple{fixture::ClassA, fixture::GradeA, Report2},
+                                                 std::tuple{fixture::ClassA, fixture::GradeA, Report},
+                                                 std::tuple{fixture::ClassB, fixture::GradeB, Report1}}) {
+        const Document doc = classReport(classCode, grade, form);
+        const QString pdf = writeFile(m_dir.filePath(form + QStringLiteral(".pdf")), pdfBytes(doc));
         QVERIFY(!pdf.isEmpty());
-        const double pt = 595.0 / doc.pageSize.width();
-        for (int p = 0; p < doc.pages.size(); ++p)
-            for (const PlacedObject& o : doc.pages[p].objects) {
-                if (o.style.kind != ObjectKind::Text || o.text.trimmed().isEmpty())
-                    continue;
-                ++objects;
-                // Exactly the stored text after NFC; only spacing is poppler's own.
-                const QString stored = o.text.normalized(QString::NormalizationForm_C).simplified();
-                const QRectF box(o.rect.left() * pt + 1, o.rect.top() * pt + 1, o.rect.width() * pt - 2,
-                                 o.rect.height() * pt - 2);
-                for (bool layout : {false, true}) {
-                    const QString read = readBack(pdf, p + 1, box, layout);
-                    if (read != stored)
-                        wrong << QStringLiteral("%1 page %2 %3%4: «%5» read as «%6»")
-                                     .arg(classCode)
-                                     .arg(p + 1)
-                                     .arg(o.style.name, layout ? QStringLiteral(" (layout)") : QString(),
-                                          stored, read);
-                }
-            }
+        int compared = 0;
+        for (const QString& line : pdfread::misreadObjects(doc, pdf, &compared))
+            wrong << QStringLiteral("%1 %2 ").arg(classCode).arg(form) + line;
+        objects += compared;
     }
     QVERIFY(objects > 100);
     QCOMPARE(wrong, QStringList());
@@ -243,19 +181,25 @@ void TestPdfText::pagesLookAsQtPaintsThem()
         paintDocument(doc, &writer);
     }
     const QString before = writeFile(m_dir.filePath(QStringLiteral("before.pdf")), plain.data());
-    const QImage was = render(before, m_dir.filePath(QStringLiteral("before")));
-    const QImage is = render(after, m_dir.filePath(QStringLiteral("after")));
-    QVERIFY(!is.isNull());
-    QVERIFY2(differing(was, is) < 0.0005, qPrintable(QString::number(differing(was, is))));
-
-    // A rendering the program made and that was looked at, so that drift in the painting shows too.
+    // Page 1 also against a rendering the program made and that was looked at, so that drift in
+    // the painting shows too.
     const QString reference =
         QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fixtures/report_page.png");
-    if (qEnvironmentVariableIsSet("KESTROVA_UPDATE_REFERENCE"))
-        QVERIFY(was.save(reference));
-    const QImage stored = QImage(reference).convertToFormat(QImage::Format_Grayscale8);
-    QVERIFY2(!stored.isNull(), qPrintable(reference));
-    QVERIFY2(differing(stored, is) < 0.0005, qPrintable(QString::number(differing(stored, is))));
+    QCOMPARE(doc.pages.size(), 2);
+    for (int page = 1; page <= doc.pages.size(); ++page) {
+        const QImage was = render(before, page, m_dir.filePath(QStringLiteral("before")));
+        const QImage is = render(after, page, m_dir.filePath(QStringLiteral("after")));
+        QVERIFY(!is.isNull());
+        QVERIFY2(differing(was, is) < 0.0005,
+                 qPrintable(QStringLiteral("page %1: %2").arg(page).arg(differing(was, is))));
+        if (page > 1)
+            continue;
+        if (qEnvironmentVariableIsSet("KESTROVA_UPDATE_REFERENCE"))
+            QVERIFY(was.save(reference));
+        const QImage stored = QImage(reference).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY2(!stored.isNull(), qPrintable(reference));
+        QVERIFY2(differing(stored, is) < 0.0005, qPrintable(QString::number(differing(stored, is))));
+    }
 }
 
 void TestPdfText::fontsInfoAndLanguage()
@@ -264,24 +208,11 @@ void TestPdfText::fontsInfoAndLanguage()
     const QByteArray bytes = pdfBytes(doc);
     const QString pdf = writeFile(m_dir.filePath(QStringLiteral("class.pdf")), bytes);
 
-    const QStringList fonts =
-        QString::fromUtf8(tool(QStringLiteral("pdffonts"), {pdf})).split(QLatin1Char('\n'));
-    int embedded = 0;
-    for (const QString& line : fonts)
-        if (line.contains(QLatin1String("TrueType"))) {
-            ++embedded;
-            QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+\\s.*\\byes\\s+yes\\s+yes\\b"))
-                         .match(line)
-                         .hasMatch(),
-                     qPrintable(line));
-        }
-    QVERIFY2(embedded >= 2, qPrintable(fonts.join(QLatin1Char('\n')))); // regular and bold
-
-    const QString info = QString::fromUtf8(tool(QStringLiteral("pdfinfo"), {pdf}));
-    QVERIFY2(info.contains(QRegularExpression(u8("Title:\\s+کارنامه کلاس 1001 سوم الف - نوبت اول\\n"))),
-             qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Producer:\\s+Kestrova"))), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
+    QCOMPARE(pdfread::fontsWithoutSubsetNames(pdf), QString());
+    QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")), u8("کارنامه کلاس 1001 سوم الف - نوبت اول"));
+    QVERIFY2(pdfread::info(pdf, QStringLiteral("Producer")).startsWith(QLatin1String("Kestrova")),
+             qPrintable(pdfread::info(pdf, QStringLiteral("Producer"))));
+    QCOMPARE(pdfread::info(pdf, QStringLiteral("Pages")), QStringLiteral("3"));
 
     const QRegularExpressionMatch root =
         QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(QString::fromLatin1(bytes.right(300)));

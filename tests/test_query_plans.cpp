@@ -3,9 +3,12 @@
 // class cost as much as the whole school. A store whose indexes are dropped shows that the check
 // sees the difference.
 #include "data/entry/completion.h"
+#include "data/entry/registration.h"
 #include "data/entry/statements.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
+#include "data/overview/matrix.h"
+#include "data/overview/proofread.h"
 #include "data/report/reportdata.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -27,6 +30,7 @@ const QString ClassCode = QStringLiteral("11");
 struct Statement {
     const char* what;
     QString text;
+    QVariantList binds = {}; // for a statement with placeholders
 };
 
 QList<Statement> classLevelStatements()
@@ -38,7 +42,15 @@ QList<Statement> classLevelStatements()
     QSqlQuery first = store::query(QStringLiteral("select * from TosifiScore where ClassCode = 11 limit 1"));
     first.next();
     const QSqlRecord row = first.record();
+    QVariantList key;
+    for (const char* k : {"TimeYear", "TimeDore", "SchoolCode", "GradeId", "ClassCode", "CourseCode",
+                          "StudentCode", "exammodel"})
+        key << row.value(QLatin1String(k));
+    const overview::ClassMatrix matrix = overview::loadMatrix(Grade.toInt(), ClassCode.toInt(), 2);
+    const overview::Change change{{0, 0, 0}, QStringLiteral("پیش"), QStringLiteral("پس")};
     return {
+        {"class list", entry::classListStatement()},
+        {"class counts", completion::classStatement(2)},
         {"course list", entry::courseListStatement(Grade, ClassCode, 2)},
         {"pupil list", entry::studentListStatement(Grade, ClassCode, 2)},
         {"course counts", completion::courseStatement(Grade, ClassCode, 2)},
@@ -48,15 +60,25 @@ QList<Statement> classLevelStatements()
         {"sentences", entry::sentenceStatement(Grade, course)},
         {"catalogue", entry::catalogueListStatement(Grade, course)},
         {"register a row", entry::updateStatement(row)},
+        {"registering: the row as it stands", registration::readStatement(), key},
         {"class report", report::reportStatement(ClassCode, Grade, 2)},
+        {"class overview", overview::matrixStatement(2, Grade.toInt(), ClassCode.toInt())},
+        {"proof-reading: one sentence", overview::changeStatement(matrix, change)},
+        {"proof-reading: the catalogue", overview::catalogueRowsStatement(Grade.toInt(), {course.toInt()})},
     };
 }
 
 // The plan's lines that build a temporary index.
-QStringList automaticIndexes(const QString& statement)
+QStringList automaticIndexes(const Statement& statement)
 {
     QStringList out;
-    QSqlQuery q = store::query(QStringLiteral("explain query plan ") + statement);
+    QSqlQuery q(store::db());
+    if (!q.prepare(QStringLiteral("explain query plan ") + statement.text))
+        return {QStringLiteral("not prepared")};
+    for (const QVariant& v : statement.binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        return {QStringLiteral("not run")};
     while (q.next()) {
         const QString detail = q.record().value(QStringLiteral("detail")).toString();
         if (detail.contains(QLatin1String("AUTOMATIC"), Qt::CaseInsensitive))
@@ -88,9 +110,9 @@ private slots:
         extract::run(source, QStringLiteral("96"), QString::number(sample::SchoolCode));
         const QList<Statement> statements = classLevelStatements();
         for (const Statement& s : statements)
-            QVERIFY2(automaticIndexes(s.text).isEmpty(),
+            QVERIFY2(automaticIndexes(s).isEmpty(),
                      qPrintable(QStringLiteral("%1: %2").arg(
-                         QLatin1String(s.what), automaticIndexes(s.text).join(QStringLiteral("; ")))));
+                         QLatin1String(s.what), automaticIndexes(s).join(QStringLiteral("; ")))));
 
         // Without the indexes the same plans fall back to temporary ones.
         QSqlQuery indexes = store::query(
@@ -103,7 +125,7 @@ private slots:
             store::exec(QStringLiteral("drop index ") + name);
         int withAutomatic = 0;
         for (const Statement& s : statements)
-            withAutomatic += automaticIndexes(s.text).isEmpty() ? 0 : 1;
+            withAutomatic += automaticIndexes(s).isEmpty() ? 0 : 1;
         QVERIFY(withAutomatic >= 5);
     }
 };

@@ -388,7 +388,15 @@ private slots:
                 QCOMPARE(got.width(), qMin(wanted.width(), screen.width() - 8));
             }
         }
+        // Opened low on the screen, the editor that grows for its stored sentences stays on it.
+        TOSIFIEDITfrm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(TOSIFIEDITfrm));
+        const QRect area = TOSIFIEDITfrm->screen()->availableGeometry();
+        TOSIFIEDITfrm->move(area.left() + 10, area.bottom() - 260);
         TOSIFIEDITfrm->showStored(true);
+        QVERIFY(TOSIFIEDITfrm->frameGeometry().bottom() <= area.bottom());
+        QVERIFY(TOSIFIEDITfrm->frameGeometry().top() >= area.top());
+        TOSIFIEDITfrm->hide();
         QCOMPARE(TOSIFIEDITfrm->size(), QSize(375, 444));
         TOSIFIEDITfrm->showStored(false);
         QCOMPARE(TOSIFIEDITfrm->size(), QSize(375, 219));
@@ -397,8 +405,8 @@ private slots:
 
         report::Template form = report::makeTemplate(QStringLiteral("Report"));
         ReportDesigner designer(form, {}, mainfrm);
-        const QRect area = designer.screen()->availableGeometry();
         QVERIFY(designer.width() <= area.width() && designer.height() <= area.height());
+        QCOMPARE(designer.windowTitle(), u8("طراحی گزارش - پایه های چهارم و پنجم"));
         QVERIFY(designer.minimumSizeHint().height() + 34 <= 680);
     }
 
@@ -437,6 +445,26 @@ private slots:
         designer.resetButton->click();
         QCOMPARE(form.bands.first().objects.first().rect, original);
         QCOMPARE(designer.canvas->selectedObject(), -1);
+
+        // In the text box too the references read left to right; what is kept has no isolates.
+        const QString province = QStringLiteral("[Dataset.\"OstanName\"]");
+        int band = -1, object = -1;
+        for (int b = 0; b < form.bands.size() && band < 0; ++b)
+            for (int o = 0; o < form.bands[b].objects.size(); ++o)
+                if (form.bands[b].objects[o].text.contains(province)) {
+                    band = b;
+                    object = o;
+                    break;
+                }
+        QVERIFY(band >= 0);
+        designer.canvas->select(band, object);
+        const QString kept = form.bands[band].objects[object].text;
+        QVERIFY(designer.textEdit->toPlainText().contains(persian::isolated(province)));
+        designer.textEdit->setPlainText(designer.textEdit->toPlainText() + QStringLiteral(" x"));
+        QCOMPARE(form.bands[band].objects[object].text, kept + QStringLiteral(" x"));
+        // The form is drawn on white paper, not on the grey behind the canvas.
+        const QImage page = designer.canvas->grab().toImage();
+        QCOMPARE(QColor(page.pixel(page.width() - 3, page.height() - 3)), QColor(Qt::white));
 
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("class.pdf"));

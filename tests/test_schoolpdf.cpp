@@ -5,6 +5,7 @@
 #include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
+#include "support/pdfread.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <QtTest>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -74,6 +76,7 @@ class TestSchoolPdf : public QObject {
     Q_OBJECT
 private slots:
     void everyClassGetsItsFile();
+    void everyFileReadsBackAsStored();
     void stoppingKeepsWholeFilesOnly();
     void severalWorkersWriteWhatOneWrites();
     void namesCannotLeaveTheFolder();
@@ -114,6 +117,40 @@ void TestSchoolPdf::everyClassGetsItsFile()
     // Cancelling the folder choice writes nothing.
     runner.writeSchool(3);
     QCOMPARE(filesIn(out.path()).size(), 3);
+}
+
+void TestSchoolPdf::everyFileReadsBackAsStored()
+{
+    TempStore t;
+    t.openWithFixture();
+    pdfread::writeSentences();
+    QMap<QString, report::Template> forms;
+    for (const char* name : {"Report", "Report1", "Report2"})
+        forms.insert(QLatin1String(name), report::makeTemplate(QLatin1String(name)));
+    QTemporaryDir out;
+    // Two workers: the text layer is written on threads other than the caller's.
+    const report::SchoolResult r = report::writeSchoolPdfs(
+        out.path(), 1, [&forms](const QString& name) -> const report::Template& { return forms[name]; }, {},
+        2);
+    QCOMPARE(r.written.size(), 2);
+    QStringList wrong;
+    int objects = 0;
+    for (const auto& [classCode, grade, name] : {std::tuple{fixture::ClassA, fixture::GradeA, "سوم الف"},
+                                                 std::tuple{fixture::ClassB, fixture::GradeB, "ششم ب"}}) {
+        const QString file = r.written.value(classCode == fixture::ClassA ? 0 : 1);
+        QVERIFY2(file.contains(QString::number(classCode)), qPrintable(file));
+        int compared = 0;
+        for (const QString& line :
+             pdfread::misreadObjects(pdfread::classReport(classCode, grade), file, &compared))
+            wrong << QString::number(classCode) + QLatin1Char(' ') + line;
+        objects += compared;
+        QCOMPARE(pdfread::info(file, QStringLiteral("Title")),
+                 QStringLiteral("کارنامه کلاس %1 %2 - نوبت اول").arg(classCode).arg(QString::fromUtf8(name)));
+        QVERIFY(pdfread::info(file, QStringLiteral("Producer")).startsWith(QLatin1String("Kestrova")));
+        QCOMPARE(pdfread::fontsWithoutSubsetNames(file), QString());
+    }
+    QVERIFY(objects > 100);
+    QCOMPARE(wrong, QStringList());
 }
 
 void TestSchoolPdf::stoppingKeepsWholeFilesOnly()

@@ -8,6 +8,7 @@
 #include "ui/app/platform/regional.h"
 #include "ui/app/startup.h"
 #include "ui/common/handoff.h"
+#include "ui/common/images.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
@@ -44,6 +45,7 @@ private slots:
     void dialogsBuiltWhenFirstNeeded();
     void mainWindowAsLaidOut();
     void hintsAndButtonCaptions();
+    void buttonPictureAndCaptionTogether();
 };
 
 void TestStartup::answerFileBytesAndReplacement()
@@ -173,9 +175,12 @@ void TestStartup::dialogsBuiltWhenFirstNeeded()
     QVERIFY(QTest::qWaitForWindowExposed(mainfrm));
     for (LazyDialog* d : dialogs)
         QVERIFY2(!d->isBuilt(), d->metaObject()->className());
+    // Nor the class dialog's overview, which its controls bring.
+    QVERIFY(!kelasfrm->overview);
     // Reaching a control builds that dialog, as it stood before: the entry mode starts on "group".
     QVERIFY(kelasfrm->R1->isChecked());
     QVERIFY(kelasfrm->isBuilt() && !studentfrm->isBuilt());
+    QVERIFY(kelasfrm->overview);
     // Showing builds it too, before its show handler runs.
     kadredarifrm->show();
     QVERIFY(kadredarifrm->isBuilt());
@@ -249,6 +254,34 @@ void TestStartup::hintsAndButtonCaptions()
     for (QAbstractButton* b : box.buttons())
         QVERIFY2(!b->text().contains(QLatin1Char('&')), qPrintable(b->text()));
     box.hide();
+}
+
+// A right-to-left button with a picture: picture and caption stand together in the middle, the
+// picture on the right.
+void TestStartup::buttonPictureAndCaptionTogether()
+{
+    startup::setUpApplication(*qApp);
+    QPushButton button(images::icon(images::Confirm), QStringLiteral("تایید"));
+    button.setLayoutDirection(Qt::RightToLeft);
+    button.resize(123, 37);
+    const QImage image = button.grab().toImage();
+    int first = -1, last = -1, pictureFirst = -1;
+    for (int x = 2; x < image.width() - 4; ++x)
+        for (int y = 8; y < image.height() - 8; ++y) {
+            const QColor c(image.pixel(x, y));
+            const QColor ground(image.pixel(image.width() - 4, y)); // inside the border, clear of both
+            if (qAbs(c.lightness() - ground.lightness()) > 80 || c.green() > c.red() + 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+            if (c.green() > c.red() + 60 && pictureFirst < 0)
+                pictureFirst = x;
+        }
+    QVERIFY(first >= 0 && pictureFirst >= 0);
+    const int leftGap = first, rightGap = image.width() - 1 - last;
+    QVERIFY2(qAbs(leftGap - rightGap) <= 8, qPrintable(QStringLiteral("%1 %2").arg(leftGap).arg(rightGap)));
+    QVERIFY(pictureFirst > (first + last) / 2);
 }
 
 QTEST_MAIN(TestStartup)

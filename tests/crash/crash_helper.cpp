@@ -5,6 +5,11 @@
 //                                        window again and again, each time with other values, and prints
 //                                        "registered <n>" after each (times: stop after so many
 //                                        registrations; without it, never).
+//   extract-once <store> <source>        one extraction through the extraction dialog, as the school head
+//                                        runs it: on a store with entries the copy beside it comes first.
+//   merge-once <store> <teacher>         one merge of a teacher's file through the main window's command,
+//                                        its copy of the store included.
+// The two "-once" modes print every message the program shows as "message: <text>", then "done".
 #include "data/common/apperror.h"
 #include "data/entry/scoretable.h"
 #include "data/extract/run.h"
@@ -14,12 +19,16 @@
 #include "ui/app/mainfrm.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/uiport.h"
+#include "ui/extract/createdbunit.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +50,58 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString directory(QWidget*, const QString&) override { return {}; }
 };
+
+// Messages are part of a run that goes on; anything else the program would ask or show ends it.
+class Telling : public Fatal {
+public:
+    QString file; // what the file dialog answers
+    void message(QWidget*, const QString& text) override
+    {
+        std::printf("message: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+    }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return file; }
+};
+
+int extractOnce(const QStringList& args)
+{
+    if (args.size() < 4)
+        return 2;
+    store::setPath(args.at(2));
+    static Telling telling;
+    setUi(&telling);
+    createForms(); // the program's start: the store claimed and opened
+    mainfrm->show();
+    createdbfrm->setConnection(std::make_unique<extract::SampleSource>(args.at(3)));
+    createdbfrm->show();
+    createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    createdbfrm->RzBitBtn2->click();
+    std::printf("done\n");
+    std::fflush(stdout);
+    destroyForms();
+    return 0;
+}
+
+int mergeOnce(const QStringList& args)
+{
+    if (args.size() < 4)
+        return 2;
+    store::setPath(args.at(2));
+    static Telling telling;
+    telling.file = args.at(3);
+    setUi(&telling);
+    createForms(); // the program's start: the store claimed and opened
+    mainfrm->show();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    mainfrm->mergebtn->click();
+    std::printf("done\n");
+    std::fflush(stdout);
+    destroyForms();
+    return 0;
+}
 
 int extractLoop(const QStringList& args)
 {
@@ -122,7 +183,13 @@ int main(int argc, char** argv)
         return extractLoop(args);
     if (mode == QLatin1String("register"))
         return registerLoop(args);
+    if (mode == QLatin1String("extract-once"))
+        return extractOnce(args);
+    if (mode == QLatin1String("merge-once"))
+        return mergeOnce(args);
     std::fprintf(stderr, "usage: crash_helper extract <store> <sourceA> <sourceB>\n"
-                         "       crash_helper register <store> [times]\n");
+                         "       crash_helper register <store> [times]\n"
+                         "       crash_helper extract-once <store> <source>\n"
+                         "       crash_helper merge-once <store> <teacher>\n");
     return 2;
 }

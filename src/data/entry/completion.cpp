@@ -63,7 +63,7 @@ QHash<QString, Count> counts(const QString& statement)
 
 QString doneText(const Count& c)
 {
-    return QStringLiteral("%1 از %2").arg(c.done).arg(c.rows);
+    return QStringLiteral("%1 از %2").arg(persian::number(c.done), persian::number(c.rows));
 }
 
 QString persianDigits(const QString& text)
@@ -110,7 +110,7 @@ QVariant CountedList::data(const QModelIndex& index, int role) const
         return QVariant();
     // A class or pupil without score rows of the turn reads as nothing entered of nothing.
     const completion::Count c = m_counts.value(key(index.row()));
-    return m_show == Show::Done ? completion::doneText(c) : QString::number(c.rows - c.done);
+    return m_show == Show::Done ? completion::doneText(c) : persian::number(c.rows - c.done);
 }
 
 void CountedList::clear()

@@ -33,6 +33,12 @@ std::optional<merge::Entry> current(QSqlQuery& read, const Key& key)
 
 } // namespace
 
+QString readStatement()
+{
+    return QStringLiteral(
+        "select Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore where TimeYear = ? and TimeDore = ? and SchoolCode = ? and GradeId = ? and ClassCode = ? and CourseCode = ? and StudentCode = ? and exammodel = ?");
+}
+
 bool levelValue(const QVariant& value)
 {
     return sql::isTrue(value);
@@ -46,8 +52,7 @@ Outcome write(const QList<Row>& rows, const QList<Clash>& settled)
 
     store::Transaction tx(true);
     QSqlQuery read(store::db());
-    if (!read.prepare(QStringLiteral(
-            "select Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore where TimeYear = ? and TimeDore = ? and SchoolCode = ? and GradeId = ? and ClassCode = ? and CourseCode = ? and StudentCode = ? and exammodel = ?")))
+    if (!read.prepare(readStatement()))
         throw AppError(store::errorText(read.lastError()));
 
     Outcome out;

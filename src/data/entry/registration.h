@@ -36,6 +36,9 @@ struct Outcome {
     QList<Clash> clashes; // not empty: nothing was written; settle them and write again
 };
 
+// The score row of one key as it stands now, its eight key values bound in Key's order.
+QString readStatement();
+
 // A level as stored: 0/1, or the texts True/False; anything else that is not a number is unticked.
 bool levelValue(const QVariant& value);
 

@@ -237,16 +237,29 @@ Document layoutReport(const Template& form, const DataSet& data, const DataSet& 
     return doc;
 }
 
+QString isolateReferences(const QString& text)
+{
+    static const QRegularExpression reference(QStringLiteral("(\\[[^\\]]*\\])"));
+    QString out = withoutIsolates(text);
+    out.replace(reference, QStringLiteral("\u2066\\1\u2069"));
+    return out;
+}
+
+QString withoutIsolates(const QString& text)
+{
+    QString out = text;
+    out.remove(QChar(0x2066));
+    out.remove(QChar(0x2069));
+    return out;
+}
+
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
 {
     PlacedObject p;
     p.style = object;
     p.rect = object.rect.translated(bandOrigin);
     if (object.kind == ObjectKind::Text) {
-        // A field reference is Latin inside a right-to-left box: isolated, it reads as it is written.
-        static const QRegularExpression reference(QStringLiteral("(\\[[^\\]]*\\])"));
-        p.text = object.text;
-        p.text.replace(reference, QStringLiteral("\u2066\\1\u2069"));
+        p.text = isolateReferences(object.text);
         if (!p.text.isEmpty())
             p.block = prepareText(p.text, object, textBox(object, p.rect).width());
     }

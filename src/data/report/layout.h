@@ -49,6 +49,11 @@ QString documentTitle(const DataSet& data);
 // One object as the designer shows it: raw content, empty boxes, at its band's origin.
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin);
 
+// A field reference ([...]) is Latin inside right-to-left text: between left-to-right isolates it
+// reads as it is written. withoutIsolates takes them out again before the text is kept.
+QString isolateReferences(const QString& text);
+QString withoutIsolates(const QString& text);
+
 // The content's rectangle inside a text object once padding is taken off; rotated objects are
 // measured along their reading direction.
 QSizeF textBox(const ReportObject& style, const QRectF& rect);

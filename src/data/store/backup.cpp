@@ -6,6 +6,7 @@
 #include "data/store/sqlitefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -165,6 +166,31 @@ bool storeHoldsEntries()
     }
 }
 
+namespace {
+
+// The file holds as many pages as its header says: a copy cut short, or one whose header was
+// written before its pages, does not. (Every copy was checked page by page before it got its name;
+// reading every page of every copy again at each backup cost about 9 ms per copy kept.)
+bool sizeMatchesHeader(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const auto u16 = [&h](int at) { return (quint32(quint8(h[at])) << 8) | quint8(h[at + 1]); };
+    const auto u32 = [&h, &u16](int at) { return (u16(at) << 16) | u16(at + 2); };
+    const qint64 pageSize = u16(16) == 1 ? 65536 : u16(16);
+    // The page count in the header counts only when the change counter matches the number of
+    // the version that wrote it.
+    if (pageSize < 512 || u32(28) == 0 || u32(24) != u32(92))
+        return false;
+    return f.size() == pageSize * qint64(u32(28));
+}
+
+} // namespace
+
 bool isWholeStore(const QString& file)
 {
     const QFileInfo info(file);
@@ -172,10 +198,10 @@ bool isWholeStore(const QString& file)
     for (const char* suffix : {"-journal", "-wal"})
         if (QFileInfo(file + QLatin1String(suffix)).size() > 0)
             return false;
+    if (!sizeMatchesHeader(file))
+        return false;
     try {
         store::SqliteFile f(file, store::SqliteFile::Immutable);
-        if (f.scalar(QStringLiteral("pragma quick_check")).toString() != QLatin1String("ok"))
-            return false;
         const QStringList tables = tablesOf(f);
         for (const char* t : {"TosifiScore2", "schoolmanager", "courseradif"})
             if (!tables.contains(QString::fromLatin1(t), Qt::CaseInsensitive))

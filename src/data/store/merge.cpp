@@ -216,7 +216,8 @@ bool step(QSqlQuery& q)
 // Attaches the checked copy as "other" for the life of the object, with the schema untrusted.
 class Attached {
 public:
-    explicit Attached(const QString& path)
+    // shown: the teacher's file, named in a failure instead of the private copy.
+    Attached(const QString& path, const QString& shown)
     {
         QSqlQuery q(store::db());
         if (q.exec(QStringLiteral("PRAGMA trusted_schema")) && q.next())
@@ -226,7 +227,7 @@ public:
         q.addBindValue(path);
         if (!q.exec())
             throw AppError(QStringLiteral("فایل «%1» باز نشد: %2")
-                               .arg(QDir::toNativeSeparators(path), store::errorText(q.lastError())));
+                               .arg(QDir::toNativeSeparators(shown), store::errorText(q.lastError())));
     }
     ~Attached()
     {
@@ -307,6 +308,12 @@ QString schemaRefusal(const QString& copyPath)
     try {
         store::SqliteFile f(copyPath, store::SqliteFile::ReadWrite);
         f.exec(QStringLiteral("PRAGMA query_only=ON"));
+        // SQLite attaches only files that keep their text as the store does.
+        const QString encoding = f.scalar(QStringLiteral("PRAGMA encoding")).toString();
+        if (encoding != QLatin1String("UTF-8"))
+            return QStringLiteral(
+                       "فایل انتخاب شده متن ها را به صورت %1 نگه می دارد، نه UTF-8، و ادغام نمی شود.")
+                .arg(encoding);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(f.handle(), "select type, name, tbl_name, coalesce(sql,'') from sqlite_master",
                                -1, &st, nullptr) != SQLITE_OK)
@@ -647,7 +654,7 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
     if (!plan.refusal.isEmpty())
         return plan;
     Watch::check();
-    Attached attached(plan.copy->path());
+    Attached attached(plan.copy->path(), plan.otherPath);
     plan.refusal = refusalFor(otherPath);
     if (plan.refusal.isEmpty())
         plan.refusal = duplicateRefusal();
@@ -709,7 +716,7 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
     if (!plan.copy)
         throw AppError(QStringLiteral("فایل معلم پیش از ادغام خوانده نشده است."));
     Watch watch(keepGoing);
-    Attached attached(plan.copy->path());
+    Attached attached(plan.copy->path(), plan.otherPath);
     Summary sum;
     sum.skipped = plan.skipped;
     sum.taken = int(plan.take.size());

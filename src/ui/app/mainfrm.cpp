@@ -199,6 +199,9 @@ void Tmainfrm::buildWelcome()
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setGeometry(0, 153, 748, 344);
     Panel->setOpenLinks(false);
+    // The text is always taller than the panel: with the bar there from the start the document is
+    // laid out once, at its final width.
+    Panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The base font of the view; the page's own style sheet picks its faces for the text.
     QFont pf(fonts::tahoma());
     pf.setPixelSize(17);
@@ -232,10 +235,12 @@ QString Tmainfrm::welcomeHtml()
 {
     const QString nazanin = fonts::nazanin();
     const QString titr = fonts::titr();
+    // One family where the face has every letter of the text: a list of families makes Qt gather
+    // the whole fallback list as it loads the face; the titles' face has no Latin letters.
     QString html;
     html +=
         QStringLiteral(
-            "<html><head><style>body { font-family: '%1', 'Times', serif; }.nazanin { font-family: '%1', 'Times', serif; }.titr { font-family: '%2', 'Times', serif; }</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
+            "<html><head><style>body { font-family: '%1'; }.nazanin { font-family: '%1'; }.titr { font-family: '%2', 'Times', serif; }</style></head><body dir=\"rtl\"><div align=\"justify\" dir=\"rtl\">")
             .arg(nazanin, titr);
     html += QStringLiteral("<h3 align=\"center\" class=\"titr\" dir=\"rtl\">%1</h3>")
                 .arg(QString::fromUtf8(kTitle));

@@ -98,8 +98,10 @@ QString hintHtml(const QString& text)
                              ? text
                              : text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return QStringLiteral(
-               "<table cellspacing=\"0\" cellpadding=\"4\"><tr><td bgcolor=\"#ffffff\" dir=\"rtl\" align=\"right\">%2</td><td bgcolor=\"#c0c0c0\" valign=\"middle\"><img src=\"%1\" width=\"16\" height=\"16\"></td></tr></table>")
-        .arg(hintPicture(), body);
+               "<table cellspacing=\"0\" cellpadding=\"4\"><tr><td bgcolor=\"#ffffff\" dir=\"rtl\" align=\"right\"%3>%2</td><td bgcolor=\"#c0c0c0\" valign=\"middle\"><img src=\"%1\" width=\"16\" height=\"16\"></td></tr></table>")
+        .arg(hintPicture(), body,
+             // A hint of one short sentence stays on one line rather than a narrow column.
+             text.size() <= 80 ? QStringLiteral(" style=\"white-space:nowrap\"") : QString());
 }
 
 QString switchRegionalSettings()
@@ -124,6 +126,7 @@ void setUpApplication(QApplication& app)
             platform::switchKeyboard(now->layoutDirection() == Qt::RightToLeft ? rtl : ltr);
     });
 
+    QApplication::setStyle(polish::makeStyle());
     app.setLayoutDirection(Qt::RightToLeft);
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace polish {
@@ -32,7 +35,57 @@ QMargins frameOf(const QWidget* window)
                     outer.bottom() - inner.bottom());
 }
 
+// Qt 6.4 draws a right-to-left button's caption at the far edge, away from its picture: the
+// right alignment it asks for is mirrored once more. Here the picture and the caption stand
+// together in the middle, the picture on the reading (right) side.
+class ButtonStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButtonLabel || !button || button->direction != Qt::RightToLeft ||
+            button->icon.isNull() || button->text.isEmpty() ||
+            (button->features & QStyleOptionButton::HasMenu)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QRect area = button->rect;
+        if (button->state & (State_On | State_Sunken))
+            area.translate(pixelMetric(PM_ButtonShiftHorizontal, option, widget),
+                           pixelMetric(PM_ButtonShiftVertical, option, widget));
+        const bool enabled = button->state & State_Enabled;
+        QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+        if (enabled && (button->state & State_HasFocus))
+            mode = QIcon::Active;
+        const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap =
+            button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode, state);
+        const QSize icon = button->iconSize;
+        const int spacing = 4;
+        // A caption that starts with a Latin word («PDF ...») still reads from the right.
+        int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute | Qt::TextShowMnemonic |
+                    Qt::TextForceRightToLeft;
+        if (!styleHint(SH_UnderlineShortcut, button, widget))
+            flags |= Qt::TextHideMnemonic;
+        const int textWidth = button->fontMetrics.boundingRect(area, flags, button->text).width();
+        const int width = qMin(area.width(), icon.width() + spacing + textWidth);
+        const int left = area.left() + (area.width() - width) / 2;
+        const QRect iconRect(left + width - icon.width(), area.top() + (area.height() - icon.height()) / 2,
+                             icon.width(), icon.height());
+        const QRect textRect(left, area.top(), qMax(0, width - icon.width() - spacing), area.height());
+        drawItemPixmap(painter, iconRect, Qt::AlignCenter, pixmap);
+        drawItemText(painter, textRect, flags, button->palette, enabled, button->text, QPalette::ButtonText);
+    }
+};
+
 } // namespace
+
+QStyle* makeStyle()
+{
+    return new ButtonStyle;
+}
 
 void enterPressesFocusedButton(QWidget* window)
 {
@@ -71,6 +124,20 @@ void centreOnScreen(QWidget* window)
     const QPoint topLeft(area.left() + qMax(0, (area.width() - outer.width()) / 2),
                          area.top() + qMax(0, (area.height() - outer.height()) / 2));
     window->move(topLeft);
+}
+
+void keepOnScreen(QWidget* window)
+{
+    const QRect area = availableArea(window);
+    const QMargins frame = frameOf(window);
+    QRect outer = window->geometry().marginsAdded(frame);
+    if (outer.bottom() > area.bottom())
+        outer.moveBottom(area.bottom());
+    if (outer.right() > area.right())
+        outer.moveRight(area.right());
+    outer.moveTop(qMax(outer.top(), area.top()));
+    outer.moveLeft(qMax(outer.left(), area.left()));
+    window->move(outer.topLeft());
 }
 
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry)

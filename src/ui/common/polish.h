@@ -6,10 +6,15 @@
 #include <QString>
 
 class QLabel;
+class QStyle;
 class QWidget;
 
 // Habits and looks every window shares.
 namespace polish {
+
+// The application's style: the platform's own, with the picture and caption of a right-to-left
+// button centred together.
+QStyle* makeStyle();
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the
 // dialog's default button: every push button of the window becomes an auto-default one.
@@ -25,6 +30,8 @@ QSize fitSize(const QSize& wanted, const QRect& available, const QMargins& frame
 void fitToScreen(QWidget* window, const QSize& wanted);
 // The window's frame centred in the available area of its screen.
 void centreOnScreen(QWidget* window);
+// Moves a window that has grown past the edge of its screen's available area back inside it.
+void keepOnScreen(QWidget* window);
 
 // A label that keeps the exam turn in sight, so that no turn is entered into another.
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry);

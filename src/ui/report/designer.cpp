@@ -96,6 +96,8 @@ void DesignCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The form on white paper, as it prints.
+    p.fillRect(rect(), Qt::white);
     const QRectF printable = m_form.printableRectPx();
     for (int b = 0; b < m_form.bands.size(); ++b) {
         const Band& band = m_form.bands[b];
@@ -110,6 +112,8 @@ void DesignCanvas::paintEvent(QPaintEvent*)
         p.drawRect(QRectF(origin, QSizeF(printable.width(), band.height)));
         for (const ReportObject& o : band.objects) {
             const PlacedObject placed = placeForDesign(o, origin);
+            // Text in black, as on the page: not in the grey of the last dotted outline.
+            p.setPen(Qt::black);
             paintObject(p, placed);
             if (!o.frame) {
                 p.setPen(QPen(QColor(170, 170, 170), 0.5, Qt::DotLine));
@@ -335,7 +339,7 @@ void ReportDesigner::wireHandlers()
     connectGuarded(vAlignEdit, &QComboBox::currentIndexChanged, this,
                    [this](int v) { applyProperties([v](ReportObject& o) { o.vAlign = VAlign(v); }); });
     connectGuarded(textEdit, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = textEdit->toPlainText();
+        const QString text = report::withoutIsolates(textEdit->toPlainText());
         applyProperties([&text](ReportObject& o) { o.text = text; });
     });
     connectGuarded(previewButton, &QPushButton::clicked, this, [this] {
@@ -375,8 +379,8 @@ void ReportDesigner::showSelection()
         fontSizeEdit->setValue(o->fontPx);
         hAlignEdit->setCurrentIndex(int(o->hAlign));
         vAlignEdit->setCurrentIndex(int(o->vAlign));
-        if (textEdit->toPlainText() != o->text)
-            textEdit->setPlainText(o->text);
+        if (report::withoutIsolates(textEdit->toPlainText()) != o->text)
+            textEdit->setPlainText(report::isolateReferences(o->text));
     } else {
         objectList->setCurrentIndex(-1);
         textEdit->clear();

@@ -172,6 +172,8 @@ void TTOSIFIEDITfrm::showStored(bool on)
     storedbtn->setChecked(on);
     storedbtn->setArrowType(on ? Qt::UpArrow : Qt::DownArrow);
     setFixedSize(375, on ? 444 : 219);
+    if (isVisible())
+        polish::keepOnScreen(this);
 }
 
 void TTOSIFIEDITfrm::wireHandlers()

@@ -177,6 +177,8 @@ void Tinputscorefrm::buildSentenceBoxes()
         box->setInsertPolicy(QComboBox::NoInsert);
         textlimit::limit(box->lineEdit(),
                          schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
+        // The box holds the focus and passes keys on to its line edit without filters seeing them.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
@@ -609,7 +611,8 @@ bool Tinputscorefrm::eventFilter(QObject* watched, QEvent* event)
     }
     // In a sentence box Enter saves the row and goes on, and Escape leaves the window, as they do
     // everywhere else in it.
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+    if (event->type() == QEvent::KeyPress &&
+        (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched))) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             // Back in the grid, the next pupil's level is one key away.

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -59,7 +60,7 @@ void Tkelasfrm::buildControls()
     R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
     R2->setGeometry(16, 60, 96, 15);
     R1->setChecked(true);
-    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 114, 119, 40));
+    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 112, 119, 40));
     tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
     tarahi->setGeometry(70, 335, 52, 15);
 
@@ -70,7 +71,7 @@ void Tkelasfrm::buildControls()
     allbtn->setToolTip(QStringLiteral("کارنامه همه کلاس ها برای نوبت انتخاب شده، هر کلاس در یک فایل PDF"));
     allbtn->setVisible(false);
     overviewbtn = new QPushButton(QStringLiteral("نمای کلی کلاس"), RzGroupBox2);
-    overviewbtn->setGeometry(10, 160, 112, 37); // under the exam turn
+    overviewbtn->setGeometry(10, 160, 112, 37);
     overviewbtn->setToolTip(QStringLiteral("سطح ها و توصیف های کلاس انتخاب شده برای نوبت انتخاب شده"));
     schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), RzGroupBox2);
     schoolbtn->setGeometry(10, 202, 112, 37);
@@ -110,6 +111,11 @@ void Tkelasfrm::showEvent(QShowEvent* event)
 void Tkelasfrm::FormShow()
 {
     polish::showExamTurn(examlabel, handoff->examTurn());
+    // In print mode there is no entry mode above the exam turn: it and the views move up.
+    const int top = handoff->formselected == 3 ? 112 : 24;
+    examlabel->move(examlabel->x(), top);
+    overviewbtn->move(overviewbtn->x(), top + 48);
+    schoolbtn->move(schoolbtn->x(), top + 90);
     if (handoff->formselected == 3) {
         ng->setVisible(true);
         tarahi->setVisible(false);
