@@ -101,7 +101,13 @@ int main(int argc, char** argv)
     // Class 1002 of grade code 4.
     Toverviewfrm overview;
     const QSize size = overview.size();
-    const QString bare = overview::matrixStatement(1, 4, 1002);
+    // The same score rows with their pupil's and course's names, in the pupils' Persian order.
+    const QString bare = QStringLiteral(
+        "select T1.StudentCode, S2.FirstName, S2.LastName, T1.CourseCode, C2.CourseName, T1.Val1, T1.Val2, "
+        "T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4 from TosifiScore T1 inner join "
+        "Courses C2 on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId) inner join Students S2 on "
+        "(T1.StudentCode = S2.StudentCode) where T1.exammodel = 1 and T1.GradeId = 4 and T1.ClassCode = 1002 "
+        "order by S2.LastName COLLATE PERSIAN, S2.FirstName COLLATE PERSIAN, T1.StudentCode");
 
     const QList<double> ms = medianMs({
         [&] {

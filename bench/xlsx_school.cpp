@@ -1,15 +1,18 @@
-// The whole-school spreadsheet of a store ten times the sample school (120 classes of 12 pupils, 9
-// courses a grade, three turns, levels and sentences entered) against bare libxlsxwriter writing
-// the same cells, already in memory, with the same sheets (goal: at most 1.5 times).
+// The whole-school spreadsheet of the 10x store (ten times the 1x school of the scale benchmark:
+// 360 classes of 42 pupils, built through the real extraction from the scaled sample source), with
+// levels and sentences entered, against bare libxlsxwriter writing the same cells, already in
+// memory, with the same sheets (goal: at most 1.5 times).
 #include "data/common/grade.h"
 #include "data/export/xlsx.h"
+#include "data/extract/run.h"
+#include "data/extract/samplesource.h"
 #include "data/overview/matrix.h"
 #include "data/overview/school.h"
 #include "data/store/localdb.h"
-#include "data/store/schema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,57 +24,26 @@
 
 namespace {
 
-constexpr int Classes = 120;
-constexpr int Pupils = 12;
-constexpr int Courses = 9;
-constexpr int Runs = 7;
-const int Grades[] = {1, 2, 4, 8, 16, 32};
-const char* const FirstNames[] = {"زهرا", "علی", "پویا", "ژاله", "کیان", "مریم", "آرش", "سارا"};
-const char* const LastNames[] = {"احمدی", "گودرزی", "لطفی", "یزدانی", "چمران", "پاکزاد", "کاظمی", "رضایی"};
+constexpr int Factor = 10;
+constexpr int Runs = 5;
 
-void buildStore()
+void buildStore(const QString& path)
 {
-    for (const schema::Table& t : schema::extractionTables())
-        store::exec(t.createStatement());
-    store::Transaction tx;
-    QSqlQuery score(store::db());
-    score.prepare(QStringLiteral(
-        "insert into TosifiScore values (96, 1, 12345678, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"));
-    for (int g = 0; g < 6; ++g)
-        for (int c = 1; c <= Courses; ++c)
-            store::exec(QStringLiteral("insert into Courses values (%1, %2, 'درس %2')")
-                            .arg(Grades[g])
-                            .arg((g + 1) * 100 + c));
-    qint64 pupil = 100000;
-    for (int k = 0; k < Classes; ++k) {
-        const int grade = Grades[k % 6];
-        const int classCode = 1000 + k;
-        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 12345678, %1, 'کلاس %1', 1, %2)")
-                        .arg(classCode)
-                        .arg(grade));
-        for (int p = 0; p < Pupils; ++p, ++pupil) {
-            store::exec(QStringLiteral("insert into Students values (%1, '%2', '%3 %4', '', '', '', '', '')")
-                            .arg(pupil)
-                            .arg(QString::fromUtf8(FirstNames[pupil % 8]),
-                                 QString::fromUtf8(LastNames[(pupil / 8) % 8]))
-                            .arg(pupil % 97));
-            for (int c = 1; c <= Courses; ++c)
-                for (int exam = 1; exam <= 3; ++exam) {
-                    const int level = int((pupil * 7 + c) % 5);
-                    for (const QVariant& v :
-                         {QVariant(grade), QVariant(classCode), QVariant((k % 6 + 1) * 100 + c),
-                          QVariant(pupil), QVariant(exam), QVariant(level == 1), QVariant(level == 2),
-                          QVariant(level == 3), QVariant(level == 4),
-                          QVariant(level ? QStringLiteral("در خواندن متن های کوتاه پیشرفت خوبی دارد")
-                                         : QString()),
-                          QVariant(level > 2 ? QStringLiteral("با دقت می نویسد") : QString())})
-                        score.addBindValue(v);
-                    if (!score.exec())
-                        qFatal("insert failed");
-                }
-        }
+    const QString source = path + QStringLiteral(".source");
+    sample::buildSource(source, sample::scaled(Factor));
+    store::setPath(path);
+    store::openOrCreate();
+    {
+        extract::SampleSource s(source);
+        s.connect();
+        extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
     }
-    tx.commit();
+    QFile::remove(source);
+    // Levels and sentences as a class part-way through the turn holds them: a fifth without a level.
+    store::exec(QStringLiteral(
+        "update TosifiScore set Val1 = ((StudentCode * 7 + CourseCode) % 5 = 1), Val2 = ((StudentCode * 7 + CourseCode) % 5 = 2), Val3 = ((StudentCode * 7 + CourseCode) % 5 = 3), Val4 = ((StudentCode * 7 + CourseCode) % 5 = 4), "
+        "Tosifi1 = case when (StudentCode * 7 + CourseCode) % 5 > 0 then 'در خواندن متن های کوتاه پیشرفت خوبی دارد' else '' end, "
+        "Tosifi2 = case when (StudentCode * 7 + CourseCode) % 5 > 2 then 'با دقت می نویسد' else '' end"));
 }
 
 struct Sheet {
@@ -160,11 +132,10 @@ QList<double> medianMs(const QList<std::function<void()>>& cases)
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    store::setPath(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
-    store::openOrCreate();
-    buildStore();
+    buildStore(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
     const QList<Sheet> sheets = cells(1);
     qsizetype rows = 0;
     for (const Sheet& s : sheets)
@@ -173,7 +144,8 @@ int main(int argc, char** argv)
     const QString bare = QDir(dir.path()).filePath(QStringLiteral("bare.xlsx"));
     const QList<double> ms =
         medianMs({[&] { xlsx::writeSchool(ours, 1); }, [&] { writeBare(bare, sheets); }});
-    std::printf("xlsx: %d score rows in the store, %lld rows on %lld sheets for the first turn\n",
+    std::printf("xlsx: %dx store, %d pupils, %d score rows; %lld rows on %lld sheets for the first turn\n",
+                Factor, store::scalar(QStringLiteral("select count(*) from Students")).toInt(),
                 store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), qlonglong(rows),
                 qlonglong(sheets.size()));
     std::printf("xlsx: whole school from the store %.1f ms, bare libxlsxwriter over the same cells %.1f ms\n",

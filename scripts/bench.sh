@@ -149,7 +149,7 @@ if [ -z "$SELECTED" ] || want overview; then
 fi
 
 if [ -z "$SELECTED" ] || want xlsx; then
-  # The whole-school spreadsheet of a store ten times the sample school, against bare libxlsxwriter
+  # The whole-school spreadsheet of the 10x store (as bench_scale builds it), against bare libxlsxwriter
   # writing the same cells (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_xlsx)
 fi

@@ -16,11 +16,13 @@
 #include "ui/overview/schoolfrm.h"
 #include "ui/report/preview.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QHorizontalStackedBarSeries>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -207,6 +210,73 @@ QList<QStringList> sheetRows(const QJsonObject& sheet)
     return out;
 }
 
+// LibreOffice when installed: the workbook converted headless to CSV, every sheet by its name.
+QString libreOffice()
+{
+    for (const QString& name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")})
+        if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty())
+            return found;
+    return QString();
+}
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> out;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"')
+                cell += text.at(++i);
+            else if (c == u'"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << cell;
+            cell.clear();
+        } else if (c == u'\n') {
+            row << cell;
+            out << row;
+            row.clear();
+            cell.clear();
+        } else if (c != u'\r') {
+            cell += c;
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty())
+        out << (row << cell);
+    return out;
+}
+
+QHash<QString, QList<QStringList>> readWithLibreOffice(const QString& file, const QString& work)
+{
+    const QString base = QFileInfo(file).completeBaseName();
+    QProcess p;
+    p.start(libreOffice(),
+            {QStringLiteral("-env:UserInstallation=") +
+                 QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+             QStringLiteral("--outdir"), work, file});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
+    }
+    QHash<QString, QList<QStringList>> out;
+    const QString prefix = base + QLatin1Char('-');
+    for (const QString& name : QDir(work).entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile f(QDir(work).filePath(name));
+        if (!name.startsWith(prefix) || !f.open(QIODevice::ReadOnly))
+            continue;
+        out.insert(name.mid(prefix.size()).chopped(4), parseCsv(QString::fromUtf8(f.readAll())));
+    }
+    return out;
+}
 } // namespace
 
 class TestOverview : public QObject {
@@ -215,7 +285,7 @@ private slots:
     void matrixEqualsTheScoreTable();
     void doubleClickOpensTheCourseOnThePupil();
     void findAndReplaceChangesExactlyTheMatchingRows();
-    void replaceRefusesASentenceOverTheWidth();
+    void replaceRefusesWhatItMust();
     void summaryIsOnePageThroughThePreview();
     void schoolViewCountsEveryClass();
     void spreadsheetsReadBackAsTheStore();
@@ -228,6 +298,7 @@ void TestOverview::matrixEqualsTheScoreTable()
     setRow(fixture::ClassA, 9001, 302, 1, QStringLiteral("Val1 = 1"));
     setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Val2 = 1, Val4 = 1")); // two ticks: the higher
     setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val2 = 0.5"));         // any non-zero is a tick
+    setRow(fixture::ClassA, 9002, 303, 1, QStringLiteral("Val1 = 'False', Val3 = 'TRUE'")); // as text
     setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Tosifi4 = 'تمرین بیشتر'")); // a sentence, no level
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val4 = 1"));
     setRow(fixture::ClassA, 9001, 303, 2, QStringLiteral("Val4 = 1")); // another turn
@@ -412,13 +483,15 @@ void TestOverview::findAndReplaceChangesExactlyTheMatchingRows()
     QSqlDatabase::removeDatabase(QStringLiteral("backupcopy"));
 }
 
-void TestOverview::replaceRefusesASentenceOverTheWidth()
+void TestOverview::replaceRefusesWhatItMust()
 {
     Windows w;
     const QString longText = QString(95, QChar(0x0627)) + QStringLiteral(" x");
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Tosifi1 = %1").arg(sql::quote(longText)));
     setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Tosifi1 = 'x'"));
     const QStringList before = dump();
+    QStringList afterWidth, afterStale;
+    QStringList backupsAfterWidth;
     QVERIFY(withOverview(0, false, [&](Toverviewfrm* o) {
         o->findedit->setText(QStringLiteral("x"));
         o->replaceedit->setText(QStringLiteral("xxxxx")); // 101 characters in the long one
@@ -427,28 +500,43 @@ void TestOverview::replaceRefusesASentenceOverTheWidth()
         QVERIFY(!o->replacebtn->isEnabled());
         QVERIFY(o->changeslabel->text().contains(u8("بیش از")));
         guarded([o] { o->replacepro(); });
-        // Exactly the width is still allowed.
+        afterWidth = dump();
+        backupsAfterWidth = backup::backupsIn(w.store.dir());
+        // Exactly the width is allowed; a row changed since the preview stops the whole replacement.
         o->replaceedit->setText(QStringLiteral("xxxx"));
         o->previewbtn->click();
         QVERIFY(o->replacebtn->isEnabled());
+        setRow(fixture::ClassA, 9002, 301, 1, QStringLiteral("Tosifi1 = 'changed meanwhile'"));
+        afterStale = dump();
+        w.recorder.answers = {true};
+        o->replacebtn->click();
     }));
-    QCOMPARE(w.recorder.errors.size(), 1);
-    QVERIFY(w.recorder.errors.first().contains(u8("۱۰۰")) ||
-            w.recorder.errors.first().contains(QStringLiteral("100")));
-    QCOMPARE(dump(), before);
-    QCOMPARE(backup::backupsIn(w.store.dir()), QStringList());
+    QCOMPARE(afterWidth, before);
+    QCOMPARE(backupsAfterWidth, QStringList());
+    QCOMPARE(w.recorder.errors.size(), 2);
+    QVERIFY(w.recorder.errors.at(0).contains(u8("۱۰۰")) ||
+            w.recorder.errors.at(0).contains(QStringLiteral("100")));
+    QVERIFY(w.recorder.errors.at(1).contains(u8("تغییر کرده")));
+    // The first row of the plan was still as read, and it is unchanged too.
+    QCOMPARE(dump(), afterStale);
+    QVERIFY(scoreLine(9001, 301, 1).contains(longText));
 }
 
 void TestOverview::summaryIsOnePageThroughThePreview()
 {
     Windows w;
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Val3 = 1, Tosifi1 = 'خوب'"));
+    setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val4 = 1"));
+    setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Val1 = 1"));
     const QString pdf = QDir(w.store.dir()).filePath(QStringLiteral("summary.pdf"));
+    report::Document doc;
+    QList<std::tuple<int, int, int>> cells; // pupil, course, level
     QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
         ModalDriver d;
         d.when(QStringLiteral("ReportPreview"), [&](QWidget* pw) {
             auto* p = static_cast<ReportPreview*>(pw);
             QCOMPARE(p->pageCount(), 1);
+            doc = p->document();
             const report::Page& page = p->document().pages.first();
             // Every cell is on the page with its level's label.
             const overview::ClassMatrix& m = o->model->matrix();
@@ -457,6 +545,7 @@ void TestOverview::summaryIsOnePageThroughThePreview()
                     const report::PlacedObject* cell = page.find(overview::cellName(r, c));
                     QVERIFY(cell);
                     QCOMPARE(cell->text, overview::levelLabel(m.at(r, c).level));
+                    cells.append({r, c, m.at(r, c).level});
                     QVERIFY(QRectF(QPointF(0, 0), p->document().pageSize).contains(cell->rect));
                 }
             QVERIFY(page.find(QStringLiteral("chart")));
@@ -474,6 +563,37 @@ void TestOverview::summaryIsOnePageThroughThePreview()
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
+    f.close();
+
+    // The file as printed: each cell's colour under the cell, and the chart drawn in its place.
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils, installed by scripts/install-deps.sh)");
+    const QSize pixels = doc.pageSize.toSize();
+    const QString png = QDir(w.store.dir()).filePath(QStringLiteral("summary"));
+    QCOMPARE(QProcess::execute(pdftoppm,
+                               {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                QStringLiteral("-scale-to-x"), QString::number(pixels.width()),
+                                QStringLiteral("-scale-to-y"), QString::number(pixels.height()), pdf, png}),
+             0);
+    const QImage image(png + QStringLiteral(".png"));
+    QCOMPARE(image.size(), pixels);
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 &&
+               qAbs(a.blue() - b.blue()) < 12;
+    };
+    const report::Page& page = doc.pages.first();
+    for (const auto& [r, c, level] : cells) {
+        const QRectF box = page.find(overview::cellName(r, c))->rect;
+        const QColor seen = image.pixelColor((box.bottomLeft() + QPointF(3, -2)).toPoint());
+        QVERIFY2(near(seen, overview::levelColour(level)),
+                 qPrintable(QStringLiteral("cell %1:%2 shows %3").arg(r).arg(c).arg(seen.name())));
+    }
+    const QRect chart = page.find(QStringLiteral("chart"))->rect.toRect();
+    int inked = 0;
+    for (int y = chart.top(); y < chart.bottom(); y += 2)
+        for (int x = chart.left(); x < chart.right(); x += 2)
+            inked += image.pixelColor(x, y) != QColor(Qt::white);
+    QVERIFY2(inked > chart.width() * chart.height() / 4 / 20, qPrintable(QString::number(inked)));
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
 }
@@ -510,11 +630,17 @@ void TestOverview::schoolViewCountsEveryClass()
                 QVERIFY(series);
                 QCOMPARE(series->count(), 4);
                 QCOMPARE(series->barSets().at(2)->label(), u8("خوب"));
-                QCOMPARE(series->barSets().at(2)->at(1), 2.0); // course 301, second in report order
-                QCOMPARE(series->barSets().at(0)->at(0), 1.0); // course 302: one "needs effort"
+                // The first course in report order at the top, where the category axis ends.
+                auto* axis =
+                    qobject_cast<QBarCategoryAxis*>(s->chartView->chart()->axes(Qt::Vertical).value(0));
+                QVERIFY(axis);
+                QCOMPARE(axis->categories(),
+                         (QStringList{u8("هنر"), u8("علوم تجربی"), u8("بخوانیم"), u8("ریاضی")}));
+                QCOMPARE(series->barSets().at(2)->at(2), 2.0); // course 301, second from the top
+                QCOMPARE(series->barSets().at(0)->at(3), 1.0); // course 302 at the top: one "needs effort"
                 s->gradebox->setCurrentIndex(s->gradebox->findData(32));
                 series = qobject_cast<QHorizontalStackedBarSeries*>(s->chartView->chart()->series().value(0));
-                QCOMPARE(series->barSets().at(3)->at(0), 1.0);
+                QCOMPARE(series->barSets().at(3)->at(2), 1.0); // course 601 at the top of three
                 s->closebtn->click();
             })
         .when(QStringLiteral("Tkelasfrm"),
@@ -582,6 +708,24 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     QCOMPARE(sheetRows(sheets.at(2).toObject()).mid(1), sheetB);
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
+
+    // The school's workbook opens in LibreOffice, where installed, with the same cells.
+    if (libreOffice().isEmpty()) {
+        qInfo("LibreOffice is not installed: the workbook was read by openpyxl only");
+        return;
+    }
+    const QString work = QDir(w.store.dir()).filePath(QStringLiteral("lo"));
+    QVERIFY(QDir().mkpath(work));
+    const QHash<QString, QList<QStringList>> lo =
+        readWithLibreOffice(schoolFile + QStringLiteral(".xlsx"), work);
+    QCOMPARE(lo.size(), 3);
+    QCOMPARE(lo.value(u8("سوم الف (1001)")).value(0), xlsx::classHeaders());
+    QCOMPARE(lo.value(u8("سوم الف (1001)")).mid(1), sheetA);
+    QCOMPARE(lo.value(u8("ششم ب (1002)")).mid(1), sheetB);
+    const QList<QStringList> loDone = lo.value(done.value(QStringLiteral("name")).toString());
+    QCOMPARE(loDone.size(), completionRows.size());
+    for (int r = 0; r < loDone.size(); ++r)
+        QCOMPARE(loDone.at(r).mid(0, 6), completionRows.at(r).mid(0, 6));
 }
 
 QTEST_MAIN(TestOverview)

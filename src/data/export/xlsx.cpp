@@ -76,8 +76,12 @@ public:
     void text(lxw_worksheet* s, int row, int col, const QString& value)
     {
         if (!value.isEmpty())
-            check(worksheet_write_string(s, lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(),
-                                         nullptr));
+            text(s, row, col, value.toUtf8());
+    }
+    void text(lxw_worksheet* s, int row, int col, const QByteArray& utf8)
+    {
+        if (!utf8.isEmpty())
+            check(worksheet_write_string(s, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr));
     }
     void number(lxw_worksheet* s, int row, int col, double value, bool percent = false)
     {
@@ -108,19 +112,29 @@ private:
 void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
 {
     lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40});
+    // Names and levels repeat on every row of their pupil or course: converted once.
+    QList<QByteArray> first, last, course, level;
+    for (const overview::Pupil& p : m.pupils) {
+        first << p.firstName.toUtf8();
+        last << p.lastName.toUtf8();
+    }
+    for (const overview::Course& c : m.courses)
+        course << c.name.toUtf8();
+    level << QByteArray();
+    for (int l = 1; l <= overview::Levels; ++l)
+        level << overview::levelName(l).toUtf8();
     int row = 1;
     for (int p = 0; p < m.pupils.size(); ++p)
         for (int c = 0; c < m.courses.size(); ++c) {
             const overview::Cell& cell = m.at(p, c);
             if (!cell.present)
                 continue;
-            const overview::Pupil& pupil = m.pupils.at(p);
-            book.number(s, row, 0, double(pupil.code));
-            book.text(s, row, 1, pupil.firstName);
-            book.text(s, row, 2, pupil.lastName);
+            book.number(s, row, 0, double(m.pupils.at(p).code));
+            book.text(s, row, 1, first.at(p));
+            book.text(s, row, 2, last.at(p));
             book.number(s, row, 3, m.courses.at(c).code);
-            book.text(s, row, 4, m.courses.at(c).name);
-            book.text(s, row, 5, cell.level ? overview::levelName(cell.level) : QString());
+            book.text(s, row, 4, course.at(c));
+            book.text(s, row, 5, level.at(cell.level));
             for (int i = 0; i < 4; ++i)
                 book.text(s, row, 6 + i, cell.sentences[i]);
             ++row;
@@ -188,8 +202,8 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 
 void writeSchool(const QString& path, int exam)
 {
-    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(exam);
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
+    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
         byClass.insert(QStringLiteral("%1|%2").arg(matrices.at(i).grade).arg(matrices.at(i).classCode), i);

@@ -1,27 +1,27 @@
 #include "data/overview/matrix.h"
 
+#include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
-#include <memory>
+#include <map>
+#include <sqlite3.h>
 
 namespace overview {
 
 namespace {
 
-// Column positions of matrixStatement().
+// Column positions of scoreStatement().
 enum Col {
     GradeId,
     ClassCode,
     StudentCode,
-    FirstName,
-    LastName,
     CourseCode,
-    CourseName,
-    Radif,
     TimeYear,
     TimeDore,
     SchoolCode,
@@ -29,39 +29,172 @@ enum Col {
     Tosifi1 = Val1 + 4,
 };
 
-// Gathers the rows of one class; the cells are placed once every course is known.
-class Builder {
+QString scoreStatement(int exam, int grade, int classCode)
+{
+    QString where = QStringLiteral(" where exammodel = ") + sql::code(exam);
+    if (classCode != 0)
+        where += QStringLiteral(" and GradeId = ") + sql::code(grade) + QStringLiteral(" and ClassCode = ") +
+                 sql::code(classCode);
+    return sql::lines({
+        QStringLiteral(
+            " select GradeId, ClassCode, StudentCode, CourseCode, TimeYear, TimeDore, SchoolCode, Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore "),
+        where,
+    });
+}
+
+QString pupilStatement(int exam, int grade, int classCode)
+{
+    if (classCode == 0)
+        return QStringLiteral(" select StudentCode, FirstName, LastName from Students ");
+    return sql::lines({
+        QStringLiteral(
+            " select S2.StudentCode, S2.FirstName, S2.LastName from Students S2 where S2.StudentCode in ( "),
+        QStringLiteral(" select T1.StudentCode from TosifiScore T1 where T1.GradeId = ") + sql::code(grade) +
+            QStringLiteral(" and T1.ClassCode = ") + sql::code(classCode) +
+            QStringLiteral(" and T1.exammodel = ") + sql::code(exam) + QStringLiteral(" ) "),
+    });
+}
+
+QString courseStatement(int grade, int classCode)
+{
+    return QStringLiteral(
+               " select C2.GradeId, C2.CourseCode, C2.CourseName, (select min(R3.Radif) from courseradif R3 where R3.GradeId = C2.GradeId and R3.CourseCode = C2.CourseCode) from Courses C2 ") +
+           (classCode == 0 ? QString() : QStringLiteral(" where C2.GradeId = ") + sql::code(grade));
+}
+
+// One statement stepped through SQLite's own interface on the store's connection.
+class Statement {
 public:
-    explicit Builder(int grade, int classCode, int exam)
+    explicit Statement(const QString& text) : m_db(store::sqliteHandle(store::db()))
     {
-        m.grade = grade;
-        m.classCode = classCode;
-        m.exam = exam;
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    QString text(int i) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
+    }
+    // A stored boolean read as sql::isTrue reads it.
+    bool ticked(int i) const
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_stmt, i) != 0;
+        case SQLITE_FLOAT:
+            return sql::isTrue(sqlite3_column_double(m_stmt, i));
+        default:
+            return sql::isTrue(text(i));
+        }
     }
 
-    void add(const QSqlQuery& q)
+private:
+    [[noreturn]] void fail() const
     {
-        const qint64 pupil = q.value(StudentCode).toLongLong();
-        if (m.pupils.isEmpty() || m.pupils.last().code != pupil)
-            m.pupils << Pupil{pupil, q.value(FirstName).toString(), q.value(LastName).toString()};
-        const int course = q.value(CourseCode).toInt();
-        if (!m_courses.contains(course))
-            m_courses.insert(course, Course{course, q.value(CourseName).toString(),
-                                            q.value(Radif).isNull() ? -1 : q.value(Radif).toInt()});
+        throw AppError(store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+struct Named {
+    Pupil pupil;
+    QCollatorSortKey last, first;
+};
+
+// The rows of the turn as the score window can show them (course of the grade in Courses, pupil
+// in Students), one matrix per class by grade and class code. Read without joins or ordering in
+// the engine, which would sort every row of the school by the Persian collation; the pupils of a
+// class are ordered here with the same comparison, once per pupil.
+QList<ClassMatrix> load(int exam, int grade, int classCode)
+{
+    const QCollator collator = store::persianCollator();
+    QHash<qint64, Named> pupils;
+    {
+        QSqlQuery q = store::query(pupilStatement(exam, grade, classCode));
+        while (q.next()) {
+            Pupil p{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+            const QCollatorSortKey last = collator.sortKey(p.lastName), first = collator.sortKey(p.firstName);
+            pupils.insert(p.code, Named{std::move(p), last, first});
+        }
+    }
+    QHash<QPair<int, int>, Course> courses;
+    {
+        QSqlQuery q = store::query(courseStatement(grade, classCode));
+        while (q.next())
+            courses.insert({q.value(0).toInt(), q.value(1).toInt()},
+                           Course{q.value(1).toInt(), q.value(2).toString(),
+                                  q.value(3).isNull() ? -1 : q.value(3).toInt()});
+    }
+
+    struct Row {
+        qint64 pupil;
+        int course;
+        Cell cell;
+    };
+    std::map<std::pair<int, int>, QList<Row>> classes;
+    // Through SQLite's own interface: QtSql would make a variant of every value of every row of
+    // the school first.
+    Statement q(scoreStatement(exam, grade, classCode));
+    while (q.next()) {
+        const int g = q.integer(GradeId);
+        const qint64 pupil = q.integer(StudentCode);
+        const int course = q.integer(CourseCode);
+        if (!pupils.contains(pupil) || !courses.contains({g, course}))
+            continue;
         Cell c;
         c.present = true;
-        c.level = levelOf(sql::isTrue(q.value(Val1)), sql::isTrue(q.value(Val1 + 1)),
-                          sql::isTrue(q.value(Val1 + 2)), sql::isTrue(q.value(Val1 + 3)));
+        c.level = levelOf(q.ticked(Val1), q.ticked(Val1 + 1), q.ticked(Val1 + 2), q.ticked(Val1 + 3));
         for (int i = 0; i < 4; ++i)
-            c.sentences[i] = q.value(Tosifi1 + i).toString();
-        c.key =
-            RowKey{q.value(TimeYear).toInt(), q.value(TimeDore).toInt(), q.value(SchoolCode).toLongLong()};
-        m_rows.append({int(m.pupils.size()) - 1, course, std::move(c)});
+            c.sentences[i] = q.text(Tosifi1 + i);
+        c.key = RowKey{int(q.integer(TimeYear)), int(q.integer(TimeDore)), q.integer(SchoolCode)};
+        classes[{g, int(q.integer(ClassCode))}].append(Row{pupil, course, std::move(c)});
     }
 
-    ClassMatrix finish()
-    {
-        m.courses = m_courses.values();
+    QList<ClassMatrix> out;
+    for (auto& [key, rows] : classes) {
+        ClassMatrix m;
+        m.grade = key.first;
+        m.classCode = key.second;
+        m.exam = exam;
+        QList<const Named*> named;
+        QSet<qint64> seenPupils;
+        QSet<int> seenCourses;
+        for (const Row& r : rows) {
+            if (!seenPupils.contains(r.pupil)) {
+                seenPupils.insert(r.pupil);
+                named << &*pupils.constFind(r.pupil);
+            }
+            if (!seenCourses.contains(r.course)) {
+                seenCourses.insert(r.course);
+                m.courses << courses.value({m.grade, r.course});
+            }
+        }
+        // Persian order of last names, then first names, then the pupil's code.
+        std::sort(named.begin(), named.end(), [](const Named* a, const Named* b) {
+            if (const int c = a->last.compare(b->last))
+                return c < 0;
+            if (const int c = a->first.compare(b->first))
+                return c < 0;
+            return a->pupil.code < b->pupil.code;
+        });
         // Report order; a course the printed form leaves out comes last, by code.
         std::sort(m.courses.begin(), m.courses.end(), [](const Course& a, const Course& b) {
             if ((a.radif < 0) != (b.radif < 0))
@@ -70,28 +203,24 @@ public:
                 return a.radif < b.radif;
             return a.code < b.code;
         });
+        QHash<qint64, int> row;
+        for (const Named* n : named) {
+            row.insert(n->pupil.code, int(m.pupils.size()));
+            m.pupils << n->pupil;
+        }
         QHash<int, int> column;
         for (int i = 0; i < m.courses.size(); ++i)
             column.insert(m.courses.at(i).code, i);
         m.cells = QList<Cell>(m.pupils.size() * m.courses.size());
-        for (auto& r : m_rows) {
-            Cell& target = m.at(r.pupil, column.value(r.course));
-            if (!target.present) // a row listed twice (two courseradif rows) counts once
+        for (Row& r : rows) {
+            Cell& target = m.at(row.value(r.pupil), column.value(r.course));
+            if (!target.present) // a row held twice counts once
                 target = std::move(r.cell);
         }
-        return std::move(m);
+        out << std::move(m);
     }
-
-private:
-    struct Row {
-        int pupil;
-        int course;
-        Cell cell;
-    };
-    ClassMatrix m;
-    QHash<int, Course> m_courses;
-    QList<Row> m_rows;
-};
+    return out;
+}
 
 } // namespace
 
@@ -121,7 +250,7 @@ QString levelLabel(int level)
     case 3:
         return QStringLiteral("خوب");
     case 4:
-        return QStringLiteral("خ خوب");
+        return QStringLiteral("خیلی خوب");
     default:
         return QStringLiteral("—");
     }
@@ -215,55 +344,21 @@ bool ClassMatrix::sameShape(const ClassMatrix& other) const
     return true;
 }
 
-QString matrixStatement(int exam, int grade, int classCode)
-{
-    // The whole school when no class is named.
-    const QString where =
-        classCode == 0 ? QStringLiteral(" where T1.exammodel = %1").arg(sql::code(exam))
-                       : QStringLiteral(" where T1.exammodel = %1 and T1.GradeId = %2 and T1.ClassCode = %3")
-                             .arg(sql::code(exam), sql::code(grade), sql::code(classCode));
-    return sql::lines({
-        QStringLiteral(
-            " select T1.GradeId, T1.ClassCode, T1.StudentCode, S2.FirstName, S2.LastName, T1.CourseCode, C2.CourseName, (select min(R3.Radif) from courseradif R3 where R3.GradeId = T1.GradeId and R3.CourseCode = T1.CourseCode), "),
-        QStringLiteral(
-            " T1.TimeYear, T1.TimeDore, T1.SchoolCode, T1.Val1, T1.Val2, T1.Val3, T1.Val4, T1.Tosifi1, T1.Tosifi2, T1.Tosifi3, T1.Tosifi4 "),
-        QStringLiteral(
-            " from TosifiScore T1  inner join Courses C2 on (T1.CourseCode = C2.CourseCode and T1.GradeId = C2.GradeId)  inner join Students S2 on (T1.StudentCode = S2.StudentCode) "),
-        where,
-        QStringLiteral(
-            " order by T1.GradeId, T1.ClassCode, S2.LastName COLLATE PERSIAN, S2.FirstName COLLATE PERSIAN, T1.StudentCode "),
-    });
-}
-
 ClassMatrix loadMatrix(int grade, int classCode, int exam)
 {
-    Builder b(grade, classCode, exam);
-    QSqlQuery q = store::query(matrixStatement(exam, grade, classCode));
-    while (q.next())
-        b.add(q);
-    return b.finish();
+    QList<ClassMatrix> found = load(exam, grade, classCode);
+    if (!found.isEmpty())
+        return std::move(found.first());
+    ClassMatrix m;
+    m.grade = grade;
+    m.classCode = classCode;
+    m.exam = exam;
+    return m;
 }
 
 QList<ClassMatrix> loadSchool(int exam)
 {
-    QList<ClassMatrix> out;
-    std::unique_ptr<Builder> b;
-    int grade = 0, klass = 0;
-    QSqlQuery q = store::query(matrixStatement(exam));
-    while (q.next()) {
-        const int g = q.value(GradeId).toInt(), c = q.value(ClassCode).toInt();
-        if (!b || g != grade || c != klass) {
-            if (b)
-                out << b->finish();
-            b = std::make_unique<Builder>(g, c, exam);
-            grade = g;
-            klass = c;
-        }
-        b->add(q);
-    }
-    if (b)
-        out << b->finish();
-    return out;
+    return load(exam, 0, 0);
 }
 
 } // namespace overview

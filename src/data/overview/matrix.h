@@ -76,13 +76,10 @@ struct ClassMatrix {
     bool sameShape(const ClassMatrix& other) const;
 };
 
-// Score rows of the turn with their pupil and course, as the score window can show them (course of
-// the grade in Courses, pupil in Students), by grade, class, pupil in Persian order and report
-// order. A class code of 0 takes every class of the school.
-QString matrixStatement(int exam, int grade = 0, int classCode = 0);
-
+// The score rows of the turn the score window can show (course of the grade in Courses, pupil in
+// Students): pupils in Persian order of last and first names, courses in report order.
 ClassMatrix loadMatrix(int grade, int classCode, int exam);
-// Every class of the school that has score rows for the turn, by grade and class code.
+// Every class of the school that has such rows for the turn, by grade and class code.
 QList<ClassMatrix> loadSchool(int exam);
 
 } // namespace overview

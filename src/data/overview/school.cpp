@@ -4,6 +4,7 @@
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -51,9 +52,11 @@ QList<CourseLevels> schoolLevels(int exam)
     return out;
 }
 
-QList<ClassCompletion> schoolCompletion(int exam)
+namespace {
+
+// Every class of ClassGroups, with the counts of its grade and class code.
+QList<ClassCompletion> classesWith(const QHash<QString, completion::Count>& counts)
 {
-    const auto counts = completion::counts(completion::classStatement(exam));
     QList<ClassCompletion> out;
     QSqlQuery q = store::query(QStringLiteral(
         " select distinct gradeid, ClassCode, ClassName from ClassGroups order by gradeid, ClassCode "));
@@ -69,6 +72,28 @@ QList<ClassCompletion> schoolCompletion(int exam)
         out << c;
     }
     return out;
+}
+
+} // namespace
+
+QList<ClassCompletion> schoolCompletion(int exam)
+{
+    return classesWith(completion::counts(completion::classStatement(exam)));
+}
+
+QList<ClassCompletion> schoolCompletion(const QList<ClassMatrix>& matrices)
+{
+    QHash<QString, completion::Count> counts;
+    for (const ClassMatrix& m : matrices) {
+        completion::Count& n =
+            counts[QString::number(m.grade) + QLatin1Char('|') + QString::number(m.classCode)];
+        for (int c = 0; c < m.courses.size(); ++c) {
+            const LevelCounts levels = m.courseCounts(c);
+            n.rows += levels.rows();
+            n.done += levels.rows() - levels.counts[0];
+        }
+    }
+    return classesWith(counts);
 }
 
 } // namespace overview

@@ -30,5 +30,7 @@ struct ClassCompletion {
 
 // Every class of ClassGroups, by grade and class code, with its rows of the turn.
 QList<ClassCompletion> schoolCompletion(int exam);
+// The same, counted from the school's matrices of the turn (as loadSchool gives them).
+QList<ClassCompletion> schoolCompletion(const QList<ClassMatrix>& matrices);
 
 } // namespace overview

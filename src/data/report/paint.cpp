@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPicture>
 
 namespace report {
 
@@ -93,8 +94,17 @@ TextPlacement placeText(const PlacedObject& o)
 
 void paintObject(QPainter& p, const PlacedObject& o)
 {
-    if (o.picture)
-        p.drawPicture(o.rect.topLeft(), *o.picture);
+    if (o.picture) {
+        // A picture plays back scaled by the device's resolution over its own (six times and more
+        // on a PDF or a printer); that is undone so that it lands in page pixels like the rest.
+        p.save();
+        p.translate(o.rect.topLeft());
+        if (const QPaintDevice* device = p.device())
+            p.scale(double(o.picture->logicalDpiX()) / device->logicalDpiX(),
+                    double(o.picture->logicalDpiY()) / device->logicalDpiY());
+        p.drawPicture(QPointF(0, 0), *o.picture);
+        p.restore();
+    }
     if (o.style.fill)
         p.fillRect(o.rect, FillColour);
     switch (o.style.kind) {

@@ -368,12 +368,18 @@ QSqlQuery Reader::query(const QString& statement) const
     return q;
 }
 
+QCollator persianCollator()
+{
+    QCollator collator{QLocale(QLocale::Persian, QLocale::Iran)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 void registerPersianCollation(QSqlDatabase& database)
 {
     sqlite3* h = sqliteHandle(database);
-    auto* collator = new QCollator(QLocale(QLocale::Persian, QLocale::Iran));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    collator->setNumericMode(true);
+    auto* collator = new QCollator(persianCollator());
     sqlite3_create_collation_v2(h, "PERSIAN", SQLITE_UTF8, collator, persianCompare, destroyCollator);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -85,6 +86,9 @@ public:
 private:
     QString m_name;
 };
+
+// The comparison behind the collation PERSIAN, for ordering in memory as the statements order.
+QCollator persianCollator();
 
 // Registers the Persian collation "PERSIAN" on a connection (QCollator, fa_IR), for
 // ORDER BY terms: binary order puts پ چ ژ گ after ی.

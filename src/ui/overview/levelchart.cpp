@@ -13,14 +13,25 @@
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace levelchart {
+
+namespace {
+constexpr int LabelPx = 11;
+constexpr double ChromeHeight = 170; // title, value axis, legend and margins around the bars
+} // namespace
+
+double neededHeight(int bars)
+{
+    return bars * 2.0 * LabelPx + ChromeHeight; // a name and the gap to the next
+}
 
 QChart* make(const QList<Bar>& bars, const QString& title)
 {
     auto* chart = new QChart();
     QFont font(fonts::tahoma());
-    font.setPixelSize(11);
+    font.setPixelSize(LabelPx);
     QFont titleFont(font);
     titleFont.setBold(true);
     titleFont.setPixelSize(13);
@@ -31,15 +42,19 @@ QChart* make(const QList<Bar>& bars, const QString& title)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
 
+    // A category axis puts its first category at the bottom (and reversing it drops the value
+    // axis's labels), so the bars go in from the last course to put the first one at the top.
+    QList<Bar> rows = bars;
+    std::reverse(rows.begin(), rows.end());
     auto* series = new QHorizontalStackedBarSeries();
     int most = 0;
-    for (const Bar& b : bars)
+    for (const Bar& b : rows)
         most = qMax(most, b.counts.rows() - b.counts.counts[0]);
     for (int level = 1; level <= overview::Levels; ++level) {
         auto* set = new QBarSet(overview::levelName(level));
         set->setColor(overview::levelColour(level));
         set->setBorderColor(QColor(90, 90, 90));
-        for (const Bar& b : bars)
+        for (const Bar& b : rows)
             *set << b.counts.counts[level];
         series->append(set);
     }
@@ -47,14 +62,26 @@ QChart* make(const QList<Bar>& bars, const QString& title)
     chart->addSeries(series);
 
     auto* courses = new QBarCategoryAxis();
-    for (const Bar& b : bars)
+    for (const Bar& b : rows)
         courses->append(b.label);
     courses->setLabelsFont(font);
-    courses->setReverse(true); // the first course at the top
+    // Whole names: the axis measures a name's line, which in some fonts is far higher than its
+    // letters, and would cut it to "…" where it fits.
+    courses->setTruncateLabels(false);
+    // Whole counts at round steps, at most ten of them. "%d" with localised numbers draws no
+    // labels at all; "%.0f" gives Persian digits.
+    int step = 1;
+    for (const int s : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}) {
+        step = s;
+        if (most <= 10 * s)
+            break;
+    }
     auto* counts = new QValueAxis();
-    counts->setRange(0, qMax(1, most));
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setTickCount(qMin(qMax(1, most), 10) + 1);
+    counts->setRange(0, qMax(1, (most + step - 1) / step) * step);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
+    counts->setLabelFormat(QStringLiteral("%.0f"));
     counts->setLabelsFont(font);
     counts->setReverse(true); // bars grow from the right
     chart->addAxis(courses, Qt::AlignRight);
@@ -73,7 +100,10 @@ void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const 
     QGraphicsScene scene;
     QChart* chart = make(bars, title);
     scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    // Laid out at least as high as the names need and drawn shrunk into the rectangle when that is
+    // higher than the page gives.
+    const QSizeF logical = size * qMax(1.0, neededHeight(int(bars.size())) / size.height());
+    chart->setGeometry(QRectF(QPointF(0, 0), logical));
     chart->layout()->activate();
     // Drawn as a picture at three times the page's pixels: the chart's own fonts would otherwise be
     // scaled once more by the printer's resolution.
@@ -84,7 +114,7 @@ void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const 
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
+        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), logical));
     }
     painter.drawImage(QRectF(QPointF(0, 0), size), image);
 }

@@ -17,6 +17,9 @@ struct Bar {
     overview::LevelCounts counts;
 };
 
+// The height a chart of that many bars needs for the course names not to run into each other.
+double neededHeight(int bars);
+
 // A new chart; the caller owns it.
 QChart* make(const QList<Bar>& bars, const QString& title);
 

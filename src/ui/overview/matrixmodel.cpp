@@ -128,9 +128,11 @@ QVariant MatrixModel::headerData(int section, Qt::Orientation orientation, int r
         return overview::levelName(countLevel(section - courses));
     }
     if (section < pupils)
-        return completion::persianDigits(QString::number(section + 1)) + QStringLiteral(". ") +
-               m_matrix.pupils.at(section).name();
-    return overview::levelName(countLevel(section - pupils));
+        // The mark first makes the line right to left, so that the number stands at its right; the
+        // space keeps it off the header's edge, which the style leaves without a margin there.
+        return QStringLiteral("\u200F\u2002") + completion::persianDigits(QString::number(section + 1)) +
+               QStringLiteral(". ") + m_matrix.pupils.at(section).name();
+    return QStringLiteral("\u200F\u2002") + overview::levelName(countLevel(section - pupils));
 }
 
 void MatrixDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

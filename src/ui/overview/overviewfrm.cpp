@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -120,10 +121,15 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
     matrix->setToolTip(QStringLiteral("دوبار کلیک روی یک خانه: ورود نمرات آن درس برای آن دانش آموز"));
     tabs->addTab(matrix, QStringLiteral("جدول سطح ها"));
 
-    chartView = new QChartView(tabs);
+    // In a scroll area: a grade of many courses needs more height than a small screen gives.
+    chartPage = new QScrollArea(tabs);
+    chartPage->setWidgetResizable(true);
+    chartPage->setFrameShape(QFrame::NoFrame);
+    chartView = new QChartView(chartPage);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
-    tabs->addTab(chartView, QStringLiteral("نمودار سطح ها"));
+    chartPage->setWidget(chartView);
+    tabs->addTab(chartPage, QStringLiteral("نمودار سطح ها"));
     tabs->addTab(makeSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
 
     printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
@@ -154,7 +160,7 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
             openScore(pupil, course);
     });
     connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (tabs->currentWidget() == chartView && m_chartStale)
+        if (tabs->currentWidget() == chartPage && m_chartStale)
             showChart();
     });
     connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printpro(); });
@@ -206,7 +212,13 @@ QWidget* Toverviewfrm::makeSentencePage()
                                         QStringLiteral("توصیف"), QStringLiteral("پیش از"),
                                         QStringLiteral("پس از")});
     changes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changes->horizontalHeader()->setStretchLastSection(true);
+    changes->verticalHeader()->setVisible(false);
+    // The sentence before and after share the room and wrap, so that both stay readable whole.
+    changes->setWordWrap(true);
+    for (int col = 0; col < 3; ++col)
+        changes->horizontalHeader()->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+    for (int col = 3; col < 5; ++col)
+        changes->horizontalHeader()->setSectionResizeMode(col, QHeaderView::Stretch);
     auto* v = new QVBoxLayout(right);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(box);
@@ -270,15 +282,16 @@ void Toverviewfrm::overviewpro()
     model->setMatrix(std::move(m));
     showSentences();
     m_chartStale = true;
-    if (tabs->currentWidget() == chartView)
+    if (tabs->currentWidget() == chartPage)
         showChart();
 }
 
 void Toverviewfrm::showChart()
 {
     QChart* old = chartView->chart();
-    chartView->setChart(
-        levelchart::make(levelchart::classBars(model->matrix()), QStringLiteral("سطح های کلاس در هر درس")));
+    const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
+    chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
+    chartView->setChart(levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
     delete old;
     m_chartStale = false;
 }
@@ -341,7 +354,7 @@ void Toverviewfrm::previewpro()
         if (c.tooLong())
             ++over;
     }
-    changes->resizeColumnsToContents();
+    changes->resizeRowsToContents();
     if (m_plan.isEmpty())
         changeslabel->setText(findedit->text().isEmpty() ? QString()
                                                          : QStringLiteral("این متن در توصیف های کلاس نیست."));

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
@@ -34,6 +35,7 @@ public:
     QTabWidget* tabs = nullptr;
     QTableView* matrix = nullptr;
     MatrixModel* model = nullptr;
+    QScrollArea* chartPage = nullptr; // the chart's tab
     QChartView* chartView = nullptr;
     QTreeWidget* sentences = nullptr;
     QLineEdit* findedit = nullptr;

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -58,8 +59,12 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     auto* left = new QWidget(split);
     gradebox = new QComboBox(left);
     gradebox->setObjectName(QStringLiteral("gradebox"));
-    chartView = new QChartView(left);
+    auto* chartPage = new QScrollArea(left); // a grade of many courses needs the height
+    chartPage->setWidgetResizable(true);
+    chartPage->setFrameShape(QFrame::NoFrame);
+    chartView = new QChartView(chartPage);
     chartView->setRenderHint(QPainter::Antialiasing);
+    chartPage->setWidget(chartView);
     auto* gradeRow = new QHBoxLayout();
     gradeRow->addWidget(new QLabel(QStringLiteral("پایه :"), left));
     gradeRow->addWidget(gradebox);
@@ -67,7 +72,7 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(left);
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(gradeRow);
-    v->addWidget(chartView, 1);
+    v->addWidget(chartPage, 1);
 
     classtable = new QTableWidget(0, int(classTitles().size()), split);
     classtable->setObjectName(QStringLiteral("classtable"));
@@ -77,6 +82,8 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     split->insertWidget(0, classtable); // the table where reading starts
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({600, 460}); // the whole table, and the chart not at its size hint
+    classtable->horizontalHeader()->setStretchLastSection(true);
 
     xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
@@ -160,6 +167,7 @@ void Tschoolfrm::showGrade()
         if (l.grade == grade)
             bars << levelchart::Bar{l.course.name, l.counts};
     QChart* old = chartView->chart();
+    chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
     chartView->setChart(levelchart::make(
         bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
     delete old;
