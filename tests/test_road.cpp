@@ -19,12 +19,14 @@
 #include "ui/scores/miniselectformunit.h"
 #include "ui/staff/kadredari.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -408,6 +410,33 @@ private slots:
         QVERIFY(designer.width() <= area.width() && designer.height() <= area.height());
         QCOMPARE(designer.windowTitle(), u8("طراحی گزارش - پایه های چهارم و پنجم"));
         QVERIFY(designer.minimumSizeHint().height() + 34 <= 680);
+    }
+
+    // The file dialog's list gives sizes in Persian digits and dates in the Persian calendar.
+    void fileDialogColumnsInPersian()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("teacher.abs"));
+        writeAll(path, QByteArray(2048, 'x'));
+        const QDateTime when(QDate(2026, 12, 22), QTime(10, 30));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        QFileSystemModel files;
+        files.setRootPath(dir.path());
+        QAbstractProxyModel* shown = polish::persianFileColumns(&files);
+        shown->setSourceModel(&files);
+        QModelIndex file;
+        QTRY_VERIFY((file = files.index(path)).isValid() && files.size(file) == 2048);
+        const QModelIndex at = shown->mapFromSource(file);
+        const QString size = shown->index(at.row(), 1, at.parent()).data().toString();
+        const QString date = shown->index(at.row(), 3, at.parent()).data().toString();
+        QCOMPARE(size, QLocale(QLocale::Persian, QLocale::Iran).formattedDataSize(2048));
+        QVERIFY2(size.contains(QChar(0x06F2)), qPrintable(size)); // ۲
+        QCOMPARE(date, u8("۱۴۰۵/۱۰/۰۱ ۱۰:۳۰"));
+        QCOMPARE(shown->index(at.row(), 0, at.parent()).data().toString(), QStringLiteral("teacher.abs"));
     }
 
     // The course picker starts on the editor's course; the designer shows field references left

@@ -248,6 +248,11 @@ void TestStartup::hintsAndButtonCaptions()
     QCOMPARE(persian.text(), QStringLiteral("بله"));
     QCOMPARE(latin.text(), QStringLiteral("&Print"));
     QCOMPARE(doubled.text(), QStringLiteral("چاپ && ذخیره"));
+    QLineEdit field;
+    QLabel label(QStringLiteral("&نام پرونده:"));
+    label.setBuddy(&field);
+    label.show();
+    QCOMPARE(label.text(), QStringLiteral("نام پرونده:"));
     QMessageBox box(QMessageBox::Question, QStringLiteral("پرسش"), QStringLiteral("؟"),
                     QMessageBox::Yes | QMessageBox::No);
     box.show();

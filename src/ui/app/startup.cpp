@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,6 +51,10 @@ public:
                 const QString plain = polish::withoutAccessKey(b->text());
                 if (plain != b->text())
                     b->setText(plain);
+            } else if (auto* l = qobject_cast<QLabel*>(watched); l && l->buddy()) {
+                const QString plain = polish::withoutAccessKey(l->text());
+                if (plain != l->text())
+                    l->setText(plain);
             }
             return false;
         }

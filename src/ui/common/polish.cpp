@@ -4,6 +4,9 @@
 #include "data/common/fonts.h"
 
 #include <QApplication>
+#include <QCalendar>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
 #include <QProxyStyle>
@@ -80,7 +83,32 @@ public:
     }
 };
 
+// The size and date columns of the file dialog's list, as a Persian reader writes them.
+class PersianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale persian(QLocale::Persian, QLocale::Iran);
+        if (index.column() == 1)
+            return files->isDir(source) ? QVariant(QString())
+                                        : QVariant(persian.formattedDataSize(files->size(source)));
+        return persian.toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"),
+                                QCalendar(QCalendar::System::Jalali));
+    }
+};
+
 } // namespace
+
+QAbstractProxyModel* persianFileColumns(QObject* parent)
+{
+    auto* model = new PersianFileColumns(parent);
+    return model;
+}
 
 QStyle* makeStyle()
 {

@@ -5,7 +5,9 @@
 #include <QSize>
 #include <QString>
 
+class QAbstractProxyModel;
 class QLabel;
+class QObject;
 class QStyle;
 class QWidget;
 
@@ -15,6 +17,9 @@ namespace polish {
 // The application's style: the platform's own, with the picture and caption of a right-to-left
 // button centred together.
 QStyle* makeStyle();
+
+// Over the file dialog's list: sizes in Persian digits and dates in the Persian calendar.
+QAbstractProxyModel* persianFileColumns(QObject* parent);
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the
 // dialog's default button: every push button of the window becomes an auto-default one.

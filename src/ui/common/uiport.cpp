@@ -1,5 +1,7 @@
 #include "ui/common/uiport.h"
 
+#include "ui/common/polish.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -81,15 +83,45 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                          const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parentOr(parent), caption, suggested, filter);
+        return fileDialog(parent, caption, suggested, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     }
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
+        return fileDialog(parent, caption, QString(), filter, QFileDialog::AcceptOpen,
+                          QFileDialog::ExistingFile);
     }
     QString directory(QWidget* parent, const QString& caption) override
     {
-        return QFileDialog::getExistingDirectory(parentOr(parent), caption);
+        return fileDialog(parent, caption, QString(), QString(), QFileDialog::AcceptOpen,
+                          QFileDialog::Directory);
+    }
+
+private:
+    static QString fileDialog(QWidget* parent, const QString& caption, const QString& suggested,
+                              const QString& filter, QFileDialog::AcceptMode accept,
+                              QFileDialog::FileMode mode)
+    {
+#ifdef Q_OS_WIN
+        // The system's own dialog, in the user's (Persian) regional settings.
+        if (mode == QFileDialog::Directory)
+            return QFileDialog::getExistingDirectory(parentOr(parent), caption);
+        if (accept == QFileDialog::AcceptSave)
+            return QFileDialog::getSaveFileName(parentOr(parent), caption, suggested, filter);
+        return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
+#else
+        // Qt's own dialog: its sizes and dates are shown in Persian digits and the Persian calendar.
+        QFileDialog dialog(parentOr(parent), caption, suggested, filter);
+        dialog.setLayoutDirection(Qt::RightToLeft);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(polish::persianFileColumns(&dialog));
+        dialog.setAcceptMode(accept);
+        dialog.setFileMode(mode);
+        if (mode == QFileDialog::Directory)
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+#endif
     }
 };
 
