@@ -56,7 +56,8 @@ QString setLevel(qint64 pupil, int level, const QString& sentence = QString())
         .arg(pupil);
 }
 
-// Holds the store's write lock from a second connection for its life, as another program would.
+// Holds the store's write lock from a second connection for its life, as another program would;
+// reading goes on, so that what fails is the write itself.
 class Locker {
 public:
     Locker()
@@ -64,7 +65,7 @@ public:
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
         d.setDatabaseName(store::path());
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        m_locked = d.open() && QSqlQuery(d).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        m_locked = d.open() && QSqlQuery(d).exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
     ~Locker()
     {
@@ -301,7 +302,9 @@ void TestRegisterSafety::escapeOnAPopupKeepsTheWindow()
 void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian_data()
 {
     QTest::addColumn<QString>("act");
-    for (const char* act : {"level click", "key 1", "save and next", "register", "catalogue store", "merge"})
+    // Keys 1-4 tick the row in the window; Enter saves it.
+    for (const char* act : {"level click", "key 1, Enter", "key 2, Enter", "key 3, Enter", "key 4, Enter",
+                            "save and next", "register", "catalogue store", "merge"})
         QTest::newRow(act) << QString::fromLatin1(act);
 }
 
@@ -352,9 +355,10 @@ void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian()
                 QVERIFY(lock.locked());
                 if (act == QLatin1String("level click"))
                     clickCell(f->DBTable, 0, QStringLiteral("Val2"));
-                else if (act == QLatin1String("key 1"))
-                    QTest::keyClick(f->DBTable, Qt::Key_1);
-                else if (act == QLatin1String("save and next"))
+                else if (act.startsWith(QLatin1String("key "))) {
+                    QTest::keyClick(f->DBTable, Qt::Key(Qt::Key_0 + act.at(4).digitValue()));
+                    QTest::keyClick(f->DBTable, Qt::Key_Return);
+                } else if (act == QLatin1String("save and next"))
                     f->RzBitBtn2->click();
                 else
                     f->chapbtn->click();
