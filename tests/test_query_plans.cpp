@@ -62,7 +62,9 @@ QList<Statement> classLevelStatements()
         {"register a row", entry::updateStatement(row)},
         {"registering: the row as it stands", registration::readStatement(), key},
         {"class report", report::reportStatement(ClassCode, Grade, 2)},
-        {"class overview", overview::matrixStatement(2, Grade.toInt(), ClassCode.toInt())},
+        {"class overview: score rows", overview::scoreStatement(2, Grade.toInt(), ClassCode.toInt())},
+        {"class overview: pupils", overview::pupilStatement(2, Grade.toInt(), ClassCode.toInt())},
+        {"class overview: courses", overview::courseStatement(Grade.toInt(), ClassCode.toInt())},
         {"proof-reading: one sentence", overview::changeStatement(matrix, change)},
         {"proof-reading: the catalogue", overview::catalogueRowsStatement(Grade.toInt(), {course.toInt()})},
     };

@@ -29,6 +29,8 @@ enum Col {
     Tosifi1 = Val1 + 4,
 };
 
+} // namespace
+
 QString scoreStatement(int exam, int grade, int classCode)
 {
     QString where = QStringLiteral(" where exammodel = ") + sql::code(exam);
@@ -61,6 +63,8 @@ QString courseStatement(int grade, int classCode)
                " select C2.GradeId, C2.CourseCode, C2.CourseName, (select min(R3.Radif) from courseradif R3 where R3.GradeId = C2.GradeId and R3.CourseCode = C2.CourseCode) from Courses C2 ") +
            (classCode == 0 ? QString() : QStringLiteral(" where C2.GradeId = ") + sql::code(grade));
 }
+
+namespace {
 
 // One statement stepped through SQLite's own interface on the store's connection.
 class Statement {

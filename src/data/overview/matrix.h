@@ -23,6 +23,12 @@ QColor levelColour(int level);
 // window hold at most one).
 int levelOf(bool val1, bool val2, bool val3, bool val4);
 
+// What a class's matrix reads (classCode 0: the whole school), each without joins so that
+// no plan needs a temporary index: the turn's score rows, the pupils, the grade's courses.
+QString scoreStatement(int exam, int grade, int classCode);
+QString pupilStatement(int exam, int grade, int classCode);
+QString courseStatement(int grade, int classCode);
+
 struct Pupil {
     qint64 code = 0;
     QString firstName;
