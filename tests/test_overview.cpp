@@ -517,6 +517,11 @@ void TestOverview::replaceRefusesWhatItMust()
     QVERIFY(w.recorder.errors.at(0).contains(u8("۱۰۰")) ||
             w.recorder.errors.at(0).contains(QStringLiteral("100")));
     QVERIFY(w.recorder.errors.at(1).contains(u8("تغییر کرده")));
+    // The backup was made before the stale row was met: the refusal names it.
+    const QStringList backups = backup::backupsIn(w.store.dir());
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(w.recorder.errors.at(1).contains(QDir::toNativeSeparators(backups.first())),
+             qPrintable(w.recorder.errors.at(1)));
     // The first row of the plan was still as read, and it is unchanged too.
     QCOMPARE(dump(), afterStale);
     QVERIFY(scoreLine(9001, 301, 1).contains(longText));
@@ -659,7 +664,10 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
            QStringLiteral("Val3 = 1, Tosifi1 = 'خوب می خواند', Tosifi4 = 'a''b'"));
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val1 = 1, Tosifi2 = 'تمرین'"));
     setRow(fixture::ClassB, 9005, 602, 1, QStringLiteral("Val4 = 1"));
-    const QString classFile = QDir(w.store.dir()).filePath(QStringLiteral("class.xlsx"));
+    // Under a Persian folder and file name, as a teacher's documents folder often is.
+    const QString persianFolder = QDir(w.store.dir()).filePath(u8("کارنامه ها/پایه سوم"));
+    QVERIFY(QDir().mkpath(persianFolder));
+    const QString classFile = QDir(persianFolder).filePath(u8("کلاس سوم الف.xlsx"));
     const QString schoolFile = QDir(w.store.dir()).filePath(QStringLiteral("school"));
     w.recorder.fileNames = {classFile, schoolFile};
     QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
@@ -708,6 +716,7 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     QCOMPARE(sheetRows(sheets.at(2).toObject()).mid(1), sheetB);
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
+    QCOMPARE(QDir(persianFolder).entryList(QDir::Files), QStringList{u8("کلاس سوم الف.xlsx")});
 
     // The school's workbook opens in LibreOffice, where installed, with the same cells.
     if (libreOffice().isEmpty()) {
