@@ -11,6 +11,7 @@
 #include "data/store/backup.h"
 #include "data/store/sqltext.h"
 #include "ui/common/guard.h"
+#include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/overviewfrm.h"
 #include "ui/overview/schoolfrm.h"
@@ -21,6 +22,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
 #include <QJsonArray>
@@ -288,6 +292,7 @@ private slots:
     void replaceRefusesWhatItMust();
     void summaryIsOnePageThroughThePreview();
     void schoolViewCountsEveryClass();
+    void chartNamesEveryCourseInTheHeightItAsks();
     void spreadsheetsReadBackAsTheStore();
 };
 
@@ -653,6 +658,44 @@ void TestOverview::schoolViewCountsEveryClass()
     mainfrm->exportbtn->click();
     QVERIFY(d.finished());
     QCOMPARE(w.recorder.errors, QStringList());
+}
+
+void TestOverview::chartNamesEveryCourseInTheHeightItAsks()
+{
+    // The category axis silently leaves out names that would run into each other: laid out in the
+    // height the chart asks for (the least the window and the summary page give it), every course
+    // is named.
+    const QStringList names = {
+        u8("قرآن"),       u8("فارسی خوانداری"), u8("فارسی نوشتاری"),   u8("ریاضی"),
+        u8("علوم تجربی"), u8("تربیت بدنی"),     u8("مطالعات اجتماعی"), u8("تفکر و پژوهش"),
+        u8("هنر"),        u8("کار و فناوری"),   u8("آموزش سلامت"),     u8("هدیه های آسمان")};
+    for (const int count : {1, 4, 12}) {
+        QList<levelchart::Bar> bars;
+        for (int i = 0; i < count; ++i) {
+            levelchart::Bar b{names.at(i), {}};
+            b.counts.counts = {1, 2, 3, 4, 30};
+            bars << b;
+        }
+        for (const double width : {560.0, 718.0}) {
+            QGraphicsScene scene;
+            QChart* chart = levelchart::make(bars, QStringLiteral("chart"));
+            scene.addItem(chart);
+            chart->setGeometry(QRectF(0, 0, width, levelchart::neededHeight(count)));
+            chart->layout()->activate();
+            QStringList shown;
+            for (QGraphicsItem* item : scene.items())
+                if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+                    text && text->isVisible() && names.contains(text->toPlainText()))
+                    shown << text->toPlainText();
+            shown.sort();
+            QStringList wanted = names.mid(0, count);
+            wanted.sort();
+            QVERIFY2(
+                shown == wanted,
+                qPrintable(
+                    QStringLiteral("%1 bars, %2 wide: %3 named").arg(count).arg(width).arg(shown.size())));
+        }
+    }
 }
 
 void TestOverview::spreadsheetsReadBackAsTheStore()
