@@ -15,11 +15,14 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
+#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergeprogress.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/miniselectformunit.h"
+#include "ui/scores/scoreclashfrm.h"
 #include "ui/staff/kadredari.h"
 
 #include <QAbstractProxyModel>
@@ -444,6 +447,18 @@ private slots:
                          qPrintable(window->objectName()));
                 if (window != mainfrm)
                     QCOMPARE(window->parentWidget(), mainfrm);
+            }
+            // The windows made on demand: the merge, its progress, rows changed elsewhere, the
+            // extraction's progress.
+            Tmergefrm merging(merge::Plan{}, mainfrm);
+            Tmergeprogressfrm mergeProgress(mainfrm);
+            Tscoreclashfrm clashes({}, {}, mainfrm);
+            Tprogressfrm extractProgress(mainfrm);
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{&merging, &mergeProgress, &clashes, &extractProgress}) {
+                const QSize outer = window->size() + QSize(8, 34);
+                QVERIFY2(outer.width() <= screen.width() && outer.height() <= screen.height(),
+                         window->metaObject()->className());
             }
             for (const QSize wanted : {QSize(1180, 780), QSize(1000, 760)}) {
                 const QSize got = polish::fitSize(wanted, screen, frame);
