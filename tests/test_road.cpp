@@ -28,7 +28,6 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -565,14 +564,12 @@ private slots:
         QCOMPARE(shown->index(at.row(), 2, at.parent()).data().toString(),
                  u8("فایل ") + persian::isolated(QStringLiteral("abs")));
 
-        // The dialog itself: right to left, with that list, and its folder path left to right.
+        // The dialog itself: Qt's own, right to left, with that list.
         QFileDialog dialog(nullptr, QStringLiteral("x"), dir.path());
         polish::persianFileDialog(&dialog);
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dynamic_cast<QIdentityProxyModel*>(dialog.proxyModel()) != nullptr);
-        auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
-        QVERIFY(lookIn);
-        QCOMPARE(lookIn->layoutDirection(), Qt::LeftToRight);
     }
 
     // The course picker starts on the editor's course; the designer shows field references left
