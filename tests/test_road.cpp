@@ -17,6 +17,8 @@
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergefrm.h"
 #include "ui/merge/mergeprogress.h"
+#include "ui/overview/overviewfrm.h"
+#include "ui/overview/schoolfrm.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
@@ -453,11 +455,16 @@ private slots:
             Tmergeprogressfrm mergeProgress(mainfrm);
             Tscoreclashfrm clashes({}, {}, mainfrm);
             Tprogressfrm extractProgress(mainfrm);
-            for (QWidget* window :
-                 std::initializer_list<QWidget*>{&merging, &mergeProgress, &clashes, &extractProgress}) {
+            Toverviewfrm classOverview(mainfrm);
+            Tschoolfrm schoolView(mainfrm);
+            for (QWidget* window : std::initializer_list<QWidget*>{
+                     &merging, &mergeProgress, &clashes, &extractProgress, &classOverview, &schoolView}) {
                 const QSize outer = window->size() + QSize(8, 34);
                 QVERIFY2(outer.width() <= screen.width() && outer.height() <= screen.height(),
-                         window->metaObject()->className());
+                         qPrintable(QStringLiteral("%1 %2x%3")
+                                        .arg(window->metaObject()->className())
+                                        .arg(window->width())
+                                        .arg(window->height())));
             }
             for (const QSize wanted : {QSize(1180, 780), QSize(1000, 760)}) {
                 const QSize got = polish::fitSize(wanted, screen, frame);
