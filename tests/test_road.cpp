@@ -5,32 +5,42 @@
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
+#include "data/common/fonts.h"
 #include "data/common/persiantext.h"
 #include "data/extract/odbcsource.h"
 #include "data/extract/samplesource.h"
 #include "data/report/layout.h"
 #include "data/report/template.h"
 #include "support/extract_support.h"
+#include "ui/common/images.h"
 #include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
+#include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/miniselectformunit.h"
 #include "ui/staff/kadredari.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWindow>
 
 namespace {
@@ -272,27 +282,37 @@ private slots:
     }
 
     // The exam turn is in sight in the class, pupil/course and score windows; the titles the
-    // windows are given stay as they are.
+    // windows are given stay as they are. Where one line does not fit, the label breaks after
+    // the colon, never inside the turn's name, and each line fits.
     void examTurnInSight()
     {
         Windows w;
         mainfrm->R2->setChecked(true);
         QStringList seen;
+        QStringList tooWide;
+        const auto linesFit = [&](QLabel* label) {
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                if (label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width())
+                    tooWide << line;
+        };
         ModalDriver d;
         d.when(QStringLiteral("Tkelasfrm"),
                [&](QWidget* k) {
                    seen << static_cast<Tkelasfrm*>(k)->examlabel->text();
+                   linesFit(static_cast<Tkelasfrm*>(k)->examlabel);
                    chooseClass(true, 0)(k);
                })
             .when(QStringLiteral("Tstudentfrm"),
                   [&](QWidget* s) {
                       seen << static_cast<Tstudentfrm*>(s)->examlabel->text();
+                      linesFit(static_cast<Tstudentfrm*>(s)->examlabel);
                       static_cast<Tstudentfrm*>(s)->Addbtn->click();
                   })
             .when(QStringLiteral("Tinputscorefrm"),
                   [&](QWidget* f) {
                       auto* score = static_cast<Tinputscorefrm*>(f);
                       seen << score->examlabel->text() << score->toplabel->text() << score->windowTitle();
+                      linesFit(score->examlabel);
                       score->Cancelbtn->click();
                   })
             .when(QStringLiteral("Tstudentfrm"),
@@ -301,9 +321,10 @@ private slots:
                   [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
         mainfrm->inputscorebtn->click();
         QVERIFY(d.finished());
-        const QString turn = u8("نوبت امتحانی: نوبت دوم");
-        QCOMPARE(seen, QStringList({turn, turn, turn, u8("سوم الف - بخوانیم"),
+        const QString twoLines = u8("نوبت امتحانی:\nنوبت دوم");
+        QCOMPARE(seen, QStringList({twoLines, twoLines, u8("نوبت امتحانی: نوبت دوم"), u8("سوم الف - بخوانیم"),
                                     u8("ورود نمرات توصیفی دانش آموزان ")}));
+        QCOMPARE(tooWide, QStringList());
     }
 
     // Enter presses the focused button, else the dialog's default one; typing in a list goes to
@@ -368,6 +389,46 @@ private slots:
         QCOMPARE(shown, QStringList({"9003"}));
     }
 
+    // Every control of the extraction dialog is Tahoma bold 11 px (the school code 13 px), though
+    // the panel's style sheet would stop the dialog's font; the staff and catalogue fields are
+    // drawn on the system's tooltip colour.
+    void fontsAndFieldColours()
+    {
+        Windows w;
+        createdbfrm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(createdbfrm));
+        QStringList wrong;
+        const QList<QWidget*> controls = createdbfrm->findChildren<QWidget*>();
+        int seen = 0;
+        for (QWidget* c : controls) {
+            if (!qobject_cast<QLabel*>(c) && !qobject_cast<QLineEdit*>(c) && !qobject_cast<QPushButton*>(c))
+                continue;
+            ++seen;
+            const QFont f = c->font();
+            const int pixels = c == createdbfrm->schoolcode ? 13 : 11;
+            if (f.family() != fonts::tahoma() || !f.bold() || f.pixelSize() != pixels)
+                wrong << c->objectName() + QLatin1Char(' ') + f.toString();
+        }
+        createdbfrm->hide();
+        QVERIFY(seen >= 6);
+        QCOMPARE(wrong, QStringList());
+
+        const QColor tip = QApplication::palette().color(QPalette::ToolTipBase);
+        kadredarifrm->show();
+        TOSIFIEDITfrm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(TOSIFIEDITfrm));
+        for (QWidget* field : std::initializer_list<QWidget*>{
+                 kadredarifrm->modirname, kadredarifrm->mejraee, TOSIFIEDITfrm->coursecode,
+                 TOSIFIEDITfrm->coursename, TOSIFIEDITfrm->tosifimemo, TOSIFIEDITfrm->editmemo}) {
+            QCOMPARE(field->palette().color(QPalette::Active, QPalette::Base), tip);
+            // What is drawn is that colour, not the style's white.
+            const QImage drawn = field->grab().toImage();
+            QCOMPARE(QColor(drawn.pixel(drawn.width() / 2, drawn.height() - 4)), tip);
+        }
+        kadredarifrm->hide();
+        TOSIFIEDITfrm->hide();
+    }
+
     // Every window is owned by the main window and fits a 1366 x 768 screen, and a 1280 x 720 one
     // with a taskbar; the designer and the preview shrink to the screen they open on.
     void windowsFitSmallScreens()
@@ -412,6 +473,49 @@ private slots:
         QVERIFY(designer.minimumSizeHint().height() + 34 <= 680);
     }
 
+    // The preview's toolbar prints with a printer's picture, and in its right-to-left window the
+    // arrows point the way they go: the first page lies to the right. A whole page fits the
+    // window, foot included.
+    void previewToolbarPointsTheWayItGoes()
+    {
+        Windows w;
+        report::Document doc;
+        doc.pageSize = QSizeF(595, 842);
+        doc.pages = QList<report::Page>(3);
+        ReportPreview preview(doc, QStringLiteral("class.pdf"), mainfrm);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const auto same = [](const QIcon& a, const QIcon& b) {
+            return a.pixmap(16).toImage() == b.pixmap(16).toImage();
+        };
+        QVERIFY(same(preview.printAction->icon(), images::icon(images::Print)));
+        QStyle* style = preview.style();
+        QVERIFY(same(preview.firstAction->icon(), style->standardIcon(QStyle::SP_MediaSkipForward)));
+        QVERIFY(same(preview.previousAction->icon(), style->standardIcon(QStyle::SP_MediaSeekForward)));
+        QVERIFY(same(preview.nextAction->icon(), style->standardIcon(QStyle::SP_MediaSeekBackward)));
+        QVERIFY(same(preview.lastAction->icon(), style->standardIcon(QStyle::SP_MediaSkipBackward)));
+        auto* bar = preview.findChild<QToolBar*>();
+        QVERIFY(bar);
+        const auto x = [bar](QAction* a) { return bar->widgetForAction(a)->x(); };
+        // In reading order from the right: first, previous, the page, next, last.
+        QVERIFY(x(preview.firstAction) > x(preview.previousAction));
+        QVERIFY(x(preview.previousAction) > x(preview.nextAction));
+        QVERIFY(x(preview.nextAction) > x(preview.lastAction));
+        QVERIFY(!preview.firstAction->isEnabled() && preview.lastAction->isEnabled());
+        preview.lastAction->trigger();
+        QCOMPARE(preview.pageBox->value(), 3);
+        QVERIFY(preview.firstAction->isEnabled() && !preview.lastAction->isEnabled());
+        QCOMPARE(preview.pageCountLabel->text(), u8(" از ۳ "));
+
+        preview.fitPageAction->trigger();
+        auto* scroll = preview.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QWidget* page = scroll->widget();
+        QVERIFY(page->height() <= scroll->viewport()->height());
+        QVERIFY(page->width() <= scroll->viewport()->width());
+        preview.close();
+    }
+
     // The file dialog's list gives sizes in Persian digits and dates in the Persian calendar.
     void fileDialogColumnsInPersian()
     {
@@ -437,6 +541,23 @@ private slots:
         QVERIFY2(size.contains(QChar(0x06F2)), qPrintable(size)); // ۲
         QCOMPARE(date, u8("۱۴۰۵/۱۰/۰۱ ۱۰:۳۰"));
         QCOMPARE(shown->index(at.row(), 0, at.parent()).data().toString(), QStringLiteral("teacher.abs"));
+        // Kinds in Persian words: a folder, and a file by its suffix read left to right.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("classes")));
+        QModelIndex folder;
+        QTRY_VERIFY((folder = files.index(dir.filePath(QStringLiteral("classes")))).isValid());
+        const QModelIndex folderAt = shown->mapFromSource(folder);
+        QCOMPARE(shown->index(folderAt.row(), 2, folderAt.parent()).data().toString(), u8("پوشه"));
+        QCOMPARE(shown->index(at.row(), 2, at.parent()).data().toString(),
+                 u8("فایل ") + persian::isolated(QStringLiteral("abs")));
+
+        // The dialog itself: right to left, with that list, and its folder path left to right.
+        QFileDialog dialog(nullptr, QStringLiteral("x"), dir.path());
+        polish::persianFileDialog(&dialog);
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        QVERIFY(dynamic_cast<QIdentityProxyModel*>(dialog.proxyModel()) != nullptr);
+        auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        QVERIFY(lookIn);
+        QCOMPARE(lookIn->layoutDirection(), Qt::LeftToRight);
     }
 
     // The course picker starts on the editor's course; the designer shows field references left

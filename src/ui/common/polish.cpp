@@ -2,9 +2,12 @@
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 
 #include <QApplication>
 #include <QCalendar>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -90,13 +93,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (!files || role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+        if (!files || role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QLocale persian(QLocale::Persian, QLocale::Iran);
         if (index.column() == 1)
             return files->isDir(source) ? QVariant(QString())
                                         : QVariant(persian.formattedDataSize(files->size(source)));
+        // Qt's Persian translation leaves the kinds in English («Folder», «pdf File»).
+        if (index.column() == 2) {
+            if (files->isDir(source))
+                return QStringLiteral("پوشه");
+            const QString suffix = files->fileInfo(source).suffix();
+            return suffix.isEmpty() ? QStringLiteral("فایل")
+                                    : QStringLiteral("فایل %1").arg(persian::isolated(suffix));
+        }
         return persian.toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"),
                                 QCalendar(QCalendar::System::Jalali));
     }
@@ -108,6 +119,16 @@ QAbstractProxyModel* persianFileColumns(QObject* parent)
 {
     auto* model = new PersianFileColumns(parent);
     return model;
+}
+
+void persianFileDialog(QFileDialog* dialog)
+{
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(persianFileColumns(dialog));
+    // A path set right to left shows its leading slash at the far end («tmp/road/»).
+    if (auto* folder = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        folder->setLayoutDirection(Qt::LeftToRight);
 }
 
 QStyle* makeStyle()
@@ -186,7 +207,15 @@ QLabel* examTurnLabel(QWidget* parent, const QRect& geometry)
 
 void showExamTurn(QLabel* label, int exam)
 {
-    label->setText(QStringLiteral("نوبت امتحانی: %1").arg(examturn::name(exam)));
+    const QString caption = QStringLiteral("نوبت امتحانی:");
+    const QString turn = examturn::name(exam);
+    // A label too narrow for one line breaks after the colon, not inside the turn's name
+    // («نوبت» above, «اول» below).
+    const QString oneLine = caption + QLatin1Char(' ') + turn;
+    const int room = label->contentsRect().width() - 2 * label->margin() - 8;
+    label->setText(label->fontMetrics().horizontalAdvance(oneLine) <= room
+                       ? oneLine
+                       : caption + QLatin1Char('\n') + turn);
 }
 
 QString withoutAccessKey(const QString& caption)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractProxyModel;
+class QFileDialog;
 class QLabel;
 class QObject;
 class QStyle;
@@ -18,8 +19,11 @@ namespace polish {
 // button centred together.
 QStyle* makeStyle();
 
-// Over the file dialog's list: sizes in Persian digits and dates in the Persian calendar.
+// Over the file dialog's list: sizes in Persian digits, dates in the Persian calendar, kinds in
+// Persian words.
 QAbstractProxyModel* persianFileColumns(QObject* parent);
+// Qt's own file dialog, right to left, with that list; its folder path reads left to right.
+void persianFileDialog(QFileDialog* dialog);
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the
 // dialog's default button: every push button of the window becomes an auto-default one.

@@ -111,9 +111,7 @@ private:
 #else
         // Qt's own dialog: its sizes and dates are shown in Persian digits and the Persian calendar.
         QFileDialog dialog(parentOr(parent), caption, suggested, filter);
-        dialog.setLayoutDirection(Qt::RightToLeft);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setProxyModel(polish::persianFileColumns(&dialog));
+        polish::persianFileDialog(&dialog);
         dialog.setAcceptMode(accept);
         dialog.setFileMode(mode);
         if (mode == QFileDialog::Directory)
