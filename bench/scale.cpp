@@ -36,6 +36,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -152,6 +155,11 @@ Figures measure(int factor, const QString& dir, bool oneWorkerToo)
         extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
     });
     QFile::remove(source);
+    // The extraction leaves tens of megabytes unwritten in the system's cache; a commit's sync
+    // would wait for them and the class-level figures would measure the disk's backlog.
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
     f.pupils = count(QStringLiteral("select count(*) from Students"));
     f.scoreRows = count(QStringLiteral("select count(*) from TosifiScore"));
     f.classes = count(QStringLiteral("select count(*) from ClassGroups"));

@@ -117,8 +117,8 @@ report_pdf() {
        "chromium over DevTools $(pdfinfo "$work/devtools.pdf" | awk '/^Pages/{print $2}')"
   echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)," \
        "running chromium ${live}s (best page load and print over DevTools)"
-  echo "report_pdf: ratio $(echo "scale=1; $live / $ours" | bc)x faster than a running chromium over DevTools"
-  echo "report_pdf: ratio $(echo "scale=1; $theirs / $ours" | bc)x faster than chromium (goal 10x)"
+  echo "report_pdf: kestrova ${ours}s; chromium cold ${theirs}s, ratio $(echo "scale=1; $theirs / $ours" | bc)x;" \
+       "running chromium over DevTools ${live}s, ratio $(echo "scale=1; $live / $ours" | bc)x (goal >= 10x each)"
 }
 
 if [ -z "$SELECTED" ] || want report_pdf; then
