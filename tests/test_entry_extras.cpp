@@ -444,6 +444,9 @@ void TestEntryExtras::correctionChangesThatCatalogueRowAlone()
                                        u8("3|4|302|خوب"), QStringLiteral("4|32|302|other grade")}));
     QCOMPARE(Catalogue::scoreTexts(), c.scoresBefore);
     QVERIFY(c.w.recorder.errors.isEmpty());
+    // Saving the correction says so briefly, without a box to close.
+    QCOMPARE(c.w.recorder.notices, QStringList({u8("اصلاح مورد توصیفی ذخیره شد.")}));
+    QVERIFY(c.w.recorder.messages.isEmpty());
 }
 
 // Deleting asks first: no keeps the sentence, yes removes that row alone.
