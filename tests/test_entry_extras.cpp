@@ -78,6 +78,7 @@ private slots:
     void scoreWindowCountsItsRowsLive();
     void levelKeysTickAndEnterGoesOn();
     void sentenceBoxOffersMatchingSentences();
+    void typingPopUpFollowsTheRowsCourse();
     void editorListsTheChosenGradeAndCourse();
     void correctionChangesThatCatalogueRowAlone();
     void deletionAsksFirst();
@@ -330,6 +331,37 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
                  "select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
                  "exammodel = 1")),
              QStringList({practice}));
+}
+
+// Individual entry: the pop-up under a box offers the current row's course's sentences, also
+// after the cursor has gone to a row of another course (offering the last course's was wrong).
+void TestEntryExtras::typingPopUpFollowsTheRowsCourse()
+{
+    Windows w;
+    addSentence(4, 301, QStringLiteral("reads aloud"));
+    addSentence(4, 302, QStringLiteral("counts aloud"));
+    QStringList seen;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        const auto typeIn = [&](QComboBox* box) {
+            QLineEdit* edit = box->lineEdit();
+            edit->setFocus();
+            edit->clear();
+            typeText(edit, QStringLiteral("aloud"));
+            seen << offered(box).join(QLatin1Char('/'));
+            edit->clear();
+        };
+        typeIn(f->t1); // course 301
+        f->DBTable->setFocus();
+        f->DBTable->setCurrentRow(1); // course 302
+        typeIn(f->t1);
+        typeIn(f->t3);
+        clickCell(f->DBTable, 0, QStringLiteral("Val2")); // a click on a row of 301
+        typeIn(f->t2);
+        f->DBTable->setCurrentRow(2); // 303 has no sentence
+        typeIn(f->t4);
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({"reads aloud", "counts aloud", "counts aloud", "reads aloud", ""}));
 }
 
 namespace {
