@@ -6,6 +6,7 @@
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
 #include "data/store/sqltext.h"
 #include "support/basics.h"
 #include "support/fixture.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 #include <random>
@@ -82,6 +84,8 @@ private slots:
     void laterNamedCopiesNeverPushOutTheNewOne();
     void leftoversOfKilledCopiesAreRemovedAndNotCounted();
     void persianFolderName();
+    void namesReachSqliteAsUtf8_data();
+    void namesReachSqliteAsUtf8();
     void stopLeavesNoCopy();
     void fullDiskLeavesNoCopy();
     void killedWhileCopying();
@@ -179,6 +183,43 @@ void TestBackup::persianFolderName()
     QVERIFY(backup::isWholeStore(made));
     QCOMPARE(enteredIn(made), entered());
     QCOMPARE(backup::backupsIn(folder), QStringList{made});
+}
+
+void TestBackup::namesReachSqliteAsUtf8_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Persian letters and digits") << QStringLiteral("پوشه مدرسه ۱۴۰۵");
+    QTest::newRow("ZWNJ, Arabic ي and ك") << QStringLiteral("کلاس‌ها يك");
+    QTest::newRow("what a URI reserves") << QStringLiteral("a #1 ?% &b=c;d");
+}
+
+// The copies and the teacher's files are opened by a URI: it holds ASCII only, and read back it is
+// the path in UTF-8, whatever the system's code page (on Windows the ANSI one would lose the letters).
+void TestBackup::namesReachSqliteAsUtf8()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir root;
+    const QString file = QDir(root.path()).filePath(folder + QStringLiteral("/Kestrova.abs"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QByteArray uri = store::sqliteUri(file, QStringLiteral("mode=ro"));
+    QVERIFY2(uri.startsWith("file:///") && uri.endsWith("?mode=ro"), uri.constData());
+    for (const char c : uri)
+        QVERIFY2(uchar(c) < 0x80, uri.constData());
+    const QByteArray name = uri.mid(7, uri.size() - 7 - 8);
+    QVERIFY2(!name.contains('?') && !name.contains('#'), name.constData());
+    QCOMPARE(QByteArray::fromPercentEncoding(name), QFileInfo(file).absoluteFilePath().toUtf8());
+
+    // SQLite finds the file by it.
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("named"));
+        d.setDatabaseName(file);
+        QVERIFY(d.open());
+        QVERIFY(QSqlQuery(d).exec(QStringLiteral("create table here (x)")));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("named"));
+    store::SqliteFile f(file, store::SqliteFile::ReadOnly);
+    QCOMPARE(f.scalar(QStringLiteral("select name from sqlite_master")).toString(), QStringLiteral("here"));
 }
 
 void TestBackup::stopLeavesNoCopy()

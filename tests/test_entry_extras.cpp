@@ -78,6 +78,7 @@ private slots:
     void scoreWindowCountsItsRowsLive();
     void levelKeysTickAndEnterGoesOn();
     void sentenceBoxOffersMatchingSentences();
+    void typingPopUpFollowsTheRowsCourse();
     void editorListsTheChosenGradeAndCourse();
     void correctionChangesThatCatalogueRowAlone();
     void deletionAsksFirst();
@@ -332,6 +333,37 @@ void TestEntryExtras::sentenceBoxOffersMatchingSentences()
              QStringList({practice}));
 }
 
+// Individual entry: the pop-up under a box offers the current row's course's sentences, also
+// after the cursor has gone to a row of another course (offering the last course's was wrong).
+void TestEntryExtras::typingPopUpFollowsTheRowsCourse()
+{
+    Windows w;
+    addSentence(4, 301, QStringLiteral("reads aloud"));
+    addSentence(4, 302, QStringLiteral("counts aloud"));
+    QStringList seen;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        const auto typeIn = [&](QComboBox* box) {
+            QLineEdit* edit = box->lineEdit();
+            edit->setFocus();
+            edit->clear();
+            typeText(edit, QStringLiteral("aloud"));
+            seen << offered(box).join(QLatin1Char('/'));
+            edit->clear();
+        };
+        typeIn(f->t1); // course 301
+        f->DBTable->setFocus();
+        f->DBTable->setCurrentRow(1); // course 302
+        typeIn(f->t1);
+        typeIn(f->t3);
+        clickCell(f->DBTable, 0, QStringLiteral("Val2")); // a click on a row of 301
+        typeIn(f->t2);
+        f->DBTable->setCurrentRow(2); // 303 has no sentence
+        typeIn(f->t4);
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({"reads aloud", "counts aloud", "counts aloud", "reads aloud", ""}));
+}
+
 namespace {
 
 // The catalogue the editor tests start from: grade سوم's course 302 has two sentences (rowids 1 and
@@ -444,6 +476,9 @@ void TestEntryExtras::correctionChangesThatCatalogueRowAlone()
                                        u8("3|4|302|خوب"), QStringLiteral("4|32|302|other grade")}));
     QCOMPARE(Catalogue::scoreTexts(), c.scoresBefore);
     QVERIFY(c.w.recorder.errors.isEmpty());
+    // Saving the correction says so briefly, without a box to close.
+    QCOMPARE(c.w.recorder.notices, QStringList({u8("اصلاح مورد توصیفی ذخیره شد.")}));
+    QVERIFY(c.w.recorder.messages.isEmpty());
 }
 
 // Deleting asks first: no keeps the sentence, yes removes that row alone.

@@ -11,6 +11,7 @@
 #include "data/store/backup.h"
 #include "data/store/sqltext.h"
 #include "ui/common/guard.h"
+#include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/overviewfrm.h"
 #include "ui/overview/schoolfrm.h"
@@ -21,6 +22,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
 #include <QJsonArray>
@@ -288,6 +292,7 @@ private slots:
     void replaceRefusesWhatItMust();
     void summaryIsOnePageThroughThePreview();
     void schoolViewCountsEveryClass();
+    void chartNamesEveryCourseInTheHeightItAsks();
     void spreadsheetsReadBackAsTheStore();
 };
 
@@ -517,6 +522,11 @@ void TestOverview::replaceRefusesWhatItMust()
     QVERIFY(w.recorder.errors.at(0).contains(u8("۱۰۰")) ||
             w.recorder.errors.at(0).contains(QStringLiteral("100")));
     QVERIFY(w.recorder.errors.at(1).contains(u8("تغییر کرده")));
+    // The backup was made before the stale row was met: the refusal names it.
+    const QStringList backups = backup::backupsIn(w.store.dir());
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(w.recorder.errors.at(1).contains(QDir::toNativeSeparators(backups.first())),
+             qPrintable(w.recorder.errors.at(1)));
     // The first row of the plan was still as read, and it is unchanged too.
     QCOMPARE(dump(), afterStale);
     QVERIFY(scoreLine(9001, 301, 1).contains(longText));
@@ -650,6 +660,44 @@ void TestOverview::schoolViewCountsEveryClass()
     QCOMPARE(w.recorder.errors, QStringList());
 }
 
+void TestOverview::chartNamesEveryCourseInTheHeightItAsks()
+{
+    // The category axis silently leaves out names that would run into each other: laid out in the
+    // height the chart asks for (the least the window and the summary page give it), every course
+    // is named.
+    const QStringList names = {
+        u8("قرآن"),       u8("فارسی خوانداری"), u8("فارسی نوشتاری"),   u8("ریاضی"),
+        u8("علوم تجربی"), u8("تربیت بدنی"),     u8("مطالعات اجتماعی"), u8("تفکر و پژوهش"),
+        u8("هنر"),        u8("کار و فناوری"),   u8("آموزش سلامت"),     u8("هدیه های آسمان")};
+    for (const int count : {1, 4, 12}) {
+        QList<levelchart::Bar> bars;
+        for (int i = 0; i < count; ++i) {
+            levelchart::Bar b{names.at(i), {}};
+            b.counts.counts = {1, 2, 3, 4, 30};
+            bars << b;
+        }
+        for (const double width : {560.0, 718.0}) {
+            QGraphicsScene scene;
+            QChart* chart = levelchart::make(bars, QStringLiteral("chart"));
+            scene.addItem(chart);
+            chart->setGeometry(QRectF(0, 0, width, levelchart::neededHeight(count)));
+            chart->layout()->activate();
+            QStringList shown;
+            for (QGraphicsItem* item : scene.items())
+                if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+                    text && text->isVisible() && names.contains(text->toPlainText()))
+                    shown << text->toPlainText();
+            shown.sort();
+            QStringList wanted = names.mid(0, count);
+            wanted.sort();
+            QVERIFY2(
+                shown == wanted,
+                qPrintable(
+                    QStringLiteral("%1 bars, %2 wide: %3 named").arg(count).arg(width).arg(shown.size())));
+        }
+    }
+}
+
 void TestOverview::spreadsheetsReadBackAsTheStore()
 {
     if (python().isEmpty())
@@ -659,7 +707,10 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
            QStringLiteral("Val3 = 1, Tosifi1 = 'خوب می خواند', Tosifi4 = 'a''b'"));
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val1 = 1, Tosifi2 = 'تمرین'"));
     setRow(fixture::ClassB, 9005, 602, 1, QStringLiteral("Val4 = 1"));
-    const QString classFile = QDir(w.store.dir()).filePath(QStringLiteral("class.xlsx"));
+    // Under a Persian folder and file name, as a teacher's documents folder often is.
+    const QString persianFolder = QDir(w.store.dir()).filePath(u8("کارنامه ها/پایه سوم"));
+    QVERIFY(QDir().mkpath(persianFolder));
+    const QString classFile = QDir(persianFolder).filePath(u8("کلاس سوم الف.xlsx"));
     const QString schoolFile = QDir(w.store.dir()).filePath(QStringLiteral("school"));
     w.recorder.fileNames = {classFile, schoolFile};
     QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
@@ -708,6 +759,7 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     QCOMPARE(sheetRows(sheets.at(2).toObject()).mid(1), sheetB);
     for (const QString& name : QDir(w.store.dir()).entryList(QDir::Files))
         QVERIFY2(!wholefile::isTemporaryName(name), qPrintable(name));
+    QCOMPARE(QDir(persianFolder).entryList(QDir::Files), QStringList{u8("کلاس سوم الف.xlsx")});
 
     // The school's workbook opens in LibreOffice, where installed, with the same cells.
     if (libreOffice().isEmpty()) {

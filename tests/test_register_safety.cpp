@@ -123,6 +123,8 @@ private slots:
     void writeFailuresOnALockedStoreExplainInPersian_data();
     void writeFailuresOnALockedStoreExplainInPersian();
     void registeringOnAFullDiskKeepsTheWork();
+    void rowSaveOnAFullDiskExplainsInPersian_data();
+    void rowSaveOnAFullDiskExplainsInPersian();
 };
 
 void TestRegisterSafety::rowsChangedElsewhereAreSettledByTheUser_data()
@@ -415,6 +417,71 @@ void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
     QCOMPARE(seen, QStringList({"1", "9001|0|0|0|0| 9002|0|0|0|0| 9003|0|0|0|0|", "0"}));
     QVERIFY(store::openOrCreate().isEmpty());
     QCOMPARE(course302(), QStringList({"9001|0|0|0|1|", "9002|0|0|0|1|", "9003|0|0|0|1|"}));
+}
+
+void TestRegisterSafety::rowSaveOnAFullDiskExplainsInPersian_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("stored"); // pupil 9001 once registered with room again
+    QTest::newRow("level click") << "level click"
+                                 << "9001|0|1|0|0|";
+    QTest::newRow("key 2, Enter") << "key 2, Enter"
+                                  << "9001|0|1|0|0|";
+    QTest::newRow("save and next") << "save and next"
+                                   << QStringLiteral("9001|0|0|0|0|") + u8("خوب می‌خواند");
+}
+
+// The row save writes the working table: on a full disk it says so in Persian before the engine's
+// words, and the edit stays in the window for the registration once there is room again.
+void TestRegisterSafety::rowSaveOnAFullDiskExplainsInPersian()
+{
+    QFETCH(QString, act);
+    QFETCH(QString, stored);
+    SmallDisk disk(1024);
+    SMALLDISK_OR_SKIP(disk);
+    {
+        TempStore t;
+        t.openWithFixture();
+        store::close();
+        QVERIFY(QFile::copy(t.file(), disk.filePath(QStringLiteral("Kestrova.abs"))));
+    }
+    // Off the small disk before it is unmounted, whatever happens below.
+    const auto leave = qScopeGuard([] {
+        if (mainfrm)
+            destroyForms();
+        store::setPath(QString());
+    });
+    store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    Recorder recorder;
+    createForms();
+    mainfrm->show();
+    QStringList seen;
+    QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
+        if (act == QLatin1String("save and next"))
+            f->t1->setEditText(u8("خوب می‌خواند"));
+        disk.fill();
+        if (act == QLatin1String("level click")) {
+            clickCell(f->DBTable, 0, QStringLiteral("Val2"));
+        } else if (act == QLatin1String("key 2, Enter")) {
+            QTest::keyClick(f->DBTable, Qt::Key_2);
+            QTest::keyClick(f->DBTable, Qt::Key_Return);
+        } else {
+            f->RzBitBtn2->click();
+        }
+        seen << QString::number(recorder.errors.size());
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
+        f->chapbtn->click();
+        seen << QString::number(f->isVisible());
+        if (f->isVisible())
+            f->Cancelbtn->click(); // the recorder answers: discard
+    }));
+    destroyForms();
+    QCOMPARE(seen, QStringList({"1", "0"}));
+    const QString& shown = recorder.errors.first();
+    const qsizetype hint = shown.indexOf(u8("فضای دیسک پر است"));
+    QVERIFY2(hint == 0 && shown.indexOf(QLatin1String("disk is full")) > hint, qPrintable(shown));
+    QVERIFY(store::openOrCreate().isEmpty());
+    QCOMPARE(course302().first(), stored);
 }
 
 QTEST_MAIN(TestRegisterSafety)

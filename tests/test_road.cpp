@@ -15,17 +15,21 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
+#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergeprogress.h"
+#include "ui/overview/overviewfrm.h"
+#include "ui/overview/schoolfrm.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/miniselectformunit.h"
+#include "ui/scores/scoreclashfrm.h"
 #include "ui/staff/kadredari.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -445,6 +449,23 @@ private slots:
                 if (window != mainfrm)
                     QCOMPARE(window->parentWidget(), mainfrm);
             }
+            // The windows made on demand: the merge, its progress, rows changed elsewhere, the
+            // extraction's progress.
+            Tmergefrm merging(merge::Plan{}, mainfrm);
+            Tmergeprogressfrm mergeProgress(mainfrm);
+            Tscoreclashfrm clashes({}, {}, mainfrm);
+            Tprogressfrm extractProgress(mainfrm);
+            Toverviewfrm classOverview(mainfrm);
+            Tschoolfrm schoolView(mainfrm);
+            for (QWidget* window : std::initializer_list<QWidget*>{
+                     &merging, &mergeProgress, &clashes, &extractProgress, &classOverview, &schoolView}) {
+                const QSize outer = window->size() + QSize(8, 34);
+                QVERIFY2(outer.width() <= screen.width() && outer.height() <= screen.height(),
+                         qPrintable(QStringLiteral("%1 %2x%3")
+                                        .arg(window->metaObject()->className())
+                                        .arg(window->width())
+                                        .arg(window->height())));
+            }
             for (const QSize wanted : {QSize(1180, 780), QSize(1000, 760)}) {
                 const QSize got = polish::fitSize(wanted, screen, frame);
                 QVERIFY(got.width() + 8 <= screen.width() && got.height() + 34 <= screen.height());
@@ -550,14 +571,12 @@ private slots:
         QCOMPARE(shown->index(at.row(), 2, at.parent()).data().toString(),
                  u8("فایل ") + persian::isolated(QStringLiteral("abs")));
 
-        // The dialog itself: right to left, with that list, and its folder path left to right.
+        // The dialog itself: Qt's own, right to left, with that list.
         QFileDialog dialog(nullptr, QStringLiteral("x"), dir.path());
         polish::persianFileDialog(&dialog);
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dynamic_cast<QIdentityProxyModel*>(dialog.proxyModel()) != nullptr);
-        auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
-        QVERIFY(lookIn);
-        QCOMPARE(lookIn->layoutDirection(), Qt::LeftToRight);
     }
 
     // The course picker starts on the editor's course; the designer shows field references left

@@ -5,6 +5,7 @@
 #include "data/common/wholefile.h"
 #include "data/overview/school.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -33,12 +34,23 @@ void writeWhole(const QString& target, const std::function<void(const QString&)>
     wholefile::write(target, fill, checkXlsx);
 }
 
+// The name as libxlsxwriter opens it: on Windows it converts the name from UTF-8 to UTF-16 itself (the
+// ANSI code page would lose a Persian folder); elsewhere the file system's own encoding.
+QByteArray bookFileName(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 class Book {
 public:
     explicit Book(const QString& path)
     {
         lxw_workbook_options options{};
-        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        m_book = workbook_new_opt(bookFileName(path).constData(), &options);
         if (!m_book)
             throw AppError(QStringLiteral("ساخت فایل ممکن نشد."));
         m_header = workbook_add_format(m_book);

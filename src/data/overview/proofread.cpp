@@ -1,11 +1,13 @@
 #include "data/overview/proofread.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -198,17 +200,23 @@ ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, b
         for (const auto& [rowid, after] : catalogueCorrections(m, changes))
             catalogue << catalogueStatement(rowid, after);
     result.backup = backup::makeBackup();
-    store::Transaction tx;
-    for (const QString& s : statements) {
-        QSqlQuery q = store::query(s);
-        if (q.numRowsAffected() < 1)
-            throw AppError(QStringLiteral(
-                "توصیف های کلاس از زمان خواندن تغییر کرده است؛ هیچ توصیفی تغییر نکرد. فهرست را دوباره بخوانید."));
-        result.rows += q.numRowsAffected();
+    try {
+        store::Transaction tx;
+        for (const QString& s : statements) {
+            QSqlQuery q = store::query(s);
+            if (q.numRowsAffected() < 1)
+                throw AppError(QStringLiteral(
+                    "توصیف های کلاس از زمان خواندن تغییر کرده است؛ هیچ توصیفی تغییر نکرد. فهرست را دوباره بخوانید."));
+            result.rows += q.numRowsAffected();
+        }
+        for (const QString& s : catalogue)
+            result.catalogueRows += store::query(s).numRowsAffected();
+        tx.commit();
+    } catch (const AppError& e) {
+        // The copy was made all the same: the teacher is told where it lies.
+        throw AppError(e.text() + QStringLiteral("\nنسخه پشتیبان پیش از تغییر: %1")
+                                      .arg(persian::isolated(QDir::toNativeSeparators(result.backup))));
     }
-    for (const QString& s : catalogue)
-        result.catalogueRows += store::query(s).numRowsAffected();
-    tx.commit();
     return result;
 }
 

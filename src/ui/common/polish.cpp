@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCalendar>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -126,9 +125,6 @@ void persianFileDialog(QFileDialog* dialog)
     dialog->setLayoutDirection(Qt::RightToLeft);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setProxyModel(persianFileColumns(dialog));
-    // A path set right to left shows its leading slash at the far end («tmp/road/»).
-    if (auto* folder = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
-        folder->setLayoutDirection(Qt::LeftToRight);
 }
 
 QStyle* makeStyle()

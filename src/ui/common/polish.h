@@ -22,7 +22,7 @@ QStyle* makeStyle();
 // Over the file dialog's list: sizes in Persian digits, dates in the Persian calendar, kinds in
 // Persian words.
 QAbstractProxyModel* persianFileColumns(QObject* parent);
-// Qt's own file dialog, right to left, with that list; its folder path reads left to right.
+// Qt's own file dialog, right to left, with that list.
 void persianFileDialog(QFileDialog* dialog);
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the

@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHorizontalStackedBarSeries>
@@ -20,18 +21,26 @@ namespace levelchart {
 namespace {
 constexpr int LabelPx = 11;
 constexpr double ChromeHeight = 170; // title, value axis, legend and margins around the bars
+
+QFont labelFont()
+{
+    QFont font(fonts::tahoma());
+    font.setPixelSize(LabelPx);
+    return font;
+}
 } // namespace
 
 double neededHeight(int bars)
 {
-    return bars * 2.0 * LabelPx + ChromeHeight; // a name and the gap to the next
+    // The category axis leaves out a name whose line would touch the next one's, and it measures
+    // the font's whole line (in the Arabic-script stand-ins twice the letters' size), plus a little.
+    return bars * (QFontMetricsF(labelFont()).height() + 6) + ChromeHeight;
 }
 
 QChart* make(const QList<Bar>& bars, const QString& title)
 {
     auto* chart = new QChart();
-    QFont font(fonts::tahoma());
-    font.setPixelSize(LabelPx);
+    const QFont font = labelFont();
     QFont titleFont(font);
     titleFont.setBold(true);
     titleFont.setPixelSize(13);

@@ -12,6 +12,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
@@ -93,7 +94,8 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
-    resize(1040, 680);
+    // As high as a 1280 x 720 screen with a taskbar leaves room for.
+    polish::fitToScreen(this, QSize(1040, 640));
 
     toplabel = new QLabel(this);
     toplabel->setObjectName(QStringLiteral("toplabel"));

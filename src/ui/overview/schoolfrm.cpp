@@ -10,6 +10,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
+#include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 
@@ -43,7 +44,8 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     QFont f(fonts::tahoma());
     f.setPixelSize(11);
     setFont(f);
-    resize(1080, 680);
+    // As high as a 1280 x 720 screen with a taskbar leaves room for.
+    polish::fitToScreen(this, QSize(1080, 640));
 
     toplabel = new QLabel(this);
     toplabel->setObjectName(QStringLiteral("toplabel"));
