@@ -2,7 +2,9 @@
 // classes of 42 pupils) are built through the real extraction from the scaled sample source; on
 // each: opening a class in the score window, registering it, one class's report (data and
 // layout), the whole-school PDF per file (with its peak memory, in a process of its own) and a
-// merge of a teacher's copy with the backup it makes. Printed per operation: the times and the
+// merge of a teacher's copy with the backup it makes. The class-level work is timed in five rounds
+// in which the sizes take turns (medians of 15 samples), so that a burst of other work on the
+// machine does not land on one size only. Printed per operation: the times and the
 // ratio 30x/1x (goal at most 1.3 for the class-level work; school-wide work grows with the school
 // by nature), the whole-school peak memory 30x/1x (goal at most 1.3), and the whole-school wall time
 // with N workers against one (goal at least 0.6 x min(N, 8)).
@@ -127,9 +129,11 @@ SchoolFigures runSchoolChild(const QString& storePath, int workers)
 
 struct Figures {
     int factor = 1;
+    QString storePath;
     qint64 pupils = 0, scoreRows = 0, classes = 0;
     double sourceMs = 0, extractMs = 0;
-    double openClass = 0, registerClass = 0, classReport = 0, merge = 0;
+    QList<double> openClass, registerClass, classReport; // one sample a round
+    double merge = 0;
     SchoolFigures school;
     SchoolFigures schoolOne; // one worker (one size only)
 };
@@ -139,15 +143,26 @@ qint64 count(const QString& statement)
     return store::scalar(statement).toLongLong();
 }
 
-Figures measure(int factor, const QString& dir, bool oneWorkerToo)
+// A class of grade four, its first course, the second turn: the same work at every size.
+const QString Grade = QStringLiteral("8");
+
+QString classOf()
+{
+    return QString::number(
+        count(QStringLiteral("select min(ClassCode) from ClassGroups where GradeId = 8 and SchoolCode = %1")
+                  .arg(sample::SchoolCode)));
+}
+
+// The store of one size, made through the real extraction from the scaled sample source.
+Figures build(int factor, const QString& dir)
 {
     Figures f;
     f.factor = factor;
     const QString source = QDir(dir).filePath(QStringLiteral("source-%1.db").arg(factor));
     f.sourceMs = msOf([&] { sample::buildSource(source, sample::scaled(factor)); });
-    const QString storePath = QDir(dir).filePath(QStringLiteral("Kestrova-%1.abs").arg(factor));
-    QFile::remove(storePath);
-    store::setPath(storePath);
+    f.storePath = QDir(dir).filePath(QStringLiteral("Kestrova-%1.abs").arg(factor));
+    QFile::remove(f.storePath);
+    store::setPath(f.storePath);
     store::openOrCreate();
     f.extractMs = msOf([&] {
         extract::SampleSource s(source);
@@ -155,56 +170,61 @@ Figures measure(int factor, const QString& dir, bool oneWorkerToo)
         extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
     });
     QFile::remove(source);
+    f.pupils = count(QStringLiteral("select count(*) from Students"));
+    f.scoreRows = count(QStringLiteral("select count(*) from TosifiScore"));
+    f.classes = count(QStringLiteral("select count(*) from ClassGroups"));
+    // Some entries everywhere, so that the merge makes its backup as it does for a teacher.
+    store::exec(
+        QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode % 5 = 0 and exammodel = 1"));
+    store::close();
     // The extraction leaves tens of megabytes unwritten in the system's cache; a commit's sync
     // would wait for them and the class-level figures would measure the disk's backlog.
 #ifdef Q_OS_UNIX
     ::sync();
 #endif
-    f.pupils = count(QStringLiteral("select count(*) from Students"));
-    f.scoreRows = count(QStringLiteral("select count(*) from TosifiScore"));
-    f.classes = count(QStringLiteral("select count(*) from ClassGroups"));
+    return f;
+}
 
-    // A class of grade four, its first course, the second turn: the same work at every size.
-    const QString grade = QStringLiteral("8");
-    const QString classCode = QString::number(
-        count(QStringLiteral("select min(ClassCode) from ClassGroups where GradeId = 8 and SchoolCode = %1")
-                  .arg(sample::SchoolCode)));
-    const QString course = QString::number(sample::coursesOf(8).first());
-    // Some entries everywhere, so that the merge makes its backup as it does for a teacher.
-    store::exec(
-        QStringLiteral("update TosifiScore set Val2 = 1 where StudentCode % 5 = 0 and exammodel = 1"));
-
+// One round of the class-level work on one store: `runs` samples of each. The sizes take turns
+// round by round, so that the machine's other work falls on every size alike.
+void classWork(Figures& f, int runs)
+{
+    store::setPath(f.storePath);
     createForms();
-    mainfrm->selectedstr = {grade, classCode, QStringLiteral("چهارم"), QStringLiteral("چهارم الف")};
+    const QString classCode = classOf();
+    const QString course = QString::number(sample::coursesOf(8).first());
+    mainfrm->selectedstr = {Grade, classCode, QStringLiteral("چهارم"), QStringLiteral("چهارم الف")};
     mainfrm->selectedstr2 = {course, QStringLiteral("course")};
     mainfrm->R2->setChecked(true);
     kelasfrm->R1->setChecked(true);
-    f.openClass = medianOf(
-        15, [] { inputscorefrm->hide(); },
-        [] {
+    // The first opening builds the window's controls: not what grows with the school.
+    inputscorefrm->show();
+    inputscorefrm->repaint();
+    for (int i = 0; i < runs; ++i) {
+        inputscorefrm->hide();
+        f.openClass << msOf([] {
             inputscorefrm->show();
             inputscorefrm->repaint();
         });
-    int flip = 0;
-    f.registerClass = medianOf(
-        15,
-        [&flip] {
-            ++flip;
-            inputscorefrm->show();
-            store::exec(QStringLiteral("update TosifiScore2 set Val1 = %1, Tosifi1 = 'run %2'")
-                            .arg(flip % 2)
-                            .arg(flip));
-            inputscorefrm->ABSTable->select();
-        },
-        [] { inputscorefrm->chapbtnClick(); });
+    }
+    static int flip = 0; // every registering writes values other than the last one's
+    for (int i = 0; i < runs; ++i) {
+        ++flip;
+        inputscorefrm->show();
+        store::exec(
+            QStringLiteral("update TosifiScore2 set Val1 = %1, Tosifi1 = 'run %2'").arg(flip % 2).arg(flip));
+        inputscorefrm->ABSTable->select();
+        f.registerClass << msOf([] { inputscorefrm->chapbtnClick(); });
+    }
     inputscorefrm->hide();
     destroyForms();
 
-    f.classReport = medianOf(
-        15, [] {},
-        [&] {
+    store::setPath(f.storePath);
+    store::openOrCreate();
+    for (int i = 0; i < runs; ++i) {
+        f.classReport << msOf([&] {
             const report::DataSet data =
-                report::openDataSet(QStringLiteral("Dataset"), report::reportStatement(classCode, grade, 2));
+                report::openDataSet(QStringLiteral("Dataset"), report::reportStatement(classCode, Grade, 2));
             const report::DataSet staff =
                 report::openDataSet(QStringLiteral("Dataset1"), report::staffStatement());
             const report::Document doc =
@@ -212,7 +232,15 @@ Figures measure(int factor, const QString& dir, bool oneWorkerToo)
             if (doc.pages.isEmpty())
                 std::exit(2);
         });
+    }
+    store::close();
+}
 
+// The school-wide work on one store: a merge with its backup and the whole-school PDF.
+void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
+{
+    const int factor = f.factor;
+    const QString& storePath = f.storePath;
     // A teacher's copy with a tenth of its rows entered differently, merged with the backup first.
     const QString other = QDir(dir).filePath(QStringLiteral("teacher-%1.abs").arg(factor));
     const QString base = QDir(dir).filePath(QStringLiteral("base-%1.abs").arg(factor));
@@ -256,7 +284,6 @@ Figures measure(int factor, const QString& dir, bool oneWorkerToo)
     if (oneWorkerToo)
         f.schoolOne = runSchoolChild(storePath, 1);
     QFile::remove(storePath);
-    return f;
 }
 
 void printRatio(const char* what, double one, double big, int bigFactor, const char* goal)
@@ -298,25 +325,33 @@ int main(int argc, char** argv)
     // Workers against one on a school large enough that starting the workers is not what is measured.
     const int speedFactor = factors.contains(10) ? 10 : factors.first();
     QList<Figures> all;
-    for (int factor : factors) {
-        all << measure(factor, dir.path(), factor == speedFactor);
-        const Figures& f = all.last();
+    for (int factor : factors)
+        all << build(factor, dir.path());
+    // Fifteen samples of each class-level figure per size, in five rounds of three.
+    for (int round = 0; round < 5; ++round)
+        for (Figures& f : all)
+            classWork(f, 3);
+    for (Figures& f : all) {
+        schoolWork(f, dir.path(), f.factor == speedFactor);
         std::printf(
             "%dx: %lld pupils, %lld score rows, %lld classes; source %.1f s, extraction %.1f s; open "
             "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, whole school %d files in "
             "%.1f s (%.1f ms a file, peak %ld MB)\n",
             f.factor, static_cast<long long>(f.pupils), static_cast<long long>(f.scoreRows),
-            static_cast<long long>(f.classes), f.sourceMs / 1000, f.extractMs / 1000, f.openClass,
-            f.registerClass, f.classReport, f.merge, f.school.files, f.school.wallMs / 1000,
+            static_cast<long long>(f.classes), f.sourceMs / 1000, f.extractMs / 1000, median(f.openClass),
+            median(f.registerClass), median(f.classReport), f.merge, f.school.files, f.school.wallMs / 1000,
             f.school.wallMs / qMax(1, f.school.files), f.school.peakKb / 1024);
         std::fflush(stdout);
     }
     const Figures& one = all.first();
     const Figures& big = all.last();
+    const double openOne = median(one.openClass), openBig = median(big.openClass);
+    const double registerOne = median(one.registerClass), registerBig = median(big.registerClass);
+    const double reportOne = median(one.classReport), reportBig = median(big.classReport);
     const int workers = report::defaultWorkers();
-    printRatio("open a class (score window)", one.openClass, big.openClass, big.factor, "(goal <= 1.3)");
-    printRatio("register a class", one.registerClass, big.registerClass, big.factor, "(goal <= 1.3)");
-    printRatio("class report (data + layout)", one.classReport, big.classReport, big.factor, "(goal <= 1.3)");
+    printRatio("open a class (score window)", openOne, openBig, big.factor, "(goal <= 1.3)");
+    printRatio("register a class", registerOne, registerBig, big.factor, "(goal <= 1.3)");
+    printRatio("class report (data + layout)", reportOne, reportBig, big.factor, "(goal <= 1.3)");
     printRatio("whole-school PDF, per file", one.school.wallMs / qMax(1, one.school.files),
                big.school.wallMs / qMax(1, big.school.files), big.factor, "(goal <= 1.3)");
     printRatio("merge (backup included)", one.merge, big.merge, big.factor, "(school-wide: grows with it)");
@@ -339,9 +374,8 @@ int main(int argc, char** argv)
         "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s; "
         "peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
         "goal >= %.1f)\n",
-        big.factor, qPrintable(pair(one.openClass, big.openClass)),
-        qPrintable(pair(one.registerClass, big.registerClass)),
-        qPrintable(pair(one.classReport, big.classReport)), qPrintable(pair(perFileOne, perFileBig)),
+        big.factor, qPrintable(pair(openOne, openBig)), qPrintable(pair(registerOne, registerBig)),
+        qPrintable(pair(reportOne, reportBig)), qPrintable(pair(perFileOne, perFileBig)),
         qPrintable(pair(one.merge, big.merge)), one.school.peakKb / 1024, big.school.peakKb / 1024, memory,
         workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup, speedGoal);
     return 0;
