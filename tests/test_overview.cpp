@@ -290,6 +290,7 @@ private slots:
     void doubleClickOpensTheCourseOnThePupil();
     void findAndReplaceChangesExactlyTheMatchingRows();
     void replaceRefusesWhatItMust();
+    void copyThatOnlyReadsChangesNothing();
     void summaryIsOnePageThroughThePreview();
     void schoolViewCountsEveryClass();
     void chartNamesEveryCourseInTheHeightItAsks();
@@ -530,6 +531,37 @@ void TestOverview::replaceRefusesWhatItMust()
     // The first row of the plan was still as read, and it is unchanged too.
     QCOMPARE(dump(), afterStale);
     QVERIFY(scoreLine(9001, 301, 1).contains(longText));
+}
+
+// While another copy holds the store, the overview opened from print mode neither opens the score
+// window nor replaces sentences, and says why.
+void TestOverview::copyThatOnlyReadsChangesNothing()
+{
+    Windows w;
+    setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Tosifi1 = 'x'"));
+    const QStringList before = dump();
+    store::setReadOnly(true);
+    const bool shown = withOverview(0, true, [&](Toverviewfrm* o) {
+        ModalDriver d;
+        d.when(QStringLiteral("Tinputscorefrm"), [](QWidget* sw) { static_cast<QDialog*>(sw)->reject(); });
+        doubleClick(o->matrix, o->model->index(0, 1));
+        QVERIFY(!d.finished());
+        o->findedit->setText(QStringLiteral("x"));
+        o->replaceedit->setText(QStringLiteral("y"));
+        o->previewbtn->click();
+        QCOMPARE(o->changes->rowCount(), 1);
+        QVERIFY(!o->replacebtn->isEnabled());
+        QVERIFY(o->changeslabel->text().contains(u8("فقط دیدن و چاپ")));
+        w.recorder.answers = {true};
+        guarded([o] { o->replacepro(); });
+    });
+    store::setReadOnly(false);
+    QVERIFY(shown);
+    QCOMPARE(dump(), before);
+    QCOMPARE(backup::backupsIn(w.store.dir()), QStringList());
+    QCOMPARE(w.recorder.errors.size(), 2);
+    for (const QString& e : w.recorder.errors)
+        QVERIFY2(e.contains(u8("نسخه دیگری از برنامه")), qPrintable(e));
 }
 
 void TestOverview::summaryIsOnePageThroughThePreview()

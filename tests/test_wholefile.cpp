@@ -46,6 +46,7 @@ private slots:
     void pdfEndMarker_data();
     void pdfEndMarker();
     void temporaryNamesAreRecognised();
+    void finishedFileHasTheUsualRights();
     void fullDiskLeavesNothing();
     void pdfOnFullDisk();
     void schoolPdfsOnFullDisk();
@@ -103,6 +104,31 @@ void TestWholeFile::wholeOrNothing()
             QCOMPARE(readAll(target), QByteArray("old"));
     }
     QCOMPARE(namesIn(dir.path()).size(), QFileInfo::exists(target) ? 1 : 0);
+}
+
+// The temporary file is private; the saved file must not be: a new one gets what a plain new file
+// gets, a replaced one keeps its own rights.
+void TestWholeFile::finishedFileHasTheUsualRights()
+{
+#ifdef Q_OS_WIN
+    QSKIP("file rights are the folder's on Windows");
+#else
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    writeAll(plain, "x");
+    const QString target = dir.filePath(QStringLiteral("کارنامه.pdf"));
+    wholefile::writeBytes(target, "new");
+    QCOMPARE(QFile::permissions(target), QFile::permissions(plain));
+    QVERIFY(QFile::permissions(target) & QFileDevice::ReadOther ||
+            !(QFile::permissions(plain) & QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(target,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    wholefile::writeBytes(target, "newer");
+    QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                             QFileDevice::ReadGroup);
+    QCOMPARE(readAll(target), QByteArray("newer"));
+#endif
 }
 
 void TestWholeFile::pdfEndMarker_data()

@@ -17,12 +17,33 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace wholefile {
 
 namespace {
+
+#ifndef Q_OS_WIN
+// Read once before main: umask() can only be read by setting it, which must not race with
+// threads creating files.
+const mode_t processUmask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+// A temporary file is private (0600); the finished file gets the rights of the file it replaces,
+// or those a plain new file would get, so that others may read a saved report as before.
+void giveUsualRights(const QString& temporary, const QString& target)
+{
+    struct stat old {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0 ? (old.st_mode & 07777)
+                                                                                 : (0666 & ~processUmask);
+    ::chmod(QFile::encodeName(temporary).constData(), mode);
+}
+#endif
 
 QString systemError()
 {
@@ -145,6 +166,9 @@ void write(const QString& target, const Fill& fill, const Check& check)
     } catch (const std::exception& e) {
         fail(QString::fromLocal8Bit(e.what()));
     }
+#ifndef Q_OS_WIN
+    giveUsualRights(temporary, target);
+#endif
     QString error;
     if (!syncFile(temporary, &error))
         fail(error);

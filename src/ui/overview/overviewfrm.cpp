@@ -1,11 +1,13 @@
 #include "ui/overview/overviewfrm.h"
 
+#include "data/common/apperror.h"
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
 #include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
 #include "data/overview/summary.h"
+#include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 #include "ui/common/forms.h"
 #include "ui/common/guard.h"
@@ -48,6 +50,13 @@ namespace {
 QString digits(qsizetype n)
 {
     return completion::persianDigits(QString::number(n));
+}
+
+// While another copy of the program holds the store this one only shows and prints.
+QString onlyReadText()
+{
+    return QStringLiteral(
+        "این فایل اطلاعات در نسخه دیگری از برنامه باز است؛ در این برنامه فقط دیدن و چاپ ممکن است و چیزی تغییر نمی کند.");
 }
 
 // A file name from a class and turn, without the characters file systems refuse.
@@ -158,8 +167,11 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
 
     connectGuarded(matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int pupil = model->pupilAt(index), course = model->courseAt(index);
-        if (pupil >= 0 && model->matrix().at(pupil, course).present)
-            openScore(pupil, course);
+        if (pupil < 0 || !model->matrix().at(pupil, course).present)
+            return;
+        if (store::readOnly())
+            throw AppError(onlyReadText());
+        openScore(pupil, course);
     });
     connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
         if (tabs->currentWidget() == chartPage && m_chartStale)
@@ -364,15 +376,19 @@ void Toverviewfrm::previewpro()
         changeslabel->setText(
             QStringLiteral("%1 توصیف پس از جایگزینی بیش از %2 نویسه می شود؛ جایگزینی انجام نمی شود.")
                 .arg(digits(over), digits(overview::sentenceWidth())));
+    else if (store::readOnly())
+        changeslabel->setText(onlyReadText());
     else
         changeslabel->setText(QStringLiteral("%1 توصیف تغییر می کند.").arg(digits(m_plan.size())));
-    replacebtn->setEnabled(!m_plan.isEmpty() && over == 0);
+    replacebtn->setEnabled(!m_plan.isEmpty() && over == 0 && !store::readOnly());
 }
 
 void Toverviewfrm::replacepro()
 {
     if (m_plan.isEmpty())
         return;
+    if (store::readOnly())
+        throw AppError(onlyReadText());
     const overview::ClassMatrix& m = model->matrix();
     overview::checkLengths(m, m_plan);
     if (!ui().question(
