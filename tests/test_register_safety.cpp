@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTableWidget>
@@ -380,23 +379,40 @@ void TestRegisterSafety::writeFailuresOnALockedStoreExplainInPersian()
     QCOMPARE(course302().first(), QStringLiteral("9001|0|0|0|0|"));
 }
 
+namespace {
+
+// The fixture's store copied onto a small disk and used from there; off it again before the disk
+// is unmounted, whatever happens in the test.
+struct StoreOnSmallDisk {
+    explicit StoreOnSmallDisk(const SmallDisk& disk)
+    {
+        {
+            TempStore t;
+            t.openWithFixture();
+            store::close();
+            copied = QFile::copy(t.file(), disk.filePath(QStringLiteral("Kestrova.abs")));
+        }
+        store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    }
+    ~StoreOnSmallDisk()
+    {
+        if (mainfrm)
+            destroyForms();
+        store::setPath(QString());
+    }
+    StoreOnSmallDisk(const StoreOnSmallDisk&) = delete;
+    StoreOnSmallDisk& operator=(const StoreOnSmallDisk&) = delete;
+    bool copied = false;
+};
+
+} // namespace
+
 void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
 {
     SmallDisk disk(1024);
     SMALLDISK_OR_SKIP(disk);
-    {
-        TempStore t;
-        t.openWithFixture();
-        store::close();
-        QVERIFY(QFile::copy(t.file(), disk.filePath(QStringLiteral("Kestrova.abs"))));
-    }
-    // Off the small disk before it is unmounted, whatever happens below.
-    const auto leave = qScopeGuard([] {
-        if (mainfrm)
-            destroyForms();
-        store::setPath(QString());
-    });
-    store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    const StoreOnSmallDisk onDisk(disk);
+    QVERIFY(onDisk.copied);
     Recorder recorder;
     createForms();
     mainfrm->show();
@@ -439,19 +455,8 @@ void TestRegisterSafety::rowSaveOnAFullDiskExplainsInPersian()
     QFETCH(QString, stored);
     SmallDisk disk(1024);
     SMALLDISK_OR_SKIP(disk);
-    {
-        TempStore t;
-        t.openWithFixture();
-        store::close();
-        QVERIFY(QFile::copy(t.file(), disk.filePath(QStringLiteral("Kestrova.abs"))));
-    }
-    // Off the small disk before it is unmounted, whatever happens below.
-    const auto leave = qScopeGuard([] {
-        if (mainfrm)
-            destroyForms();
-        store::setPath(QString());
-    });
-    store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
+    const StoreOnSmallDisk onDisk(disk);
+    QVERIFY(onDisk.copied);
     Recorder recorder;
     createForms();
     mainfrm->show();
