@@ -100,6 +100,8 @@ private slots:
     void linesReadInLogicalOrder();
     void pagesLookAsQtPaintsThem();
     void fontsInfoAndLanguage();
+    void partsReadAndLookAsOne_data();
+    void partsReadAndLookAsOne();
 
 private:
     TempStore* m_store = nullptr;
@@ -219,6 +221,52 @@ void TestPdfText::fontsInfoAndLanguage()
     QVERIFY(root.hasMatch());
     QVERIFY2(lastObject(bytes, root.captured(1).toInt()).contains("/Lang (fa-IR)"),
              lastObject(bytes, root.captured(1).toInt()).constData());
+}
+
+void TestPdfText::partsReadAndLookAsOne_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::newRow("layer on its own thread, one writer") << 0;
+    QTest::newRow("two writers") << 2;
+    QTest::newRow("a writer per page") << 3;
+}
+
+// Pages painted by several writers at once and joined: the same text, the same pages, and still
+// one document with subset names, title and language.
+void TestPdfText::partsReadAndLookAsOne()
+{
+    QFETCH(int, parts);
+    writeSentences();
+    const Document doc = classReport(fixture::ClassA, fixture::GradeA);
+    QCOMPARE(doc.pages.size(), 3);
+    const QString one = writeFile(m_dir.filePath(QStringLiteral("one.pdf")), pdfBytes(doc, 1));
+    const QByteArray bytes = pdfBytes(doc, parts);
+    const QString joined = writeFile(m_dir.filePath(QStringLiteral("joined.pdf")), bytes);
+    QVERIFY(!one.isEmpty() && !joined.isEmpty());
+
+    QCOMPARE(pdfread::info(joined, QStringLiteral("Pages")), QStringLiteral("3"));
+    QCOMPARE(pdfread::misreadObjects(doc, joined), QStringList());
+    for (int page = 1; page <= 3; ++page) {
+        QCOMPARE(readBack(joined, page, QRectF(), false), readBack(one, page, QRectF(), false));
+        QCOMPARE(readBack(joined, page, QRectF(), true), readBack(one, page, QRectF(), true));
+        const QImage was = render(one, page, m_dir.filePath(QStringLiteral("one")));
+        const QImage is = render(joined, page, m_dir.filePath(QStringLiteral("joined")));
+        QVERIFY(!is.isNull());
+        QVERIFY2(differing(was, is) < 0.0005,
+                 qPrintable(QStringLiteral("page %1: %2").arg(page).arg(differing(was, is))));
+    }
+    QCOMPARE(pdfread::fontsWithoutSubsetNames(joined), QString());
+    QCOMPARE(pdfread::info(joined, QStringLiteral("Title")), u8("کارنامه کلاس 1001 سوم الف - نوبت اول"));
+    const QRegularExpressionMatch root =
+        QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(QString::fromLatin1(bytes.right(300)));
+    QVERIFY(root.hasMatch());
+    QVERIFY(lastObject(bytes, root.captured(1).toInt()).contains("/Lang (fa-IR)"));
+    // Poppler finds no damage to mend: every object where the cross-reference table says.
+    QProcess check;
+    check.start(QStringLiteral("pdftotext"), {joined, QStringLiteral("-")});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+    QCOMPARE(check.readAllStandardError(), QByteArray());
 }
 
 QTEST_MAIN(TestPdfText)

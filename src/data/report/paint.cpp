@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QThread>
+#include <future>
 
 namespace report {
 
@@ -76,15 +78,14 @@ TextPlacement placeText(const PlacedObject& o)
     } else {
         at.frame.translate(o.rect.left(), o.rect.top());
     }
-    at.lines = block.layout.lineCount();
+    at.lines = int(block.lines.size());
     if (at.whole)
         return at;
     // Lines whose baseline falls below the box are left out: they would show as a sliver, and the
     // file should hold only text that can be read.
     const double visibleBottom = GapY + box.height();
-    for (int i = 0; i < block.layout.lineCount(); ++i) {
-        const QTextLine line = block.layout.lineAt(i);
-        if (at.origin.y() + line.y() + line.ascent() > visibleBottom + 0.5) {
+    for (int i = 0; i < at.lines; ++i) {
+        if (at.origin.y() + block.lines[i].baseline > visibleBottom + 0.5) {
             at.lines = i;
             break;
         }
@@ -154,43 +155,125 @@ void paintDocument(const Document& doc, QPagedPaintDevice* device, int first, in
         throw AppError(QStringLiteral("نوشتن گزارش تمام نشد."));
 }
 
-QByteArray pdfBytes(const Document& doc)
+namespace {
+
+QPdfWriter& setUp(QPdfWriter& writer, const Document& doc)
+{
+    writer.setCreator(QStringLiteral("Kestrova"));
+    writer.setTitle(doc.title);
+    writer.setResolution(600);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    return writer;
+}
+
+// Pages first to last (1-based) through Qt's writer.
+QByteArray qtPdf(const Document& doc, int first, int last)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        paintDocument(doc, &setUp(writer, doc), first, last);
+    }
+    return buffer.data();
+}
+
+// Pages first to last with their text laid out again by the calling thread, for painting there.
+Document ownCopy(const Document& doc, int first, int last)
+{
+    Document out;
+    out.pageSize = doc.pageSize;
+    out.title = doc.title;
+    for (int i = first - 1; i < last; ++i) {
+        Page page = doc.pages[i];
+        for (PlacedObject& o : page.objects)
+            if (o.block)
+                o.block = sameText(*o.block);
+        out.pages.append(std::move(page));
+    }
+    return out;
+}
+
+// How many writers paint at once: a part of fewer than about twelve pages costs more in its own
+// fonts and layouts than it saves, and past three parts the gain was lost in the noise (40
+// pages: 150 ms with one writer, 108 with three, 106-128 with four). Pictures play back from one
+// buffer and are painted by one thread.
+int partsFor(const Document& doc, int parts)
+{
+    if (parts > 0)
+        return qMin<qsizetype>(parts, qMax<qsizetype>(1, doc.pages.size()));
+    for (const Page& page : doc.pages)
+        for (const PlacedObject& o : page.objects)
+            if (o.picture)
+                return 1;
+    const int cores = qMax(1, QThread::idealThreadCount());
+    return int(qBound<qsizetype>(1, doc.pages.size() / 12, qsizetype(qMin(cores, 3))));
+}
+
+} // namespace
+
+QByteArray pdfBytes(const Document& doc, int parts)
+{
+    const bool threads = parts != 1;
+    parts = partsFor(doc, parts);
     double pxToPt = 0;
     double pageHeight = 0;
     {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("Kestrova"));
-        writer.setTitle(doc.title);
-        writer.setResolution(600);
-        paintDocument(doc, &writer);
         // The painter's scale, and Qt's page in points (what its content's own matrix uses).
+        QBuffer nowhere;
+        QPdfWriter writer(&nowhere);
+        setUp(writer, doc);
         pxToPt = writer.width() / doc.pageSize.width() * 72.0 / writer.resolution();
         pageHeight = writer.pageLayout().fullRectPoints().height();
     }
-    const QByteArray& qt = buffer.data();
 
+    // The text layer comes from the layout alone: it is made while Qt paints.
     pdftext::Layer layer(pxToPt, pageHeight);
     pdffile::Additions add;
+    const auto makeLayer = [&] {
+        for (const Page& page : doc.pages)
+            add.pages << pdffile::afterPage(layer.pageContent(pdftext::pageLines(page)));
+    };
+    std::future<void> layerDone;
+    if (threads)
+        layerDone = std::async(std::launch::async, makeLayer);
+
+    // Runs of pages painted by writers of their own, each on a thread with its own text layouts.
+    const int pages = int(doc.pages.size());
+    std::vector<std::future<QByteArray>> later;
+    for (int k = 1; k < parts; ++k) {
+        const int first = k * pages / parts + 1;
+        const int last = (k + 1) * pages / parts;
+        later.push_back(std::async(std::launch::async, [&doc, first, last] {
+            const Document own = ownCopy(doc, first, last);
+            return qtPdf(own, 1, 0);
+        }));
+    }
+    QList<QByteArray> written{qtPdf(doc, 1, parts > 1 ? pages / parts : 0)};
+    for (std::future<QByteArray>& part : later)
+        written << part.get();
+    const QByteArray qt = pdffile::join(written);
+    if (threads)
+        layerDone.get();
+    else
+        makeLayer();
+
     add.title = doc.title;
     add.creator = QStringLiteral("Kestrova");
     add.producer = QStringLiteral("Kestrova, Qt %1").arg(QLatin1String(qVersion()));
     add.language = QStringLiteral("fa-IR");
-    for (const Page& page : doc.pages)
-        add.pages << layer.pageContent(pdftext::pageLines(page));
     const int first = pdffile::firstNewObject(qt);
     add.objects = layer.fontObjects(first);
     add.fontResources = layer.fontResources(first);
     return pdffile::finish(qt, add);
 }
 
-void writePdf(const Document& doc, const QString& fileName)
+void writePdf(const Document& doc, const QString& fileName, int parts)
 {
     // Under a temporary name, read back for its end marker, synced, then renamed: a full disk or a
     // crash never leaves a truncated report under the chosen name.
-    wholefile::writeBytes(fileName, pdfBytes(doc), wholefile::checkPdf);
+    wholefile::writeBytes(fileName, pdfBytes(doc, parts), wholefile::checkPdf);
 }
 
 } // namespace report

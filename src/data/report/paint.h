@@ -30,10 +30,13 @@ void paintPage(QPainter& painter, const Page& page);
 void paintDocument(const Document& doc, QPagedPaintDevice* device, int first = 1, int last = 0);
 
 // The pages as a PDF: Qt's painting with a text layer of the stored text, subset font names, the
-// document's title and language.
-QByteArray pdfBytes(const Document& doc);
+// document's title and language. parts 1 does all the work on the calling thread (callers that
+// already run one document per core); otherwise the text layer is made on a thread of its own
+// while runs of pages are painted by writers on several threads, parts of them (0: chosen by the
+// number of pages and cores).
+QByteArray pdfBytes(const Document& doc, int parts = 0);
 
 // Writes the pages as a PDF file, whole or not at all; throws AppError when it cannot be written.
-void writePdf(const Document& doc, const QString& fileName);
+void writePdf(const Document& doc, const QString& fileName, int parts = 0);
 
 } // namespace report

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace report::pdffile {
 
@@ -35,6 +36,7 @@ public:
     }
 
     int size() const { return m_size; }
+    const QHash<int, qint64>& offsets() const { return m_offsets; }
     int root() const { return m_root; }
     int info() const { return m_info; }
     qint64 xref() const { return m_xref; }
@@ -221,6 +223,109 @@ QByteArray plainStream(const QByteArray& data)
 
 } // namespace
 
+QByteArray afterPage(const QByteArray& content)
+{
+    return compressedStream("\nEMC Q\n" + content);
+}
+
+QByteArray join(const QList<QByteArray>& parts)
+{
+    if (parts.size() == 1)
+        return parts.first();
+    if (parts.isEmpty())
+        malformed("parts");
+    const Reader head(parts.first());
+    const int pagesRoot = Reader::refAfter(head.object(head.root()), "/Pages");
+    qint64 bodyStart = head.xref();
+    for (qint64 at : head.offsets())
+        bodyStart = qMin(bodyStart, at);
+
+    qsizetype total = 0;
+    for (const QByteArray& part : parts)
+        total += part.size();
+    QByteArray out;
+    out.reserve(total + 4096);
+    out += parts.first().left(bodyStart);
+    QMap<int, qint64> offsets;
+    QByteArray kids;
+    int count = 0;
+    int next = 0;
+    static const QRegularExpression ref(QStringLiteral("(\\d+)(\\s+0\\s+R)"));
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QByteArray& pdf = parts[k];
+        const Reader in(pdf);
+        const int ownPages = Reader::refAfter(in.object(in.root()), "/Pages");
+        // The part's object n becomes n + shift; its page tree's root is the first part's.
+        const int shift = k == 0 ? 0 : next - 1;
+        const auto renumbered = [&](int n) { return n == ownPages ? pagesRoot : n + shift; };
+        for (int page : pageObjects(in, ownPages)) {
+            kids += QByteArray::number(renumbered(page)) + " 0 R\n";
+            ++count;
+        }
+        // Qt writes each object whole, one after the other: an object runs to where the next begins.
+        QList<std::pair<qint64, int>> order;
+        for (auto it = in.offsets().cbegin(); it != in.offsets().cend(); ++it)
+            order.append({it.value(), it.key()});
+        std::sort(order.begin(), order.end());
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const auto [at, number] = order[i];
+            const qint64 end = i + 1 < order.size() ? order[i + 1].first : in.xref();
+            if (number == ownPages || (k > 0 && (number == in.root() || number == in.info())))
+                continue;
+            if (at < 0 || end > pdf.size() || end <= at)
+                malformed("object");
+            const QByteArray span = pdf.mid(at, end - at);
+            if (k == 0) {
+                offsets.insert(number, out.size());
+                out += span;
+                continue;
+            }
+            const qsizetype begin = span.indexOf("obj");
+            const qsizetype close = span.lastIndexOf("endobj");
+            if (begin < 0 || close < begin)
+                malformed("object");
+            // References stand only in the dictionary, never in a stream's data.
+            qsizetype stream = span.indexOf("stream", begin);
+            if (stream < 0 || stream > close)
+                stream = close;
+            QByteArray dict;
+            const QLatin1String text(span.constData() + begin + 3, stream - begin - 3);
+            qsizetype from = 0;
+            for (const QRegularExpressionMatch& m : ref.globalMatch(text)) {
+                dict += QByteArrayView(text.data() + from, m.capturedStart() - from);
+                dict += QByteArray::number(renumbered(m.captured(1).toInt())) + m.captured(2).toLatin1();
+                from = m.capturedEnd();
+            }
+            dict += QByteArrayView(text.data() + from, text.size() - from);
+            offsets.insert(renumbered(number), out.size());
+            out += QByteArray::number(renumbered(number)) + " 0 obj" + dict;
+            out += QByteArrayView(span.constData() + stream, span.size() - stream);
+        }
+        next = in.size() + shift;
+    }
+    offsets.insert(pagesRoot, out.size());
+    out += QByteArray::number(pagesRoot) + " 0 obj\n<<\n/Type /Pages\n/Kids [\n" + kids + "]\n/Count " +
+           QByteArray::number(count) + "\n>>\nendobj\n";
+
+    const qint64 xref = out.size();
+    out += "xref\n0 1\n0000000000 65535 f \n";
+    for (auto it = offsets.cbegin(); it != offsets.cend();) {
+        auto end = it;
+        int run = 0;
+        while (end != offsets.cend() && end.key() == it.key() + run) {
+            ++end;
+            ++run;
+        }
+        out += QByteArray::number(it.key()) + ' ' + QByteArray::number(run) + '\n';
+        for (; it != end; ++it)
+            out += QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(next) + " /Root " + QByteArray::number(head.root()) +
+           " 0 R" + (head.info() ? " /Info " + QByteArray::number(head.info()) + " 0 R" : QByteArray()) +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 int firstNewObject(const QByteArray& pdf)
 {
     return Reader(pdf).size();
@@ -245,9 +350,8 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
     QList<int> fonts;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         QByteArray page = in.object(pages[i]);
-        const QByteArray after = "\nEMC Q\n" + add.pages.value(i);
         const int afterNumber = next++;
-        objects.insert(afterNumber, compressedStream(after));
+        objects.insert(afterNumber, i < add.pages.size() ? add.pages[i] : afterPage(QByteArray()));
         static const QRegularExpression contents(
             QStringLiteral("/Contents\\s*(\\[[^\\]]*\\]|\\d+\\s+0\\s+R)"));
         const QRegularExpressionMatch m = contents.match(QLatin1String(page));

@@ -14,10 +14,20 @@ struct Additions {
     QString creator;
     QString producer;
     QString language;          // "fa-IR"
-    QList<QByteArray> pages;   // per page, content drawn after the page's own (uncompressed)
+    QList<QByteArray> pages;   // per page, the stream drawn after the page's own, from afterPage()
     QByteArray fontResources;  // /Font entries that content uses
     QList<QByteArray> objects; // bodies of new objects, numbered from firstNewObject(pdf) on
 };
+
+// The body of the stream object a page draws after its own content (uncompressed content in,
+// compressed stream out): made apart from finish() so that it can be made while Qt still paints.
+QByteArray afterPage(const QByteArray& content);
+
+// PDFs that QPdfWriter wrote for consecutive runs of pages, as one: every part's objects renumbered
+// after the one before, its pages added to the first part's page tree, the first part's catalogue
+// and document info kept. Each part keeps its own font subsets. Throws AppError when a part is not
+// laid out as Qt writes it.
+QByteArray join(const QList<QByteArray>& parts);
 
 // The number the first new object gets.
 int firstNewObject(const QByteArray& pdf);

@@ -158,24 +158,25 @@ QList<Line> pageLines(const Page& page)
         if (o.style.kind != ObjectKind::Text || !o.block)
             continue;
         const TextPlacement at = placeText(o);
-        const QTextLayout& layout = o.block->layout;
+        // The block's own record of its lines, not its QTextLayout: this may run while the page
+        // is painted.
+        const TextBlock& block = *o.block;
         // What the object's rectangle shows, along its lines.
         const double visibleLeft = -at.origin.x();
         const double visibleRight = textBox(o.style, o.rect).width() + 2 * GapX - at.origin.x();
         for (int i = 0; i < at.lines; ++i) {
-            const QTextLine line = layout.lineAt(i);
+            const LineBox& line = block.lines[i];
             Line l;
-            l.text = layout.text()
-                         .mid(line.textStart(), line.textLength())
+            l.text = QStringView(block.text)
+                         .mid(line.start, line.length)
+                         .toString()
                          .simplified()
                          .normalized(QString::NormalizationForm_C);
-            const QRectF ink = line.naturalTextRect();
-            l.left = qMax(ink.left(), visibleLeft);
-            l.right = qMin(ink.right(), visibleRight);
+            l.left = qMax(line.left, visibleLeft);
+            l.right = qMin(line.right, visibleRight);
             if (l.text.isEmpty() || l.right <= l.left)
                 continue;
-            l.toPage =
-                QTransform::fromTranslate(at.origin.x(), at.origin.y() + line.y() + line.ascent()) * at.frame;
+            l.toPage = QTransform::fromTranslate(at.origin.x(), at.origin.y() + line.baseline) * at.frame;
             l.fontPx = o.style.fontPx;
             out << l;
         }

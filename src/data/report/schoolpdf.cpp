@@ -130,7 +130,8 @@ void writeJob(Job& job, const store::Reader& reader, const DataSet& staff, int e
         job.outcome = Job::Outcome::Skipped;
         return;
     }
-    writePdf(layoutReport(*job.form, data, staff), job.target);
+    // Each worker writes one file at a time: the cores are already busy with other classes.
+    writePdf(layoutReport(*job.form, data, staff), job.target, 1);
     // The laid-out texts of one class are not met again in the next: the cache stays one class big.
     clearTextCache();
     job.outcome = Job::Outcome::Written;

@@ -153,8 +153,33 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     }
     layout.endLayout();
     block->height = shown.isEmpty() ? 0 : y;
+    block->text = shown;
+    block->lines.reserve(layout.lineCount());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QRectF ink = line.naturalTextRect();
+        block->lines.append(
+            {line.textStart(), line.textLength(), ink.left(), ink.right(), line.y() + line.ascent()});
+    }
+    block->source = text;
+    block->fontPx = style.fontPx;
+    block->lineSpacing = style.lineSpacing;
+    block->hAlign = style.hAlign;
+    block->bold = style.bold;
+    block->rtl = style.rtl;
     cache.insert(key, block);
     return block;
+}
+
+std::shared_ptr<const TextBlock> sameText(const TextBlock& block)
+{
+    ReportObject style;
+    style.fontPx = block.fontPx;
+    style.lineSpacing = block.lineSpacing;
+    style.hAlign = block.hAlign;
+    style.bold = block.bold;
+    style.rtl = block.rtl;
+    return prepareText(block.source, style, block.width);
 }
 
 void clearTextCache()

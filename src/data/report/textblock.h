@@ -13,11 +13,30 @@ namespace report {
 inline constexpr double GapX = 2;
 inline constexpr double GapY = 1;
 
+// Where one laid-out line lies, kept apart from the QTextLayout: the PDF's text layer reads these
+// on another thread while the page is painted from the layout.
+struct LineBox {
+    int start = 0; // in TextBlock::text
+    int length = 0;
+    double left = 0; // the line's ink along the baseline
+    double right = 0;
+    double baseline = 0; // from the block's top
+};
+
 struct TextBlock {
     QTextLayout layout;
+    QString text;            // what the layout holds
+    QList<LineBox> lines;    // the layout's lines
     double width = 0;        // the line width it was wrapped at
     double height = 0;       // of all lines, with the object's line spacing
     double naturalWidth = 0; // widest line
+    // What it was made from, so that another thread can lay out the same text for itself.
+    QString source;
+    int fontPx = 0;
+    double lineSpacing = 0;
+    HAlign hAlign = HAlign::Right;
+    bool bold = false;
+    bool rtl = true;
 };
 
 // The object's font: the form's face (B Nazanin or its stand-in) at its pixel height.
@@ -26,6 +45,10 @@ const QFont& objectFont(int pixelSize, bool bold);
 // The text wrapped at width in the object's font, alignment and direction. Blank trailing lines are
 // dropped: they would only push the row taller without showing anything. Cached by all inputs.
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width);
+
+// The same block laid out again in the calling thread's own cache and fonts: a QTextLayout is
+// drawn by one thread only.
+std::shared_ptr<const TextBlock> sameText(const TextBlock& block);
 
 // Forgets the calling thread's cached layouts (fonts stay). Caches are per thread.
 void clearTextCache();
