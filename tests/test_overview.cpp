@@ -2,6 +2,7 @@
 // table, the score window opened from a cell, proof-reading with find and replace, the printed
 // summary, the school view, and the spreadsheets read back by an independent reader.
 #include "support/entry_helpers.h"
+#include "support/pdfread.h"
 
 #include "data/common/wholefile.h"
 #include "data/entry/completion.h"
@@ -606,6 +607,9 @@ void TestOverview::summaryIsOnePageThroughThePreview()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
     f.close();
+    // Named like a report: the class and the turn as the document's title.
+    QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")),
+             u8("خلاصه وضعیت کلاس سوم الف (1001) - پایه سوم - نوبت اول"));
 
     // The file as printed: each cell's colour under the cell, and the chart drawn in its place.
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));

@@ -192,7 +192,10 @@ report::Document summaryDocument(const ClassMatrix& m, const QStringList& headin
         }
         page.picture(QStringLiteral("chart"), chartRect, picture);
     }
-    return page.take();
+    // The first heading names the class and the turn: the PDF's title, as a report's is.
+    report::Document doc = page.take();
+    doc.title = heading.value(0);
+    return doc;
 }
 
 } // namespace overview
