@@ -112,7 +112,7 @@ QString info(const QString& pdf, const QString& field)
     const QString out = QString::fromUtf8(tool(QStringLiteral("pdfinfo"), {pdf}));
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(field) +
-                               QStringLiteral(":\\s+(.*)$"),
+                               QStringLiteral(":[ \\t]*(.*)$"),
                            QRegularExpression::MultilineOption)
             .match(out);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<no %1 in: %2>").arg(field, out);
