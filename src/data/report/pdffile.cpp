@@ -216,6 +216,24 @@ QByteArray compressedStream(const QByteArray& data)
            "\nendstream";
 }
 
+// The cross-reference entries of the objects at these offsets, one subsection per run of numbers.
+QByteArray xrefSubsections(const QMap<int, qint64>& offsets)
+{
+    QByteArray out;
+    for (auto it = offsets.cbegin(); it != offsets.cend();) {
+        auto end = it;
+        int run = 0;
+        while (end != offsets.cend() && end.key() == it.key() + run) {
+            ++end;
+            ++run;
+        }
+        out += QByteArray::number(it.key()) + ' ' + QByteArray::number(run) + '\n';
+        for (; it != end; ++it)
+            out += QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
+    }
+    return out;
+}
+
 QByteArray plainStream(const QByteArray& data)
 {
     return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -309,17 +327,7 @@ QByteArray join(const QList<QByteArray>& parts)
 
     const qint64 xref = out.size();
     out += "xref\n0 1\n0000000000 65535 f \n";
-    for (auto it = offsets.cbegin(); it != offsets.cend();) {
-        auto end = it;
-        int run = 0;
-        while (end != offsets.cend() && end.key() == it.key() + run) {
-            ++end;
-            ++run;
-        }
-        out += QByteArray::number(it.key()) + ' ' + QByteArray::number(run) + '\n';
-        for (; it != end; ++it)
-            out += QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
-    }
+    out += xrefSubsections(offsets);
     out += "trailer\n<< /Size " + QByteArray::number(next) + " /Root " + QByteArray::number(head.root()) +
            " 0 R" + (head.info() ? " /Info " + QByteArray::number(head.info()) + " 0 R" : QByteArray()) +
            " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
@@ -408,17 +416,7 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
     }
     const qint64 xref = out.size();
     out += "xref\n";
-    for (auto it = offsets.cbegin(); it != offsets.cend();) {
-        auto end = it;
-        int count = 0;
-        while (end != offsets.cend() && end.key() == it.key() + count) {
-            ++end;
-            ++count;
-        }
-        out += QByteArray::number(it.key()) + ' ' + QByteArray::number(count) + '\n';
-        for (; it != end; ++it)
-            out += QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
-    }
+    out += xrefSubsections(offsets);
     out += "trailer\n<< /Size " + QByteArray::number(qMax(next, in.size())) + " /Root " +
            QByteArray::number(in.root()) + " 0 R /Info " + QByteArray::number(info) + " 0 R /Prev " +
            QByteArray::number(in.xref()) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
