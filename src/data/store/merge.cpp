@@ -16,8 +16,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <sqlite3.h>
 #include <tuple>
+#include <vector>
 
 namespace merge {
 
@@ -82,11 +84,12 @@ public:
             s_current->stop();
     }
     // A failed statement: stopped, or the engine's own failure.
-    static void failed(const QSqlError& error)
+    [[noreturn]] static void failed(const QSqlError& error) { failed(error.text()); }
+    [[noreturn]] static void failed(const QString& engineText)
     {
         if (s_current && s_current->m_stopped)
             s_current->stop();
-        throw AppError(store::errorText(error));
+        throw AppError(store::errorText(engineText));
     }
 
 private:
@@ -133,36 +136,6 @@ QString same(const QString& a, const QString& b)
     for (int i = 1; i <= 4; ++i)
         parts << QStringLiteral("coalesce(%1.Tosifi%3,'') = coalesce(%2.Tosifi%3,'')").arg(a, b).arg(i);
     return QStringLiteral("(") + parts.join(QStringLiteral(" and ")) + QStringLiteral(")");
-}
-
-// The row's eight keys are whole numbers (fault 1 below when not).
-QString wholeKeys(const QString& t)
-{
-    QStringList keys;
-    for (const QString& k : schema::scoreKeyFields())
-        keys << QStringLiteral("typeof(%1.%2)='integer'").arg(t, k);
-    return keys.join(QStringLiteral(" and "));
-}
-
-// Why a row of the teacher's score table cannot be taken, as a number (0: it can), in the order
-// the checks are made: keys, level values, levels ticked, sentence values.
-QString rowFault(const QString& t)
-{
-    QStringList levels, ticked, sentences;
-    for (int i = 1; i <= 4; ++i) {
-        levels << QStringLiteral("(%1.Val%2 is null or (typeof(%1.Val%2)='integer' and %1.Val%2 in (0,1)))")
-                      .arg(t)
-                      .arg(i);
-        ticked << QStringLiteral("coalesce(%1.Val%2,0)").arg(t).arg(i);
-        sentences << QStringLiteral(
-                         "(%1.Tosifi%2 is null or (typeof(%1.Tosifi%2)='text' and length(%1.Tosifi%2)<=100))")
-                         .arg(t)
-                         .arg(i);
-    }
-    return QStringLiteral(
-               "(case when not (%1) then 1 when not (%2) then 2 when %3 > 1 then 3 when not (%4) then 4 else 0 end)")
-        .arg(wholeKeys(t), levels.join(QStringLiteral(" and ")), ticked.join(QStringLiteral(" + ")),
-             sentences.join(QStringLiteral(" and ")));
 }
 
 QString faultText(int fault)
@@ -509,23 +482,117 @@ QString entryColumns(const QString& t)
         .arg(t);
 }
 
-// Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
-// values): refused by name, as the merge cannot know which of them the teacher meant.
-QString duplicateRefusal()
+// A statement stepped through SQLite's own interface on the store's connection: each value read as
+// SQLite holds it, with no QVariant for it. The stop is asked as for the others.
+class Rows {
+public:
+    explicit Rows(const QString& statement) : m_db(store::sqliteHandle(store::db()))
+    {
+        Watch::check();
+        const QByteArray utf8 = statement.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            Watch::failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    ~Rows() { sqlite3_finalize(m_stmt); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    // The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Watch::failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    int type(int i) const { return sqlite3_column_type(m_stmt, i); }
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    // A text's bytes as stored (meant to be UTF-8, not always so), ended by a NUL.
+    const unsigned char* text(int i) const { return sqlite3_column_text(m_stmt, i); }
+    QByteArray bytes(int i) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return QByteArray::fromRawData(t, sqlite3_column_bytes(m_stmt, i));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// What SQLite's length() gives for a text: the characters before the first NUL, a byte from 0xC0
+// up taking the continuation bytes that follow it (a stray one counts alone).
+qsizetype sqliteLength(const unsigned char* z)
 {
-    const QString list = schema::scoreKeyFields().join(QStringLiteral(", "));
-    QSqlQuery q = run(
-        QStringLiteral(
-            "select StudentCode, CourseCode, GradeId, exammodel, count(*) from other.TosifiScore where %1 group by %2 having count(*) > 1")
-            .arg(wholeKeys(QStringLiteral("TosifiScore")), list));
+    qsizetype n = 0;
+    while (*z) {
+        ++n;
+        if (*z++ >= 0xc0)
+            while ((*z & 0xc0) == 0x80)
+                ++z;
+    }
+    return n;
+}
+
+// The columns of a score row as the checks read them: row id, the eight keys, the levels, the
+// sentences.
+const int KeyAt = 1, LevelAt = 9, SentenceAt = 13;
+
+// Why a row of the teacher's score table cannot be taken, as a number (0: it can), in the order
+// the checks are made: keys whole numbers (1); levels blank, 0 or 1 (2), at most one of them ticked
+// (3); sentences blank or texts of at most 100 characters as SQLite counts them (4), each one a text
+// the input fields would have taken, counted in UTF-16 units as they count (5).
+int faultOf(const Rows& r)
+{
+    for (int i = KeyAt; i < LevelAt; ++i)
+        if (r.type(i) != SQLITE_INTEGER)
+            return 1;
+    int ticked = 0;
+    for (int i = LevelAt; i < SentenceAt; ++i) {
+        const int type = r.type(i);
+        if (type == SQLITE_NULL)
+            continue;
+        if (type != SQLITE_INTEGER || (r.integer(i) != 0 && r.integer(i) != 1))
+            return 2;
+        ticked += int(r.integer(i));
+    }
+    if (ticked > 1)
+        return 3;
+    for (int i = SentenceAt; i < SentenceAt + 4; ++i) {
+        const int type = r.type(i);
+        if (type != SQLITE_NULL && (type != SQLITE_TEXT || sqliteLength(r.text(i)) > 100))
+            return 4;
+    }
+    for (int i = SentenceAt; i < SentenceAt + 4; ++i)
+        if (r.type(i) == SQLITE_TEXT && !typeable(r.bytes(i)))
+            return 5;
+    return 0;
+}
+
+using Key = std::array<qint64, 8>;
+
+// Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
+// values): refused by name, as the merge cannot know which of them the teacher meant. keys: those
+// of every row with whole-number keys; the groups are named in the order of the keys.
+QString duplicateRefusal(std::vector<Key>& keys)
+{
+    std::sort(keys.begin(), keys.end());
     Names names;
     QStringList shown;
     int groups = 0;
-    while (step(q)) {
-        if (++groups <= SampleCount)
+    for (size_t i = 0; i < keys.size();) {
+        size_t end = i + 1;
+        while (end < keys.size() && keys[end] == keys[i])
+            ++end;
+        if (end - i > 1 && ++groups <= SampleCount) {
+            const Key& k = keys[i];
             shown << QStringLiteral("- %1 (%2 ردیف)")
-                         .arg(names.row(q.value(0), q.value(1), q.value(2), q.value(3)))
-                         .arg(q.value(4).toInt());
+                         .arg(names.row(QVariant(k[6]), QVariant(k[5]), QVariant(k[3]), QVariant(k[7])))
+                         .arg(int(end - i));
+        }
+        i = end;
     }
     if (groups == 0)
         return QString();
@@ -535,44 +602,61 @@ QString duplicateRefusal()
         .arg(shown.join(QLatin1Char('\n')));
 }
 
-// Marks the teacher's score rows that fail the checks (in temp.merge_bad, by row id) and counts them.
-void refuseUnsoundRows(Plan& plan)
+// Reads the teacher's score rows once for both of their checks: duplicated keys refuse the file
+// (the refusal returned); otherwise the rows that fail the value checks are marked (in
+// temp.merge_bad, by row id) and counted.
+QString checkScoreRows(Plan& plan)
 {
+    std::vector<Key> keys;
+    QList<std::pair<qint64, int>> refused; // row id, fault
+    {
+        Rows r(QStringLiteral("select o.rowid, o.%1, %2 from other.TosifiScore o")
+                   .arg(schema::scoreKeyFields().join(QStringLiteral(", o.")),
+                        entryColumns(QStringLiteral("o"))));
+        int n = 0;
+        while (r.next()) {
+            if (++n % 500 == 0)
+                Watch::check();
+            const int fault = faultOf(r);
+            if (fault != 1) {
+                Key k;
+                for (int i = 0; i < 8; ++i)
+                    k[i] = r.integer(KeyAt + i);
+                keys.push_back(k);
+            }
+            if (fault != 0)
+                refused.append({r.integer(0), fault});
+        }
+    }
+    const QString refusal = duplicateRefusal(keys);
+    if (!refusal.isEmpty())
+        return refusal;
     run(QStringLiteral("create temp table if not exists merge_bad (there integer primary key)"));
     run(QStringLiteral("delete from temp.merge_bad"));
     QSqlQuery add(store::db());
     add.prepare(QStringLiteral("insert into temp.merge_bad values (?)"));
+    QSqlQuery row(store::db());
+    row.setForwardOnly(true);
+    row.prepare(QStringLiteral(
+        "select StudentCode, CourseCode, GradeId, exammodel from other.TosifiScore where rowid = ?"));
     Names names;
-    const auto refuse = [&](const QSqlQuery& q, int fault) {
-        add.addBindValue(q.value(0));
+    for (const auto& [id, fault] : refused) {
+        add.addBindValue(id);
         if (!add.exec())
             Watch::failed(add.lastError());
         ++plan.refusedRows;
-        if (plan.refusedSamples.size() < SampleCount)
-            plan.refusedSamples << QStringLiteral("- %1: %2")
-                                       .arg(names.row(q.value(2), q.value(3), q.value(4), q.value(5)),
-                                            faultText(fault));
-    };
-    // Sentences that pass the width in characters are read and checked as the input fields would.
-    QSqlQuery q = run(
-        QStringLiteral(
-            "select o.rowid, %1, o.StudentCode, o.CourseCode, o.GradeId, o.exammodel, cast(o.Tosifi1 as blob), cast(o.Tosifi2 as blob), cast(o.Tosifi3 as blob), cast(o.Tosifi4 as blob) from other.TosifiScore o where %1 <> 0 or o.Tosifi1 <> '' or o.Tosifi2 <> '' or o.Tosifi3 <> '' or o.Tosifi4 <> ''")
-            .arg(rowFault(QStringLiteral("o"))));
-    int n = 0;
-    while (step(q)) {
-        if (++n % 500 == 0)
-            Watch::check();
-        const int fault = q.value(1).toInt();
-        if (fault != 0) {
-            refuse(q, fault);
+        if (plan.refusedSamples.size() >= SampleCount)
             continue;
-        }
-        for (int i = 6; i < 10; ++i)
-            if (!typeable(q.value(i).toByteArray())) {
-                refuse(q, 5);
-                break;
-            }
+        row.addBindValue(id);
+        if (!row.exec())
+            Watch::failed(row.lastError());
+        if (!step(row))
+            throw AppError(QStringLiteral("ردیف نمره فایل معلم دوباره خوانده نشد."));
+        plan.refusedSamples << QStringLiteral("- %1: %2")
+                                   .arg(names.row(row.value(0), row.value(1), row.value(2), row.value(3)),
+                                        faultText(fault));
     }
+    return QString();
 }
 
 // The teacher's catalogue lines that are complete, sound and missing here.
@@ -664,10 +748,9 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
     Attached attached(plan.copy->path(), plan.otherPath);
     plan.refusal = refusalFor(otherPath);
     if (plan.refusal.isEmpty())
-        plan.refusal = duplicateRefusal();
+        plan.refusal = checkScoreRows(plan);
     if (!plan.refusal.isEmpty())
         return plan;
-    refuseUnsoundRows(plan);
 
     // One pass over the pairs: only rows with something entered there can change anything here.
     QStringList keys;
