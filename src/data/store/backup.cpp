@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <future>
 #include <sqlite3.h>
 
 namespace backup {
@@ -91,6 +92,8 @@ QString quoted(const QString& name)
 void checkCopy(const QString& copy)
 {
     store::SqliteFile f(copy, store::SqliteFile::Immutable);
+    // The file does not change while it is read: its pages are read in place, and kept once read.
+    f.exec(QStringLiteral("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536"));
     const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
     if (integrity != QLatin1String("ok"))
         throw AppError(QStringLiteral("نسخه پشتیبان درست نیست: %1").arg(integrity));
@@ -235,6 +238,9 @@ QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
 
+    // The copies already there are looked at while the new one is made and checked; none goes
+    // before the new one is whole under its name.
+    std::future<QStringList> earlier = std::async(std::launch::async, backupsIn, folder);
     try {
         wholefile::write(
             target, [&](const QString& temporary) { copyStore(temporary, keepGoing); }, checkCopy);
@@ -245,7 +251,7 @@ QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
                            .arg(e.text()));
     }
     // Only whole copies count, the one just made always stays, and the others go oldest first.
-    QStringList others = backupsIn(folder);
+    QStringList others = earlier.get();
     others.removeAll(target);
     for (qsizetype i = qMax(0, keep - 1); i < others.size(); ++i)
         QFile::remove(others.at(i));

@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <sqlite3.h>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -405,16 +409,6 @@ QString refusalFor(const QString& otherPath)
     return QString();
 }
 
-Entry entryAt(const QSqlQuery& q, int first)
-{
-    Entry e;
-    for (int i = 0; i < 4; ++i)
-        e.levels[i] = sql::isTrue(q.value(first + i));
-    for (int i = 0; i < 4; ++i)
-        e.sentences[i] = q.value(first + 4 + i).toString();
-    return e;
-}
-
 // Names of pupils and courses of this store, for the lists the user reads.
 class Names {
 public:
@@ -482,21 +476,29 @@ QString entryColumns(const QString& t)
         .arg(t);
 }
 
-// A statement stepped through SQLite's own interface on the store's connection: each value read as
-// SQLite holds it, with no QVariant for it. The stop is asked as for the others.
-class Rows {
+// A statement stepped through SQLite's own interface: each value read as SQLite holds it, with no
+// QVariant for it. On the store's connection (watched) a failure is told as the others are, a stop
+// included; on another connection it is thrown as the engine's text.
+class Statement {
 public:
-    explicit Rows(const QString& statement) : m_db(store::sqliteHandle(store::db()))
+    Statement(sqlite3* db, const QString& text, bool watched) : m_db(db), m_watched(watched)
     {
-        Watch::check();
-        const QByteArray utf8 = statement.toUtf8();
+        if (m_watched)
+            Watch::check();
+        const QByteArray utf8 = text.toUtf8();
         if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-            Watch::failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            fail();
     }
-    ~Rows() { sqlite3_finalize(m_stmt); }
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
+    explicit Statement(const QString& text) : Statement(store::sqliteHandle(store::db()), text, true) {}
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
 
+    void bind(int i, qint64 value)
+    {
+        if (sqlite3_bind_int64(m_stmt, i, value) != SQLITE_OK)
+            fail();
+    }
     // The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
     bool next()
     {
@@ -504,8 +506,14 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            Watch::failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            fail();
         return false;
+    }
+    // Runs a statement that gives no rows, ready to run again.
+    void run()
+    {
+        next();
+        sqlite3_reset(m_stmt);
     }
     int type(int i) const { return sqlite3_column_type(m_stmt, i); }
     qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
@@ -516,10 +524,37 @@ public:
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
         return QByteArray::fromRawData(t, sqlite3_column_bytes(m_stmt, i));
     }
+    // The value as Qt's SQLite driver gives it, for what reads QVariants.
+    QVariant value(int i) const
+    {
+        switch (type(i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(integer(i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                              sqlite3_column_bytes(m_stmt, i));
+        default:
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_stmt, i)),
+                           sqlite3_column_bytes16(m_stmt, i) / qsizetype(sizeof(QChar)));
+        }
+    }
 
 private:
+    [[noreturn]] void fail() const
+    {
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (m_watched)
+            Watch::failed(engine);
+        throw AppError(store::errorText(engine));
+    }
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_watched = false;
 };
 
 // What SQLite's length() gives for a text: the characters before the first NUL, a byte from 0xC0
@@ -544,7 +579,7 @@ const int KeyAt = 1, LevelAt = 9, SentenceAt = 13;
 // the checks are made: keys whole numbers (1); levels blank, 0 or 1 (2), at most one of them ticked
 // (3); sentences blank or texts of at most 100 characters as SQLite counts them (4), each one a text
 // the input fields would have taken, counted in UTF-16 units as they count (5).
-int faultOf(const Rows& r)
+int faultOf(const Statement& r)
 {
     for (int i = KeyAt; i < LevelAt; ++i)
         if (r.type(i) != SQLITE_INTEGER)
@@ -572,6 +607,109 @@ int faultOf(const Rows& r)
 }
 
 using Key = std::array<qint64, 8>;
+
+// The checks of one run of the teacher's score rows, by row id.
+struct RowChecks {
+    qint64 rows = 0;
+    std::vector<Key> keys;                 // of the rows with whole-number keys
+    QList<std::pair<qint64, int>> refused; // row id and fault of the rows that fail, in row id order
+    QString failure;                       // why the run could not be read, empty when it was
+};
+
+// Checks the score rows from `first` to `last` (row ids) on a connection of its own to the private
+// copy, so that runs are read side by side while the store's connection pairs the rows. `stop` ends
+// the reading early, when the merge ends for another reason.
+RowChecks checkRun(const QString& copyPath, qint64 first, qint64 last, std::atomic<bool>& stop)
+{
+    RowChecks out;
+    try {
+        store::SqliteFile f(copyPath, store::SqliteFile::ReadOnly);
+        sqlite3_progress_handler(
+            f.handle(), 20000, [](void* s) { return static_cast<std::atomic<bool>*>(s)->load() ? 1 : 0; },
+            &stop);
+        Statement r(f.handle(),
+                    QStringLiteral("select rowid, %1, %2 from TosifiScore where rowid between ? and ?")
+                        .arg(schema::scoreKeyFields().join(QStringLiteral(", ")),
+                             entryColumns(QStringLiteral("TosifiScore"))),
+                    false);
+        r.bind(1, first);
+        r.bind(2, last);
+        while (r.next()) {
+            ++out.rows;
+            const int fault = faultOf(r);
+            if (fault != 1) {
+                Key k;
+                for (int i = 0; i < 8; ++i)
+                    k[i] = r.integer(KeyAt + i);
+                out.keys.push_back(k);
+            }
+            if (fault != 0)
+                out.refused.append({r.integer(0), fault});
+        }
+    } catch (const AppError& e) {
+        out.failure = e.text();
+    } catch (const std::exception& e) {
+        out.failure = QString::fromLocal8Bit(e.what());
+    }
+    return out;
+}
+
+// The teacher's score rows read in runs, on threads of their own, for as long as the object lives;
+// results() waits for them, asking the stop meanwhile.
+class ScoreRowChecks {
+public:
+    explicit ScoreRowChecks(const QString& copyPath)
+    {
+        // Each in a statement of its own: SQLite reads only one end of the table for each.
+        Statement span(QStringLiteral(
+            "select (select min(rowid) from other.TosifiScore), (select max(rowid) from other.TosifiScore)"));
+        if (!span.next() || span.type(0) == SQLITE_NULL)
+            return; // no rows
+        const qint64 low = span.integer(0), high = span.integer(1);
+        const quint64 ids = quint64(high) - quint64(low); // one less than the ids from low to high
+        int runs = qBound(1, int(std::thread::hardware_concurrency()) - 1, 3);
+        if (ids < quint64(runs))
+            runs = 1;
+        const quint64 width = ids / quint64(runs);
+        for (int i = 0; i < runs; ++i) {
+            const qint64 first = qint64(quint64(low) + width * quint64(i));
+            const qint64 last = i + 1 == runs ? high : qint64(quint64(low) + width * quint64(i + 1) - 1);
+            m_runs.push_back(
+                std::async(std::launch::async, checkRun, copyPath, first, last, std::ref(m_stop)));
+        }
+    }
+    ~ScoreRowChecks()
+    {
+        m_stop = true;
+        for (auto& r : m_runs)
+            if (r.valid())
+                r.wait();
+    }
+    ScoreRowChecks(const ScoreRowChecks&) = delete;
+    ScoreRowChecks& operator=(const ScoreRowChecks&) = delete;
+
+    // All runs as one, in row id order.
+    RowChecks results()
+    {
+        RowChecks all;
+        for (auto& r : m_runs) {
+            while (r.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                Watch::check();
+            RowChecks one = r.get();
+            if (!one.failure.isEmpty())
+                throw AppError(one.failure);
+            all.rows += one.rows;
+            all.keys.insert(all.keys.end(), one.keys.begin(), one.keys.end());
+            all.refused += one.refused;
+        }
+        Watch::check();
+        return all;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::future<RowChecks>> m_runs;
+};
 
 // Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
 // values): refused by name, as the merge cannot know which of them the teacher meant. keys: those
@@ -602,48 +740,15 @@ QString duplicateRefusal(std::vector<Key>& keys)
         .arg(shown.join(QLatin1Char('\n')));
 }
 
-// Reads the teacher's score rows once for both of their checks: duplicated keys refuse the file
-// (the refusal returned); otherwise the rows that fail the value checks are marked (in
-// temp.merge_bad, by row id) and counted.
-QString checkScoreRows(Plan& plan)
+// Counts the rows that fail the value checks and describes the first few.
+void countRefused(Plan& plan, const QList<std::pair<qint64, int>>& refused)
 {
-    std::vector<Key> keys;
-    QList<std::pair<qint64, int>> refused; // row id, fault
-    {
-        Rows r(QStringLiteral("select o.rowid, o.%1, %2 from other.TosifiScore o")
-                   .arg(schema::scoreKeyFields().join(QStringLiteral(", o.")),
-                        entryColumns(QStringLiteral("o"))));
-        int n = 0;
-        while (r.next()) {
-            if (++n % 500 == 0)
-                Watch::check();
-            const int fault = faultOf(r);
-            if (fault != 1) {
-                Key k;
-                for (int i = 0; i < 8; ++i)
-                    k[i] = r.integer(KeyAt + i);
-                keys.push_back(k);
-            }
-            if (fault != 0)
-                refused.append({r.integer(0), fault});
-        }
-    }
-    const QString refusal = duplicateRefusal(keys);
-    if (!refusal.isEmpty())
-        return refusal;
-    run(QStringLiteral("create temp table if not exists merge_bad (there integer primary key)"));
-    run(QStringLiteral("delete from temp.merge_bad"));
-    QSqlQuery add(store::db());
-    add.prepare(QStringLiteral("insert into temp.merge_bad values (?)"));
     QSqlQuery row(store::db());
     row.setForwardOnly(true);
     row.prepare(QStringLiteral(
         "select StudentCode, CourseCode, GradeId, exammodel from other.TosifiScore where rowid = ?"));
     Names names;
     for (const auto& [id, fault] : refused) {
-        add.addBindValue(id);
-        if (!add.exec())
-            Watch::failed(add.lastError());
         ++plan.refusedRows;
         if (plan.refusedSamples.size() >= SampleCount)
             continue;
@@ -656,7 +761,54 @@ QString checkScoreRows(Plan& plan)
                                    .arg(names.row(row.value(0), row.value(1), row.value(2), row.value(3)),
                                         faultText(fault));
     }
-    return QString();
+}
+
+Entry entryAt(const Statement& r, int first)
+{
+    Entry e;
+    for (int i = 0; i < 4; ++i)
+        e.levels[i] = sql::isTrue(r.value(first + i));
+    for (int i = 0; i < 4; ++i)
+        e.sentences[i] = r.value(first + 4 + i).toString();
+    return e;
+}
+
+// The pairs of rows with the same keys here and there in which the teacher's row has something
+// entered and differs from this one: taken at once when nothing is entered here, conflicts
+// otherwise. The teacher's unsound rows are among them until they are known.
+struct Pairs {
+    QList<std::pair<qint64, qint64>> take;
+    QList<Conflict> conflicts;
+};
+
+Pairs readPairs()
+{
+    QStringList keys;
+    for (const QString& k : schema::scoreKeyFields())
+        keys << QStringLiteral("t.") + k;
+    const QString t = QStringLiteral("t"), o = QStringLiteral("o");
+    Statement r(
+        QStringLiteral(
+            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7")
+            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
+                 blank(o), same(t, o)));
+    Pairs out;
+    while (r.next()) {
+        if (r.integer(2) != 0) {
+            out.take.append({r.integer(0), r.integer(1)});
+            continue;
+        }
+        Conflict c;
+        c.hereRow = r.integer(0);
+        c.thereRow = r.integer(1);
+        for (int i = 0; i < 8; ++i)
+            c.key[i] = r.value(3 + i).toLongLong();
+        c.here = entryAt(r, 11);
+        c.there = entryAt(r, 19);
+        c.exam = int(c.key[7]);
+        out.conflicts << c;
+    }
+    return out;
 }
 
 // The teacher's catalogue lines that are complete, sound and missing here.
@@ -747,43 +899,38 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
     Watch::check();
     Attached attached(plan.copy->path(), plan.otherPath);
     plan.refusal = refusalFor(otherPath);
-    if (plan.refusal.isEmpty())
-        plan.refusal = checkScoreRows(plan);
     if (!plan.refusal.isEmpty())
         return plan;
-
-    // One pass over the pairs: only rows with something entered there can change anything here.
-    QStringList keys;
-    for (const QString& k : schema::scoreKeyFields())
-        keys << QStringLiteral("t.") + k;
-    const QString t = QStringLiteral("t"), o = QStringLiteral("o");
-    QSqlQuery q = run(
-        QStringLiteral(
-            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid not in (select there from temp.merge_bad)")
-            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
-                 blank(o), same(t, o)));
-    while (step(q)) {
-        if (q.value(2).toInt()) {
-            plan.take.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
-            continue;
-        }
-        Conflict c;
-        c.hereRow = q.value(0).toLongLong();
-        c.thereRow = q.value(1).toLongLong();
-        for (int i = 0; i < 8; ++i)
-            c.key[i] = q.value(3 + i).toLongLong();
-        c.here = entryAt(q, 11);
-        c.there = entryAt(q, 19);
-        c.exam = int(c.key[7]);
-        plan.conflicts << c;
+    // The rows are checked on other threads while they are paired here; what the checks find
+    // comes first, as if they had been made before the pairing.
+    ScoreRowChecks checks(plan.copy->path());
+    Pairs pairs;
+    QString pairingFailure;
+    try {
+        pairs = readPairs();
+    } catch (const Stopped&) {
+        throw;
+    } catch (const AppError& e) {
+        pairingFailure = e.text();
     }
+    RowChecks rows = checks.results();
+    plan.refusal = duplicateRefusal(rows.keys);
+    if (!plan.refusal.isEmpty())
+        return plan;
+    if (!pairingFailure.isEmpty())
+        throw AppError(pairingFailure);
+    countRefused(plan, rows.refused);
+    QSet<qint64> refused;
+    for (const auto& [id, fault] : std::as_const(rows.refused))
+        refused.insert(id);
+    for (const auto& pair : std::as_const(pairs.take))
+        if (!refused.contains(pair.second))
+            plan.take.append(pair);
+    for (const Conflict& c : std::as_const(pairs.conflicts))
+        if (!refused.contains(c.thereRow))
+            plan.conflicts << c;
     plan.toTake = int(plan.take.size());
-    {
-        QSqlQuery n = run(QStringLiteral("select count(*) from other.TosifiScore"));
-        plan.skipped =
-            (n.next() ? n.value(0).toInt() : 0) - plan.toTake - int(plan.conflicts.size()) - plan.refusedRows;
-    }
-    run(QStringLiteral("drop table temp.merge_bad"));
+    plan.skipped = int(rows.rows) - plan.toTake - int(plan.conflicts.size()) - plan.refusedRows;
     nameConflicts(plan.conflicts);
     QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
     std::sort(plan.conflicts.begin(), plan.conflicts.end(),
@@ -818,13 +965,11 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
         run(QStringLiteral(
             "create temp table if not exists merge_take (here integer primary key, there integer)"));
         run(QStringLiteral("delete from temp.merge_take"));
-        QSqlQuery add(store::db());
-        add.prepare(QStringLiteral("insert into temp.merge_take values (?, ?)"));
+        Statement add(QStringLiteral("insert into temp.merge_take values (?, ?)"));
         const auto addRow = [&add](qint64 here, qint64 there) {
-            add.bindValue(0, here);
-            add.bindValue(1, there);
-            if (!add.exec())
-                Watch::failed(add.lastError());
+            add.bind(1, here);
+            add.bind(2, there);
+            add.run();
         };
         for (const auto& [here, there] : plan.take)
             addRow(here, there);
