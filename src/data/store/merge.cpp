@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 #include <tuple>
@@ -499,6 +500,12 @@ public:
         if (sqlite3_bind_int64(m_stmt, i, value) != SQLITE_OK)
             fail();
     }
+    void bind(int i, const QString& value)
+    {
+        if (sqlite3_bind_text16(m_stmt, i, value.utf16(), int(value.size() * sizeof(char16_t)),
+                                SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+    }
     // The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
     bool next()
     {
@@ -517,13 +524,6 @@ public:
     }
     int type(int i) const { return sqlite3_column_type(m_stmt, i); }
     qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
-    // A text's bytes as stored (meant to be UTF-8, not always so), ended by a NUL.
-    const unsigned char* text(int i) const { return sqlite3_column_text(m_stmt, i); }
-    QByteArray bytes(int i) const
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        return QByteArray::fromRawData(t, sqlite3_column_bytes(m_stmt, i));
-    }
     // The value as Qt's SQLite driver gives it, for what reads QVariants.
     QVariant value(int i) const
     {
@@ -575,11 +575,29 @@ qsizetype sqliteLength(const unsigned char* z)
 // sentences.
 const int KeyAt = 1, LevelAt = 9, SentenceAt = 13;
 
+// The values of a row as SQLite gives them to a function of the program's.
+class Values {
+public:
+    explicit Values(sqlite3_value** values) : m_values(values) {}
+    int type(int i) const { return sqlite3_value_type(m_values[i]); }
+    qint64 integer(int i) const { return sqlite3_value_int64(m_values[i]); }
+    // A text's bytes as stored (meant to be UTF-8, not always so), ended by a NUL.
+    const unsigned char* text(int i) const { return sqlite3_value_text(m_values[i]); }
+    QByteArray bytes(int i) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(m_values[i]));
+        return QByteArray::fromRawData(t, sqlite3_value_bytes(m_values[i]));
+    }
+
+private:
+    sqlite3_value** m_values;
+};
+
 // Why a row of the teacher's score table cannot be taken, as a number (0: it can), in the order
 // the checks are made: keys whole numbers (1); levels blank, 0 or 1 (2), at most one of them ticked
 // (3); sentences blank or texts of at most 100 characters as SQLite counts them (4), each one a text
 // the input fields would have taken, counted in UTF-16 units as they count (5).
-int faultOf(const Statement& r)
+int faultOf(const Values& r)
 {
     for (int i = KeyAt; i < LevelAt; ++i)
         if (r.type(i) != SQLITE_INTEGER)
@@ -608,99 +626,196 @@ int faultOf(const Statement& r)
 
 using Key = std::array<qint64, 8>;
 
-// The checks of one run of the teacher's score rows, by row id.
-struct RowChecks {
+Entry entryAt(const Statement& r, int first)
+{
+    Entry e;
+    for (int i = 0; i < 4; ++i)
+        e.levels[i] = sql::isTrue(r.value(first + i));
+    for (int i = 0; i < 4; ++i)
+        e.sentences[i] = r.value(first + 4 + i).toString();
+    return e;
+}
+
+// The pairs of rows with the same keys here and there in which the teacher's row has something
+// entered and differs from this one: taken at once when nothing is entered here, conflicts
+// otherwise. The teacher's unsound rows are among them until they are known.
+struct Pairs {
+    QList<std::pair<qint64, qint64>> take;
+    QList<Conflict> conflicts;
+};
+
+// The pairs whose teacher's row has a row id from `first` to `last`, on a connection to the store
+// with the copy attached as "other".
+Pairs readPairs(sqlite3* db, qint64 first, qint64 last)
+{
+    QStringList keys;
+    for (const QString& k : schema::scoreKeyFields())
+        keys << QStringLiteral("t.") + k;
+    const QString t = QStringLiteral("t"), o = QStringLiteral("o");
+    Statement r(
+        db,
+        QStringLiteral(
+            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid between ? and ?")
+            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
+                 blank(o), same(t, o)),
+        false);
+    r.bind(1, first);
+    r.bind(2, last);
+    Pairs out;
+    while (r.next()) {
+        if (r.integer(2) != 0) {
+            out.take.append({r.integer(0), r.integer(1)});
+            continue;
+        }
+        Conflict c;
+        c.hereRow = r.integer(0);
+        c.thereRow = r.integer(1);
+        for (int i = 0; i < 8; ++i)
+            c.key[i] = r.value(3 + i).toLongLong();
+        c.here = entryAt(r, 11);
+        c.there = entryAt(r, 19);
+        c.exam = int(c.key[7]);
+        out.conflicts << c;
+    }
+    return out;
+}
+
+// One run of the teacher's score rows, by row id: checked, then paired.
+struct Run {
     qint64 rows = 0;
     std::vector<Key> keys;                 // of the rows with whole-number keys
     QList<std::pair<qint64, int>> refused; // row id and fault of the rows that fail, in row id order
-    QString failure;                       // why the run could not be read, empty when it was
+    Pairs pairs;
+    QString failure;        // why the rows could not be checked, empty when they were
+    QString pairingFailure; // why they could not be paired, empty when they were
 };
 
-// Checks the score rows from `first` to `last` (row ids) on a connection of its own to the private
-// copy, so that runs are read side by side while the store's connection pairs the rows. `stop` ends
-// the reading early, when the merge ends for another reason.
-RowChecks checkRun(const QString& copyPath, qint64 first, qint64 last, std::atomic<bool>& stop)
+// The checks of one row of a run (SQLite's aggregate step, the run its user data).
+void checkRow(sqlite3_context* context, int, sqlite3_value** values)
 {
-    RowChecks out;
+    Run& out = *static_cast<Run*>(sqlite3_user_data(context));
     try {
-        store::SqliteFile f(copyPath, store::SqliteFile::ReadOnly);
+        const Values r(values);
+        ++out.rows;
+        const int fault = faultOf(r);
+        if (fault != 1) {
+            Key k;
+            for (int i = 0; i < 8; ++i)
+                k[i] = r.integer(KeyAt + i);
+            out.keys.push_back(k);
+        }
+        if (fault != 0)
+            out.refused.append({r.integer(0), fault});
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+void checkRowsEnd(sqlite3_context* context)
+{
+    sqlite3_result_null(context);
+}
+
+// Reads the score rows from `first` to `last` (row ids) on a connection of its own to the store,
+// with the private copy attached, so that runs are read side by side. `stop` ends the reading
+// early, when the merge ends for another reason.
+Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qint64 last,
+            std::atomic<bool>& stop)
+{
+    Run out;
+    std::optional<store::SqliteFile> f;
+    try {
+        f.emplace(storePath, store::SqliteFile::ReadOnly);
         sqlite3_progress_handler(
-            f.handle(), 20000, [](void* s) { return static_cast<std::atomic<bool>*>(s)->load() ? 1 : 0; },
+            f->handle(), 20000, [](void* s) { return static_cast<std::atomic<bool>*>(s)->load() ? 1 : 0; },
             &stop);
-        Statement r(f.handle(),
-                    QStringLiteral("select rowid, %1, %2 from TosifiScore where rowid between ? and ?")
-                        .arg(schema::scoreKeyFields().join(QStringLiteral(", ")),
-                             entryColumns(QStringLiteral("TosifiScore"))),
-                    false);
+        Statement attach(f->handle(), QStringLiteral("attach database ? as other"), false);
+        attach.bind(1, copyPath);
+        attach.run();
+        // Each row goes to checkRow() as SQLite reads it, with no reading of its values one by one.
+        if (sqlite3_create_function_v2(f->handle(), "kestrova_check_row", SentenceAt + 4,
+                                       SQLITE_UTF8 | SQLITE_DIRECTONLY, &out, nullptr, checkRow, checkRowsEnd,
+                                       nullptr) != SQLITE_OK)
+            throw AppError(store::errorText(QString::fromUtf8(sqlite3_errmsg(f->handle()))));
+        Statement r(
+            f->handle(),
+            QStringLiteral(
+                "select kestrova_check_row(o.rowid, o.%1, %2) from other.TosifiScore o where o.rowid between ? and ?")
+                .arg(schema::scoreKeyFields().join(QStringLiteral(", o.")),
+                     entryColumns(QStringLiteral("o"))),
+            false);
         r.bind(1, first);
         r.bind(2, last);
         while (r.next()) {
-            ++out.rows;
-            const int fault = faultOf(r);
-            if (fault != 1) {
-                Key k;
-                for (int i = 0; i < 8; ++i)
-                    k[i] = r.integer(KeyAt + i);
-                out.keys.push_back(k);
-            }
-            if (fault != 0)
-                out.refused.append({r.integer(0), fault});
         }
     } catch (const AppError& e) {
         out.failure = e.text();
+        return out;
     } catch (const std::exception& e) {
         out.failure = QString::fromLocal8Bit(e.what());
+        return out;
+    }
+    try {
+        out.pairs = readPairs(f->handle(), first, last);
+    } catch (const AppError& e) {
+        out.pairingFailure = e.text();
+    } catch (const std::exception& e) {
+        out.pairingFailure = QString::fromLocal8Bit(e.what());
     }
     return out;
 }
 
 // The teacher's score rows read in runs, on threads of their own, for as long as the object lives;
 // results() waits for them, asking the stop meanwhile.
-class ScoreRowChecks {
+class Runs {
 public:
-    explicit ScoreRowChecks(const QString& copyPath)
+    explicit Runs(const QString& copyPath)
     {
-        // Each in a statement of its own: SQLite reads only one end of the table for each.
+        // Each end in a statement of its own: SQLite then reads only that end of the table.
         Statement span(QStringLiteral(
             "select (select min(rowid) from other.TosifiScore), (select max(rowid) from other.TosifiScore)"));
         if (!span.next() || span.type(0) == SQLITE_NULL)
             return; // no rows
         const qint64 low = span.integer(0), high = span.integer(1);
         const quint64 ids = quint64(high) - quint64(low); // one less than the ids from low to high
-        int runs = qBound(1, int(std::thread::hardware_concurrency()) - 1, 3);
+        int runs = qBound(1, int(std::thread::hardware_concurrency()), 6);
         if (ids < quint64(runs))
             runs = 1;
         const quint64 width = ids / quint64(runs);
         for (int i = 0; i < runs; ++i) {
             const qint64 first = qint64(quint64(low) + width * quint64(i));
             const qint64 last = i + 1 == runs ? high : qint64(quint64(low) + width * quint64(i + 1) - 1);
-            m_runs.push_back(
-                std::async(std::launch::async, checkRun, copyPath, first, last, std::ref(m_stop)));
+            m_runs.push_back(std::async(std::launch::async, readRun, store::path(), copyPath, first, last,
+                                        std::ref(m_stop)));
         }
     }
-    ~ScoreRowChecks()
+    ~Runs()
     {
         m_stop = true;
         for (auto& r : m_runs)
             if (r.valid())
                 r.wait();
     }
-    ScoreRowChecks(const ScoreRowChecks&) = delete;
-    ScoreRowChecks& operator=(const ScoreRowChecks&) = delete;
+    Runs(const Runs&) = delete;
+    Runs& operator=(const Runs&) = delete;
 
     // All runs as one, in row id order.
-    RowChecks results()
+    Run results()
     {
-        RowChecks all;
+        Run all;
         for (auto& r : m_runs) {
             while (r.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
                 Watch::check();
-            RowChecks one = r.get();
+            Run one = r.get();
             if (!one.failure.isEmpty())
                 throw AppError(one.failure);
             all.rows += one.rows;
             all.keys.insert(all.keys.end(), one.keys.begin(), one.keys.end());
             all.refused += one.refused;
+            all.pairs.take += one.pairs.take;
+            all.pairs.conflicts += one.pairs.conflicts;
+            if (all.pairingFailure.isEmpty())
+                all.pairingFailure = one.pairingFailure;
         }
         Watch::check();
         return all;
@@ -708,7 +823,7 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
-    std::vector<std::future<RowChecks>> m_runs;
+    std::vector<std::future<Run>> m_runs;
 };
 
 // Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
@@ -761,54 +876,6 @@ void countRefused(Plan& plan, const QList<std::pair<qint64, int>>& refused)
                                    .arg(names.row(row.value(0), row.value(1), row.value(2), row.value(3)),
                                         faultText(fault));
     }
-}
-
-Entry entryAt(const Statement& r, int first)
-{
-    Entry e;
-    for (int i = 0; i < 4; ++i)
-        e.levels[i] = sql::isTrue(r.value(first + i));
-    for (int i = 0; i < 4; ++i)
-        e.sentences[i] = r.value(first + 4 + i).toString();
-    return e;
-}
-
-// The pairs of rows with the same keys here and there in which the teacher's row has something
-// entered and differs from this one: taken at once when nothing is entered here, conflicts
-// otherwise. The teacher's unsound rows are among them until they are known.
-struct Pairs {
-    QList<std::pair<qint64, qint64>> take;
-    QList<Conflict> conflicts;
-};
-
-Pairs readPairs()
-{
-    QStringList keys;
-    for (const QString& k : schema::scoreKeyFields())
-        keys << QStringLiteral("t.") + k;
-    const QString t = QStringLiteral("t"), o = QStringLiteral("o");
-    Statement r(
-        QStringLiteral(
-            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7")
-            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
-                 blank(o), same(t, o)));
-    Pairs out;
-    while (r.next()) {
-        if (r.integer(2) != 0) {
-            out.take.append({r.integer(0), r.integer(1)});
-            continue;
-        }
-        Conflict c;
-        c.hereRow = r.integer(0);
-        c.thereRow = r.integer(1);
-        for (int i = 0; i < 8; ++i)
-            c.key[i] = r.value(3 + i).toLongLong();
-        c.here = entryAt(r, 11);
-        c.there = entryAt(r, 19);
-        c.exam = int(c.key[7]);
-        out.conflicts << c;
-    }
-    return out;
 }
 
 // The teacher's catalogue lines that are complete, sound and missing here.
@@ -901,32 +968,22 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
     plan.refusal = refusalFor(otherPath);
     if (!plan.refusal.isEmpty())
         return plan;
-    // The rows are checked on other threads while they are paired here; what the checks find
-    // comes first, as if they had been made before the pairing.
-    ScoreRowChecks checks(plan.copy->path());
-    Pairs pairs;
-    QString pairingFailure;
-    try {
-        pairs = readPairs();
-    } catch (const Stopped&) {
-        throw;
-    } catch (const AppError& e) {
-        pairingFailure = e.text();
-    }
-    RowChecks rows = checks.results();
+    // Every row is checked before its pairs count: the checks' refusals come first, and the pairs
+    // of unsound rows are dropped.
+    Run rows = Runs(plan.copy->path()).results();
     plan.refusal = duplicateRefusal(rows.keys);
     if (!plan.refusal.isEmpty())
         return plan;
-    if (!pairingFailure.isEmpty())
-        throw AppError(pairingFailure);
+    if (!rows.pairingFailure.isEmpty())
+        throw AppError(rows.pairingFailure);
     countRefused(plan, rows.refused);
     QSet<qint64> refused;
     for (const auto& [id, fault] : std::as_const(rows.refused))
         refused.insert(id);
-    for (const auto& pair : std::as_const(pairs.take))
+    for (const auto& pair : std::as_const(rows.pairs.take))
         if (!refused.contains(pair.second))
             plan.take.append(pair);
-    for (const Conflict& c : std::as_const(pairs.conflicts))
+    for (const Conflict& c : std::as_const(rows.pairs.conflicts))
         if (!refused.contains(c.thereRow))
             plan.conflicts << c;
     plan.toTake = int(plan.take.size());
