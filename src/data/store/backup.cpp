@@ -113,6 +113,16 @@ void checkCopy(const QString& copy)
     }
 }
 
+// The copy reaches the disk while it is checked, so that the sync made before it gets its name
+// finds little left to write. A failed early sync is of no account: that one is made all the same.
+// The check reads the copy as immutable, without locks that the sync's own handle could release.
+void checkCopyWhileSyncing(const QString& copy)
+{
+    const std::future<bool> synced =
+        std::async(std::launch::async, [copy] { return wholefile::syncFile(copy); });
+    checkCopy(copy);
+}
+
 void copyStore(const QString& target, const KeepGoing& keepGoing)
 {
     sqlite3* source = store::sqliteHandle(store::db());
@@ -243,7 +253,8 @@ QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
     std::future<QStringList> earlier = std::async(std::launch::async, backupsIn, folder);
     try {
         wholefile::write(
-            target, [&](const QString& temporary) { copyStore(temporary, keepGoing); }, checkCopy);
+            target, [&](const QString& temporary) { copyStore(temporary, keepGoing); },
+            checkCopyWhileSyncing);
     } catch (const Stopped&) {
         throw;
     } catch (const AppError& e) {
