@@ -136,6 +136,17 @@ void TestMergeChecks::unsoundRowsAreNotMerged_data()
     QTest::newRow("100 letters, 101 UTF-16 units")
         << QStringLiteral("Tosifi3 = printf('%.*c', 99, 'b') || char(128512)") << QStringLiteral("نامعتبر");
     QTest::newRow("U+FFFE") << QStringLiteral("Tosifi1 = 'a' || char(65534)") << QStringLiteral("نامعتبر");
+    // The width in characters is counted as SQLite's length() counts: a stray byte alone, nothing
+    // after a NUL.
+    QTest::newRow("101 bytes that are not UTF-8")
+        << QStringLiteral("Tosifi4 = cast(x'%1' as text)").arg(QStringLiteral("80").repeated(101))
+        << QStringLiteral("بیش از 100 نویسه");
+    QTest::newRow("100 bytes that are not UTF-8")
+        << QStringLiteral("Tosifi4 = cast(x'%1' as text)").arg(QStringLiteral("80").repeated(100))
+        << QStringLiteral("نامعتبر");
+    QTest::newRow("a NUL, then 200 characters")
+        << QStringLiteral("Tosifi1 = 'a' || char(0) || printf('%.*c', 200, 'b')")
+        << QStringLiteral("نامعتبر");
     QTest::newRow("a sentence that is a number")
         << QStringLiteral("Tosifi1 = x'41'") << QStringLiteral("متن نیست");
     QTest::newRow("text in a level") << QStringLiteral("Val2 = 'yes'") << QStringLiteral("مقدار سطح");
