@@ -182,6 +182,9 @@ void TestMergeChecks::unsoundRowsAreNotMerged()
         QCOMPARE(rowOf(9003, 303, 1), before);
         QVERIFY2(sum.text().contains(fault), qPrintable(sum.text()));
         QVERIFY2(sum.text().contains(persian::digits(QStringLiteral("1 ردیف نمره"))), qPrintable(sum.text()));
+        // The row is named as the windows name it: pupil, course and turn in words.
+        if (!values.contains(QStringLiteral("exammodel")))
+            QVERIFY2(sum.text().contains(QStringLiteral("، نوبت اول:")), qPrintable(sum.text()));
     }
     QCOMPARE(filesOf(p.there.file()), teacher);
     // Nothing stored here is longer than a field would take.

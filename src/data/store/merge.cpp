@@ -1,6 +1,7 @@
 #include "data/store/merge.h"
 
 #include "data/common/apperror.h"
+#include "data/common/examturn.h"
 #include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -442,12 +443,20 @@ public:
     {
         return v.isNull() ? QStringLiteral("(خالی)") : v.toString().left(20);
     }
-    // "pupil، course، turn n"
+    // "pupil، course، نوبت اول": the turn named as the windows name it; a key that is not a whole
+    // number as it stands.
     QString row(const QVariant& pupilCode, const QVariant& courseCode, const QVariant& grade,
                 const QVariant& exam)
     {
-        return QStringLiteral("%1، %2، نوبت %3")
-            .arg(pupilName(pupilCode), courseName(courseCode, grade), shown(exam));
+        return QStringLiteral("%1، %2، %3").arg(pupilName(pupilCode), courseName(courseCode, grade), turn(exam));
+    }
+    static QString turn(const QVariant& exam)
+    {
+        bool whole = false;
+        const qlonglong n = exam.toLongLong(&whole);
+        if (!whole || exam.toString() != QString::number(n))
+            return QStringLiteral("نوبت ") + shown(exam);
+        return n >= 1 && n <= 3 ? examturn::name(int(n)) : QStringLiteral("نوبت ") + persian::number(n);
     }
 
 private:
