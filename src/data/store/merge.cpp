@@ -448,7 +448,8 @@ public:
     QString row(const QVariant& pupilCode, const QVariant& courseCode, const QVariant& grade,
                 const QVariant& exam)
     {
-        return QStringLiteral("%1، %2، %3").arg(pupilName(pupilCode), courseName(courseCode, grade), turn(exam));
+        return QStringLiteral("%1، %2، %3")
+            .arg(pupilName(pupilCode), courseName(courseCode, grade), turn(exam));
     }
     static QString turn(const QVariant& exam)
     {
