@@ -248,6 +248,20 @@ void TestStartup::hintsAndButtonCaptions()
     QCOMPARE(persian.text(), QStringLiteral("بله"));
     QCOMPARE(latin.text(), QStringLiteral("&Print"));
     QCOMPARE(doubled.text(), QStringLiteral("چاپ && ذخیره"));
+    // A caption given its access key again after the button is shown, as Qt's file dialog does
+    // to its accept button while a name is typed, still reads joined and without an underline.
+    for (const bool withPicture : {false, true}) {
+        QPushButton later, plain(QStringLiteral("بازکردن"));
+        for (QPushButton* b : {&later, &plain}) {
+            if (withPicture)
+                b->setIcon(images::icon(images::Confirm));
+            b->setLayoutDirection(Qt::RightToLeft);
+            b->resize(120, 34);
+            b->show();
+        }
+        later.setText(QStringLiteral("&بازکردن"));
+        QCOMPARE(later.grab().toImage(), plain.grab().toImage());
+    }
     QLineEdit field;
     QLabel label(QStringLiteral("&نام پرونده:"));
     label.setBuddy(&field);

@@ -50,6 +50,16 @@ public:
                      const QWidget* widget) const override
     {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        // Qt's own dialogs set captions with access keys again after they are shown (the file
+        // dialog's accept button as a name is typed): an underlined letter would break the joining.
+        if (element == CE_PushButtonLabel && button) {
+            QStyleOptionButton plain(*button);
+            plain.text = withoutAccessKey(button->text);
+            if (plain.text != button->text) {
+                drawControl(element, &plain, painter, widget);
+                return;
+            }
+        }
         if (element != CE_PushButtonLabel || !button || button->direction != Qt::RightToLeft ||
             button->icon.isNull() || button->text.isEmpty() ||
             (button->features & QStyleOptionButton::HasMenu)) {
