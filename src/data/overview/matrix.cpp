@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
 #include "data/store/sqltext.h"
 
 #include <QCollator>
@@ -10,7 +11,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
-#include <sqlite3.h>
 
 namespace overview {
 
@@ -66,58 +66,6 @@ QString courseStatement(int grade, int classCode)
 
 namespace {
 
-// One statement stepped through SQLite's own interface on the store's connection.
-class Statement {
-public:
-    explicit Statement(const QString& text) : m_db(store::sqliteHandle(store::db()))
-    {
-        const QByteArray utf8 = text.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
-    QString text(int i) const
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
-    }
-    // A stored boolean read as sql::isTrue reads it.
-    bool ticked(int i) const
-    {
-        switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_NULL:
-            return false;
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(m_stmt, i) != 0;
-        case SQLITE_FLOAT:
-            return sql::isTrue(sqlite3_column_double(m_stmt, i));
-        default:
-            return sql::isTrue(text(i));
-        }
-    }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        throw AppError(store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db))));
-    }
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 struct Named {
     Pupil pupil;
     QCollatorSortKey last, first;
@@ -156,7 +104,7 @@ QList<ClassMatrix> load(int exam, int grade, int classCode)
     std::map<std::pair<int, int>, QList<Row>> classes;
     // Through SQLite's own interface: QtSql would make a variant of every value of every row of
     // the school first.
-    Statement q(scoreStatement(exam, grade, classCode));
+    store::SqliteStatement q(store::sqliteHandle(store::db()), scoreStatement(exam, grade, classCode));
     while (q.next()) {
         const int g = q.integer(GradeId);
         const qint64 pupil = q.integer(StudentCode);

@@ -487,84 +487,25 @@ QString entryColumns(const QString& t)
         .arg(t);
 }
 
-// A statement stepped through SQLite's own interface: each value read as SQLite holds it, with no
-// QVariant for it. On the store's connection (watched) a failure is told as the others are, a stop
-// included; on another connection it is thrown as the engine's text.
-class Statement {
+// On the store's connection (watched) a statement's failure is told as the merge's others are, a
+// stop included; on another connection it is thrown as the engine's text.
+class Statement : public store::SqliteStatement {
 public:
-    Statement(sqlite3* db, const QString& text, bool watched) : m_db(db), m_watched(watched)
+    Statement(sqlite3* db, const QString& text, bool watched)
+        : SqliteStatement(askedFirst(db, watched), text,
+                          watched ? Failure([](const QString& e) { Watch::failed(e); }) : Failure())
     {
-        if (m_watched)
-            Watch::check();
-        const QByteArray utf8 = text.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
     }
     explicit Statement(const QString& text) : Statement(store::sqliteHandle(store::db()), text, true) {}
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int i, qint64 value)
-    {
-        if (sqlite3_bind_int64(m_stmt, i, value) != SQLITE_OK)
-            fail();
-    }
-    void bind(int i, const QString& value)
-    {
-        if (sqlite3_bind_text16(m_stmt, i, value.utf16(), int(value.size() * sizeof(char16_t)),
-                                SQLITE_TRANSIENT) != SQLITE_OK)
-            fail();
-    }
-    // The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    // Runs a statement that gives no rows, ready to run again.
-    void run()
-    {
-        next();
-        sqlite3_reset(m_stmt);
-    }
-    int type(int i) const { return sqlite3_column_type(m_stmt, i); }
-    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
-    // The value as Qt's SQLite driver gives it, for what reads QVariants.
-    QVariant value(int i) const
-    {
-        switch (type(i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(integer(i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, i));
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
-                              sqlite3_column_bytes(m_stmt, i));
-        default:
-            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_stmt, i)),
-                           sqlite3_column_bytes16(m_stmt, i) / qsizetype(sizeof(QChar)));
-        }
-    }
 
 private:
-    [[noreturn]] void fail() const
+    // A stop asked for is taken before the next statement starts.
+    static sqlite3* askedFirst(sqlite3* db, bool watched)
     {
-        const QString engine = QString::fromUtf8(sqlite3_errmsg(m_db));
-        if (m_watched)
-            Watch::failed(engine);
-        throw AppError(store::errorText(engine));
+        if (watched)
+            Watch::check();
+        return db;
     }
-
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-    bool m_watched = false;
 };
 
 // What SQLite's length() gives for a text: the characters before the first NUL, a byte from 0xC0

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/store/localdb.h"
+#include "data/store/sqltext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,6 +113,104 @@ int SqliteFile::errorCode() const
 QString SqliteFile::errorText() const
 {
     return store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& text, Failure onFailure)
+    : m_db(db), m_onFailure(std::move(onFailure))
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail();
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bind(int i, qint64 value)
+{
+    if (sqlite3_bind_int64(m_stmt, i, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bind(int i, const QString& value)
+{
+    if (sqlite3_bind_text16(m_stmt, i, value.utf16(), int(value.size() * sizeof(char16_t)),
+                            SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
+bool SqliteStatement::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail();
+    return false;
+}
+
+void SqliteStatement::run()
+{
+    next();
+    sqlite3_reset(m_stmt);
+}
+
+int SqliteStatement::type(int i) const
+{
+    return sqlite3_column_type(m_stmt, i);
+}
+
+qint64 SqliteStatement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+QString SqliteStatement::text(int i) const
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+QVariant SqliteStatement::value(int i) const
+{
+    switch (type(i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(integer(i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                          sqlite3_column_bytes(m_stmt, i));
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_stmt, i)),
+                       sqlite3_column_bytes16(m_stmt, i) / qsizetype(sizeof(QChar)));
+    }
+}
+
+bool SqliteStatement::ticked(int i) const
+{
+    switch (type(i)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return integer(i) != 0;
+    case SQLITE_FLOAT:
+        return sql::isTrue(sqlite3_column_double(m_stmt, i));
+    default:
+        return sql::isTrue(text(i));
+    }
+}
+
+void SqliteStatement::fail() const
+{
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (m_onFailure)
+        m_onFailure(engine);
+    throw AppError(errorText(engine));
 }
 
 } // namespace store

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A store file opened by itself through SQLite's C API, beside the program's own connection:
 // backups being checked, a teacher's copy being read. Names reach SQLite as UTF-8.
@@ -39,6 +41,40 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+};
+
+// A statement stepped through SQLite's own interface, on any connection: each value read as SQLite
+// holds it, with no QVariant between. A failure is thrown as AppError with the store's explanation;
+// onFailure, when given, is told the engine's text first and may throw its own.
+class SqliteStatement {
+public:
+    using Failure = std::function<void(const QString& engineText)>;
+    SqliteStatement(sqlite3* db, const QString& text, Failure onFailure = {});
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int i, qint64 value);
+    void bind(int i, const QString& value);
+    // The next row; a reading cut short (a stop, a fault) is not taken for the end of the rows.
+    bool next();
+    // Runs a statement that gives no rows, ready to run again.
+    void run();
+
+    int type(int i) const;
+    qint64 integer(int i) const;
+    QString text(int i) const;
+    // The value as Qt's SQLite driver gives it, for what reads QVariants.
+    QVariant value(int i) const;
+    // A stored boolean read as sql::isTrue reads it.
+    bool ticked(int i) const;
+
+private:
+    [[noreturn]] void fail() const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    Failure m_onFailure;
 };
 
 } // namespace store
