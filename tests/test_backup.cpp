@@ -101,19 +101,16 @@ QStringList contentOf(const QString& file)
     return out;
 }
 
-// Waits until a copy begun ahead (backup::Pending) lies whole under its temporary name, so that
-// whatever the test writes next comes after the copy was taken. Returns its path.
-QString copyTakenAhead(const QString& folder)
+// Waits until a copy begun ahead is made and checked, so that whatever the test does next comes
+// after it. Returns the path of its temporary file, the only one in the folder.
+QString madeAhead(const backup::Pending& pending, const QString& folder)
 {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 20000) {
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("Kestrova-*.part")}, QDir::Files))
-            if (backup::isWholeStore(QDir(folder).filePath(name)))
-                return QDir(folder).filePath(name);
+    while (!pending.ready() && waited.elapsed() < 20000)
         QTest::qWait(1);
-    }
-    return QString();
+    const QStringList parts = QDir(folder).entryList({QStringLiteral("Kestrova-*.part")}, QDir::Files);
+    return pending.ready() && parts.size() == 1 ? QDir(folder).filePath(parts.first()) : QString();
 }
 
 } // namespace
@@ -130,6 +127,7 @@ private slots:
     void copyMadeAheadOfAnUnchangedStoreIsNamedAndRotated();
     void storeWrittenAfterTheCopyAheadGetsAFreshOne_data();
     void storeWrittenAfterTheCopyAheadGetsAFreshOne();
+    void copyAheadChangedOnTheDiskIsNotNamed();
     void copyAheadNotFinishedLeavesNothing_data();
     void copyAheadNotFinishedLeavesNothing();
     void fullDiskLeavesNoCopy();
@@ -297,8 +295,8 @@ void TestBackup::copyMadeAheadOfAnUnchangedStoreIsNamedAndRotated()
         earlier << backup::makeBackup(base.addSecs(60 * i));
 
     backup::Pending pending(true);
-    const QString ahead = copyTakenAhead(t.dir());
-    QVERIFY2(!ahead.isEmpty(), "no copy was begun");
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
     const QDateTime aheadWritten = QFileInfo(ahead).lastModified();
     const QString made = pending.finish(base.addSecs(3600));
     QCOMPARE(QFileInfo(made).fileName(), QStringLiteral("Kestrova-20261201-090000.abs"));
@@ -332,8 +330,8 @@ void TestBackup::storeWrittenAfterTheCopyAheadGetsAFreshOne()
     enterSomething();
     const QString before = entered();
     backup::Pending pending(true);
-    const QString ahead = copyTakenAhead(t.dir());
-    QVERIFY2(!ahead.isEmpty(), "no copy was begun");
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
     QCOMPARE(enteredIn(ahead), before);
 
     const QString later = QStringLiteral("update TosifiScore set Tosifi1 = 'پس از نسخه' where StudentCode = "
@@ -359,11 +357,29 @@ void TestBackup::storeWrittenAfterTheCopyAheadGetsAFreshOne()
     QCOMPARE(namesIn(t.dir()), QStringList{QFileInfo(made).fileName()}); // the first copy is gone
 }
 
+// The merge may wait long for the user's choices: a copy cut short meanwhile (by whatever else
+// writes the folder) is not given a backup's name.
+void TestBackup::copyAheadChangedOnTheDiskIsNotNamed()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    backup::Pending pending(true);
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
+    QFile cut(ahead);
+    QVERIFY(cut.resize(cut.size() / 2));
+    const QString made = pending.finish();
+    QVERIFY(backup::isWholeStore(made));
+    QCOMPARE(contentOf(made), contentOf(t.file()));
+    QCOMPARE(namesIn(t.dir()), QStringList{QFileInfo(made).fileName()});
+}
+
 void TestBackup::copyAheadNotFinishedLeavesNothing_data()
 {
     QTest::addColumn<QString>("end");
     QTest::newRow("dropped while copying") << QStringLiteral("drop");
-    QTest::newRow("dropped once copied") << QStringLiteral("drop copied");
+    QTest::newRow("dropped once made") << QStringLiteral("drop made");
     QTest::newRow("stopped while finishing") << QStringLiteral("stop");
     QTest::newRow("nothing wanted") << QStringLiteral("unwanted");
 }
@@ -387,8 +403,8 @@ void TestBackup::copyAheadNotFinishedLeavesNothing()
     QCOMPARE(before.size(), 2);
     {
         backup::Pending pending(end != QLatin1String("unwanted"));
-        if (end == QLatin1String("drop copied")) {
-            QVERIFY2(!copyTakenAhead(t.dir()).isEmpty(), "no copy was begun");
+        if (end == QLatin1String("drop made")) {
+            QVERIFY2(!madeAhead(pending, t.dir()).isEmpty(), "no copy was made ahead");
         } else if (end == QLatin1String("stop")) {
             int asked = 0;
             QVERIFY_THROWS_EXCEPTION(Stopped, pending.finish(base.addSecs(3600), 1, [&] { return ++asked > 1; }));

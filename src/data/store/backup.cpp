@@ -281,11 +281,6 @@ void rotate(QStringList earlier, const QString& made, int keep)
         QFile::remove(earlier.at(i));
 }
 
-QString failedText(const AppError& e)
-{
-    return QStringLiteral("نسخه پشتیبان ساخته نشد؛ کار متوقف شد و فایل اطلاعات دست نخورد.\n%1").arg(e.text());
-}
-
 } // namespace
 
 QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
@@ -307,7 +302,8 @@ QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
     } catch (const Stopped&) {
         throw;
     } catch (const AppError& e) {
-        throw AppError(failedText(e));
+        throw AppError(QStringLiteral("نسخه پشتیبان ساخته نشد؛ کار متوقف شد و فایل اطلاعات دست نخورد.\n%1")
+                           .arg(e.text()));
     }
     rotate(earlier.get(), target, keep);
     return target;
@@ -322,6 +318,8 @@ struct Pending::Work {
     std::unique_ptr<store::SqliteFile> source;
     qint64 version = 0;
     QString temporary;
+    qint64 checkedSize = -1; // the temporary file as it was when checked
+    QDateTime checkedWritten;
     QStringList earlier;
     std::future<void> done;
 
@@ -339,6 +337,9 @@ struct Pending::Work {
             freeName(folder, begun),
             [&](const QString& file) { copyStore(source->handle(), file, [this] { return !stop.load(); }); },
             [&](const QString& file) { checkCopyWhileSyncing(file, here, &stop); });
+        const QFileInfo checked(temporary);
+        checkedSize = checked.size();
+        checkedWritten = checked.lastModified();
         earlier = before.get();
     }
 
@@ -372,6 +373,11 @@ Pending::~Pending()
         m_work->discard();
 }
 
+bool Pending::ready() const
+{
+    return !m_work || m_work->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 QString Pending::finish(const QDateTime& when, int keep, const KeepGoing& keepGoing)
 {
     if (!m_work)
@@ -386,10 +392,13 @@ QString Pending::finish(const QDateTime& when, int keep, const KeepGoing& keepGo
     try {
         w->done.get();
         // Nothing is being written on the program's connection, and no connection has committed
-        // to the store since the copy began: the copy is the store as it is now.
+        // to the store since the copy began: the copy is the store as it is now. The copy itself
+        // lies as it was checked (the merge may have waited long for the user's choices).
+        const QFileInfo now(w->temporary);
         unchanged = store::path() == w->storePath && store::isOpen() &&
                     sqlite3_get_autocommit(store::sqliteHandle(store::db())) &&
-                    w->source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == w->version;
+                    w->source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == w->version &&
+                    now.exists() && now.size() == w->checkedSize && now.lastModified() == w->checkedWritten;
     } catch (const std::exception&) {
         // The copy failed: the backup is made afresh below, and says why when it fails again.
     }

@@ -37,6 +37,9 @@ public:
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
 
+    // True once the copy is made and checked, or has failed (finish() then does not wait for it).
+    bool ready() const;
+
     // Waits for the copy, asking keepGoing meanwhile (false stops it with Stopped, no copy left),
     // then gives it its name and rotates as makeBackup(when, keep) does, but only when no connection
     // has written the store since the copy began; otherwise, or when the copy failed, the backup is
