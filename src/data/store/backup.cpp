@@ -37,12 +37,17 @@ struct Dated {
     int number = 1;
 };
 
+// When a file was last written, in UTC: read on the copying thread too, where a conversion to local
+// time would go through the C library's shared time zone state.
+QDateTime writtenAt(const QString& path)
+{
+    return QFile(path).fileTime(QFileDevice::FileModificationTime);
+}
+
 Dated dated(const QString& path)
 {
-    const QFileInfo info(path);
-    const QRegularExpressionMatch m = backupName().match(info.fileName());
-    return Dated{path, info.lastModified(), m.captured(1),
-                 m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
+    const QRegularExpressionMatch m = backupName().match(QFileInfo(path).fileName());
+    return Dated{path, writtenAt(path), m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
 }
 
 bool newerFirst(const Dated& a, const Dated& b)
@@ -312,7 +317,7 @@ QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
 struct Pending::Work {
     QString storePath;
     QString folder;
-    QDateTime begun;
+    QString provisional; // the name its temporary file is made after: the time the copy began
     std::atomic<bool> stop{false};
     // Set on the copying thread, read once `done` is ready.
     std::unique_ptr<store::SqliteFile> source;
@@ -332,14 +337,12 @@ struct Pending::Work {
         removeLeftovers(folder);
         std::future<QStringList> before = std::async(std::launch::async, backupsIn, folder);
         const StoreColumn here = [this](const QString& statement) { return source->column(statement); };
-        // The temporary file is named after the time the copy began; the copy is named at finish().
         temporary = wholefile::prepare(
-            freeName(folder, begun),
+            provisional,
             [&](const QString& file) { copyStore(source->handle(), file, [this] { return !stop.load(); }); },
             [&](const QString& file) { checkCopyWhileSyncing(file, here, &stop); });
-        const QFileInfo checked(temporary);
-        checkedSize = checked.size();
-        checkedWritten = checked.lastModified();
+        checkedSize = QFileInfo(temporary).size();
+        checkedWritten = writtenAt(temporary);
         earlier = before.get();
     }
 
@@ -362,7 +365,8 @@ Pending::Pending(bool wanted)
     m_work = std::make_unique<Work>();
     m_work->storePath = store::path();
     m_work->folder = QFileInfo(m_work->storePath).absolutePath();
-    m_work->begun = QDateTime::currentDateTime();
+    // The copy itself is named at finish().
+    m_work->provisional = freeName(m_work->folder, QDateTime::currentDateTime());
     Work* w = m_work.get();
     m_work->done = std::async(std::launch::async, [w] { w->run(); });
 }
@@ -398,7 +402,7 @@ QString Pending::finish(const QDateTime& when, int keep, const KeepGoing& keepGo
         unchanged = store::path() == w->storePath && store::isOpen() &&
                     sqlite3_get_autocommit(store::sqliteHandle(store::db())) &&
                     w->source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == w->version &&
-                    now.exists() && now.size() == w->checkedSize && now.lastModified() == w->checkedWritten;
+                    now.exists() && now.size() == w->checkedSize && writtenAt(w->temporary) == w->checkedWritten;
     } catch (const std::exception&) {
         // The copy failed: the backup is made afresh below, and says why when it fails again.
     }
