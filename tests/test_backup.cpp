@@ -407,7 +407,8 @@ void TestBackup::copyAheadNotFinishedLeavesNothing()
             QVERIFY2(!madeAhead(pending, t.dir()).isEmpty(), "no copy was made ahead");
         } else if (end == QLatin1String("stop")) {
             int asked = 0;
-            QVERIFY_THROWS_EXCEPTION(Stopped, pending.finish(base.addSecs(3600), 1, [&] { return ++asked > 1; }));
+            QVERIFY_THROWS_EXCEPTION(Stopped,
+                                     pending.finish(base.addSecs(3600), 1, [&] { return ++asked > 1; }));
             QCOMPARE(asked, 1);
         } else if (end == QLatin1String("unwanted")) {
             QCOMPARE(pending.finish(base.addSecs(3600), 1), QString());

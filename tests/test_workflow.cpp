@@ -359,8 +359,9 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy_data()
                                       << QStringLiteral("cancel") << QString();
     QTest::newRow("stopped")
         << QStringList{setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
-                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i "
-                                      "< 200000) insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")}
+                       QStringLiteral(
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i "
+                           "< 200000) insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")}
         << QStringLiteral("stop") << QStringLiteral("متوقف");
 }
 
@@ -385,7 +386,8 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     onFile(other.file(), there);
     // Copies named or half-made (the store's own lock files aside).
     const auto files = [&here] {
-        return QDir(here.dir()).entryList({QStringLiteral("Kestrova-*")}, QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(here.dir())
+            .entryList({QStringLiteral("Kestrova-*")}, QDir::Files | QDir::Hidden, QDir::Name);
     };
     const QStringList filesBefore = files();
     QCOMPARE(filesBefore.size(), 10);

@@ -402,7 +402,8 @@ QString Pending::finish(const QDateTime& when, int keep, const KeepGoing& keepGo
         unchanged = store::path() == w->storePath && store::isOpen() &&
                     sqlite3_get_autocommit(store::sqliteHandle(store::db())) &&
                     w->source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == w->version &&
-                    now.exists() && now.size() == w->checkedSize && writtenAt(w->temporary) == w->checkedWritten;
+                    now.exists() && now.size() == w->checkedSize &&
+                    writtenAt(w->temporary) == w->checkedWritten;
     } catch (const std::exception&) {
         // The copy failed: the backup is made afresh below, and says why when it fails again.
     }
