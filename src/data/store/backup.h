@@ -42,8 +42,9 @@ public:
 
     // Waits for the copy, asking keepGoing meanwhile (false stops it with Stopped, no copy left),
     // then gives it its name and rotates as makeBackup(when, keep) does, but only when no connection
-    // has written the store since the copy began; otherwise, or when the copy failed, the backup is
-    // made afresh by makeBackup(). Returns the copy's path; empty when nothing was wanted.
+    // has written the store since the copy began and the copy's file is as it was checked; otherwise,
+    // or when the copy failed, the backup is made afresh by makeBackup(). Returns the copy's path;
+    // empty when nothing was wanted.
     QString finish(const QDateTime& when = QDateTime::currentDateTime(), int keep = 10,
                    const KeepGoing& keepGoing = {});
 
