@@ -115,11 +115,12 @@ int main(int argc, char** argv)
         store::openOrCreate();
         QElapsedTimer t;
         t.start();
+        // As the merge command runs it: the copy made while the teacher's file is read.
+        backup::Pending pending(backup::storeHoldsEntries());
         merge::Plan plan = merge::analyse(other);
         for (merge::Conflict& c : plan.conflicts)
             c.takeTheirs = true;
-        if (backup::storeHoldsEntries())
-            backup::makeBackup();
+        pending.finish();
         taken = merge::apply(plan).taken;
         ours.push_back(t.nsecsElapsed() / 1e6);
         store::close();

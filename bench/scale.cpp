@@ -268,11 +268,12 @@ void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
             store::openOrCreate();
         },
         [&] {
+            // As the merge command runs it: the copy made while the teacher's file is read.
+            backup::Pending pending(backup::storeHoldsEntries());
             merge::Plan plan = merge::analyse(other);
             for (merge::Conflict& c : plan.conflicts)
                 c.takeTheirs = true;
-            if (backup::storeHoldsEntries())
-                backup::makeBackup();
+            pending.finish();
             merge::apply(plan);
         });
     store::close();

@@ -1,6 +1,7 @@
 // Backups on real files: whole or absent under a backup's name (a process killed while it copies
 // included), leftovers of killed copies removed, rotation by the copies' own time, a Persian
-// folder, a full disk, a stop.
+// folder, a full disk, a stop; a copy made ahead of the work it guards, named only when the store
+// is still what it copied.
 #include "data/common/apperror.h"
 #include "data/common/stop.h"
 #include "data/common/wholefile.h"
@@ -14,6 +15,7 @@
 #include "support/tempstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -76,6 +78,41 @@ QString enteredIn(const QString& copy)
     return out;
 }
 
+// Every row of every table of a store file, read without the program's connection; a backup made
+// by SQLite differs from its store in header bytes only.
+QStringList contentOf(const QString& file)
+{
+    store::SqliteFile f(file, store::SqliteFile::Immutable);
+    QStringList out;
+    for (const QVariant& table :
+         f.column(QStringLiteral("select name from sqlite_master where type = 'table' order by name"))) {
+        const QString name = table.toString();
+        QStringList cells;
+        for (const QVariant& column :
+             f.column(QStringLiteral("select name from pragma_table_info(%1)").arg(sql::quote(name))))
+            cells << QStringLiteral("quote(\"%1\")").arg(column.toString());
+        QStringList rows;
+        for (const QVariant& row : f.column(QStringLiteral("select %1 from \"%2\"")
+                                                .arg(cells.join(QStringLiteral(" || '|' || ")), name)))
+            rows << row.toString();
+        rows.sort();
+        out << name + QLatin1Char(':') << rows;
+    }
+    return out;
+}
+
+// Waits until a copy begun ahead is made and checked, so that whatever the test does next comes
+// after it. Returns the path of its temporary file, the only one in the folder.
+QString madeAhead(const backup::Pending& pending, const QString& folder)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!pending.ready() && waited.elapsed() < 20000)
+        QTest::qWait(1);
+    const QStringList parts = QDir(folder).entryList({QStringLiteral("Kestrova-*.part")}, QDir::Files);
+    return pending.ready() && parts.size() == 1 ? QDir(folder).filePath(parts.first()) : QString();
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -87,6 +124,12 @@ private slots:
     void namesReachSqliteAsUtf8_data();
     void namesReachSqliteAsUtf8();
     void stopLeavesNoCopy();
+    void copyMadeAheadOfAnUnchangedStoreIsNamedAndRotated();
+    void storeWrittenAfterTheCopyAheadGetsAFreshOne_data();
+    void storeWrittenAfterTheCopyAheadGetsAFreshOne();
+    void copyAheadChangedOnTheDiskIsNotNamed();
+    void copyAheadNotFinishedLeavesNothing_data();
+    void copyAheadNotFinishedLeavesNothing();
     void fullDiskLeavesNoCopy();
     void killedWhileCopying();
 };
@@ -236,6 +279,142 @@ void TestBackup::stopLeavesNoCopy()
         Stopped, backup::makeBackup(QDateTime::currentDateTime(), 10, [&] { return ++asked < 2; }));
     QCOMPARE(asked, 2);
     QCOMPARE(namesIn(t.dir()), QStringList());
+    QVERIFY(!backup::makeBackup().isEmpty()); // and the next one goes through
+}
+
+// The copy made while other work goes on is the one that gets the name, taken as a whole copy of
+// the store, and the copies already there are rotated as makeBackup() rotates them.
+void TestBackup::copyMadeAheadOfAnUnchangedStoreIsNamedAndRotated()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
+    QStringList earlier;
+    for (int i = 0; i < 10; ++i)
+        earlier << backup::makeBackup(base.addSecs(60 * i));
+
+    backup::Pending pending(true);
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
+    const QDateTime aheadWritten = QFileInfo(ahead).lastModified();
+    const QString made = pending.finish(base.addSecs(3600));
+    QCOMPARE(QFileInfo(made).fileName(), QStringLiteral("Kestrova-20261201-090000.abs"));
+    QVERIFY(!QFileInfo::exists(ahead));
+    QCOMPARE(QFileInfo(made).lastModified(), aheadWritten); // renamed, not made again
+    QVERIFY(backup::isWholeStore(made));
+    QCOMPARE(contentOf(made), contentOf(t.file()));
+    QCOMPARE(enteredIn(made), entered());
+    QStringList expected{QFileInfo(made).fileName()};
+    for (int i = 1; i < 10; ++i) // the oldest made room
+        expected << QFileInfo(earlier.at(i)).fileName();
+    expected.sort();
+    QCOMPARE(namesIn(t.dir()), expected);
+    QCOMPARE(backup::backupsIn(t.dir()).first(), made);
+}
+
+void TestBackup::storeWrittenAfterTheCopyAheadGetsAFreshOne_data()
+{
+    QTest::addColumn<bool>("byTheProgram");
+    QTest::newRow("the program's connection") << true;
+    QTest::newRow("another connection") << false;
+}
+
+// A row written between the copy and the moment it would be named: the copy no longer is the store,
+// and the backup holds the row.
+void TestBackup::storeWrittenAfterTheCopyAheadGetsAFreshOne()
+{
+    QFETCH(bool, byTheProgram);
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    const QString before = entered();
+    backup::Pending pending(true);
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
+    QCOMPARE(enteredIn(ahead), before);
+
+    const QString later = QStringLiteral("update TosifiScore set Tosifi1 = 'پس از نسخه' where StudentCode = "
+                                         "9001 and CourseCode = 301 and exammodel = 1");
+    if (byTheProgram) {
+        store::exec(later);
+    } else {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+            d.setDatabaseName(t.file());
+            QVERIFY(d.open());
+            QVERIFY(QSqlQuery(d).exec(later));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    }
+    QCOMPARE(entered(), QStringLiteral("پس از نسخه"));
+
+    const QString made = pending.finish(QDateTime(QDate(2026, 12, 2), QTime(9, 30, 0)));
+    QCOMPARE(QFileInfo(made).fileName(), QStringLiteral("Kestrova-20261202-093000.abs"));
+    QCOMPARE(enteredIn(made), QStringLiteral("پس از نسخه"));
+    QCOMPARE(contentOf(made), contentOf(t.file()));
+    QCOMPARE(namesIn(t.dir()), QStringList{QFileInfo(made).fileName()}); // the first copy is gone
+}
+
+// The merge may wait long for the user's choices: a copy cut short meanwhile (by whatever else
+// writes the folder) is not given a backup's name.
+void TestBackup::copyAheadChangedOnTheDiskIsNotNamed()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    backup::Pending pending(true);
+    const QString ahead = madeAhead(pending, t.dir());
+    QVERIFY2(!ahead.isEmpty(), "no copy was made ahead");
+    QFile cut(ahead);
+    QVERIFY(cut.resize(cut.size() / 2));
+    const QString made = pending.finish();
+    QVERIFY(backup::isWholeStore(made));
+    QCOMPARE(contentOf(made), contentOf(t.file()));
+    QCOMPARE(namesIn(t.dir()), QStringList{QFileInfo(made).fileName()});
+}
+
+void TestBackup::copyAheadNotFinishedLeavesNothing_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("dropped while copying") << QStringLiteral("drop");
+    QTest::newRow("dropped once made") << QStringLiteral("drop made");
+    QTest::newRow("stopped while finishing") << QStringLiteral("stop");
+    QTest::newRow("nothing wanted") << QStringLiteral("unwanted");
+}
+
+// Work that ends without writing (a merge refused, cancelled or stopped) drops the copy made ahead:
+// no file under a backup's name, no temporary file, no earlier copy rotated away.
+void TestBackup::copyAheadNotFinishedLeavesNothing()
+{
+    QFETCH(QString, end);
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    // A store of some megabytes: the copy is still being made when finish() first looks.
+    store::exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
+        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
+    for (int i = 0; i < 2; ++i)
+        backup::makeBackup(base.addSecs(60 * i));
+    const QStringList before = namesIn(t.dir());
+    QCOMPARE(before.size(), 2);
+    {
+        backup::Pending pending(end != QLatin1String("unwanted"));
+        if (end == QLatin1String("drop made")) {
+            QVERIFY2(!madeAhead(pending, t.dir()).isEmpty(), "no copy was made ahead");
+        } else if (end == QLatin1String("stop")) {
+            int asked = 0;
+            QVERIFY_THROWS_EXCEPTION(Stopped,
+                                     pending.finish(base.addSecs(3600), 1, [&] { return ++asked > 1; }));
+            QCOMPARE(asked, 1);
+        } else if (end == QLatin1String("unwanted")) {
+            QCOMPARE(pending.finish(base.addSecs(3600), 1), QString());
+        }
+    }
+    QCOMPARE(namesIn(t.dir()), before);
     QVERIFY(!backup::makeBackup().isEmpty()); // and the next one goes through
 }
 

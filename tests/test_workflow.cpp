@@ -11,6 +11,7 @@
 #include "ui/merge/mergefrm.h"
 #include "ui/merge/mergeprogress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +90,8 @@ private slots:
     void failedMergeChangesNothing();
     void mergeCommandAsksAndBacksUp();
     void mergeCommandStopsFromItsProgressWindow();
+    void mergeEndedWithoutWritingLeavesNoCopy_data();
+    void mergeEndedWithoutWritingLeavesNoCopy();
 };
 
 void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
@@ -341,6 +344,77 @@ void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
     QVERIFY2(rec.messages.at(1).contains(QStringLiteral("ادغام انجام شد")), qPrintable(rec.messages.at(1)));
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0000|تازه|||"));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 200000);
+    destroyForms();
+}
+
+void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy_data()
+{
+    QTest::addColumn<QStringList>("there"); // what the teacher's copy holds apart from ours
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("says"); // in the one message shown; empty: none
+    QTest::newRow("refused") << QStringList{QStringLiteral("update Schools set SchoolCode = 999")}
+                             << QString() << QStringLiteral("مدرسه");
+    QTest::newRow("nothing new") << QStringList() << QString() << QStringLiteral("تازه ای");
+    QTest::newRow("choice cancelled") << QStringList{setRow(9002, 301, 1, QStringLiteral("Val1=0, Val2=1"))}
+                                      << QStringLiteral("cancel") << QString();
+    QTest::newRow("stopped")
+        << QStringList{setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
+                       QStringLiteral(
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i "
+                           "< 200000) insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")}
+        << QStringLiteral("stop") << QStringLiteral("متوقف");
+}
+
+// The copy of the store begun with the merge is dropped when the merge writes nothing: the folder
+// holds the same files as before (no copy named, none half-made, none of the ten earlier rotated).
+void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
+{
+    QFETCH(QStringList, there);
+    QFETCH(QString, end);
+    QFETCH(QString, says);
+    Recorder rec;
+    TempStore here;
+    here.openWithFixture();
+    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    QVERIFY(backup::storeHoldsEntries());
+    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
+    for (int i = 0; i < 10; ++i)
+        backup::makeBackup(base.addSecs(60 * i));
+    store::close();
+    TempStore other;
+    QFile::copy(here.file(), other.file());
+    onFile(other.file(), there);
+    // Copies named or half-made (the store's own lock files aside).
+    const auto files = [&here] {
+        return QDir(here.dir())
+            .entryList({QStringLiteral("Kestrova-*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QStringList filesBefore = files();
+    QCOMPARE(filesBefore.size(), 10);
+    store::setPath(here.file());
+    createForms();
+    mainfrm->show();
+    mainfrm->mergeprogress = new Tmergeprogressfrm(mainfrm);
+    if (end == QLatin1String("stop"))
+        mainfrm->mergeprogress->showAfterMs = 0;
+    const QString before = dump();
+
+    rec.fileNames << other.file();
+    ModalDriver drive;
+    if (end == QLatin1String("cancel"))
+        drive.when(QStringLiteral("Tmergefrm"),
+                   [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
+    else if (end == QLatin1String("stop"))
+        drive.when(QStringLiteral("mergeprogressfrm"),
+                   [](QWidget*) { mainfrm->mergeprogress->Abortbtn->click(); });
+    mainfrm->mergebtn->click();
+    QVERIFY(drive.waitFinished());
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), says.isEmpty() ? 0 : 1);
+    if (!says.isEmpty())
+        QVERIFY2(rec.messages.first().contains(says), qPrintable(rec.messages.first()));
+    QCOMPARE(dump(), before);
+    QCOMPARE(files(), filesBefore);
     destroyForms();
 }
 

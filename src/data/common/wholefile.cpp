@@ -135,7 +135,18 @@ bool isTemporaryName(const QString& fileName)
     return re.match(fileName).hasMatch();
 }
 
-void write(const QString& target, const Fill& fill, const Check& check)
+namespace {
+
+[[noreturn]] void failWith(const QString& temporary, const QString& target, const QString& reason)
+{
+    const bool full = diskFull(QFileInfo(target).absolutePath(), reason);
+    QFile::remove(temporary);
+    throw AppError(failureText(target, full ? QStringLiteral("دیسک پر است.") : reason));
+}
+
+} // namespace
+
+QString prepare(const QString& target, const Fill& fill, const Check& check)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -149,11 +160,6 @@ void write(const QString& target, const Fill& fill, const Check& check)
                                                    : file.errorString()));
         temporary = file.fileName();
     }
-    auto fail = [&](const QString& reason) {
-        const bool full = diskFull(folder, reason);
-        QFile::remove(temporary);
-        throw AppError(failureText(target, full ? QStringLiteral("دیسک پر است.") : reason));
-    };
     try {
         fill(temporary);
         if (check)
@@ -162,19 +168,29 @@ void write(const QString& target, const Fill& fill, const Check& check)
         QFile::remove(temporary);
         throw;
     } catch (const AppError& e) {
-        fail(e.text());
+        failWith(temporary, target, e.text());
     } catch (const std::exception& e) {
-        fail(QString::fromLocal8Bit(e.what()));
+        failWith(temporary, target, QString::fromLocal8Bit(e.what()));
     }
+    return temporary;
+}
+
+void finish(const QString& temporary, const QString& target)
+{
 #ifndef Q_OS_WIN
     giveUsualRights(temporary, target);
 #endif
     QString error;
     if (!syncFile(temporary, &error))
-        fail(error);
+        failWith(temporary, target, error);
     if (!renameOver(temporary, target, &error))
-        fail(error);
-    syncFolder(folder);
+        failWith(temporary, target, error);
+    syncFolder(QFileInfo(target).absolutePath());
+}
+
+void write(const QString& target, const Fill& fill, const Check& check)
+{
+    finish(prepare(target, fill, check), target);
 }
 
 void writeBytes(const QString& target, const QByteArray& bytes, const Check& check)

@@ -21,6 +21,14 @@ using Check = std::function<void(const QString& temporaryPath)>;
 // Stopped from fill goes on as it is.
 void write(const QString& target, const Fill& fill, const Check& check = {});
 
+// write() in two halves, for a file made ahead of the moment it may take its name. prepare() fills
+// and checks the temporary file beside target and returns its path (failures as write()'s);
+// nothing has target's name yet. The caller then either removes the temporary file, or calls
+// finish(), which flushes it, renames it over target (any name in the same folder) and syncs the
+// folder, removing it and throwing AppError when it cannot.
+QString prepare(const QString& target, const Fill& fill, const Check& check = {});
+void finish(const QString& temporary, const QString& target);
+
 // The same for bytes already in memory.
 void writeBytes(const QString& target, const QByteArray& bytes, const Check& check = {});
 

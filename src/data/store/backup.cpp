@@ -12,7 +12,11 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <sqlite3.h>
 
 namespace backup {
@@ -33,12 +37,17 @@ struct Dated {
     int number = 1;
 };
 
+// When a file was last written, in UTC: read on the copying thread too, where a conversion to local
+// time would go through the C library's shared time zone state.
+QDateTime writtenAt(const QString& path)
+{
+    return QFile(path).fileTime(QFileDevice::FileModificationTime);
+}
+
 Dated dated(const QString& path)
 {
-    const QFileInfo info(path);
-    const QRegularExpressionMatch m = backupName().match(info.fileName());
-    return Dated{path, info.lastModified(), m.captured(1),
-                 m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
+    const QRegularExpressionMatch m = backupName().match(QFileInfo(path).fileName());
+    return Dated{path, writtenAt(path), m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
 }
 
 bool newerFirst(const Dated& a, const Dated& b)
@@ -88,27 +97,44 @@ QString quoted(const QString& name)
            QLatin1Char('"');
 }
 
-// The copy is whole: sound, and every table of the store is there with as many rows.
-void checkCopy(const QString& copy)
+// The first column of a statement run on the store, by whichever connection the copy was made from.
+using StoreColumn = std::function<QVariantList(const QString& statement)>;
+
+QVariantList onProgramsConnection(const QString& statement)
+{
+    QSqlQuery q = store::query(statement);
+    QVariantList out;
+    while (q.next())
+        out << q.value(0);
+    return out;
+}
+
+int stopAsked(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// The copy is whole: sound, and every table of the store is there with as many rows. A stop
+// (optional) that turns true interrupts the reading.
+void checkCopy(const QString& copy, const StoreColumn& here, const std::atomic<bool>* stop)
 {
     store::SqliteFile f(copy, store::SqliteFile::Immutable);
+    if (stop)
+        sqlite3_progress_handler(f.handle(), 10000, stopAsked, const_cast<std::atomic<bool>*>(stop));
     // The file does not change while it is read: its pages are read in place, and kept once read.
     f.exec(QStringLiteral("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536"));
     const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
     if (integrity != QLatin1String("ok"))
         throw AppError(QStringLiteral("نسخه پشتیبان درست نیست: %1").arg(integrity));
-    QStringList here;
-    {
-        QSqlQuery q = store::query(
-            QStringLiteral("select name from main.sqlite_master where type = 'table' order by name"));
-        while (q.next())
-            here << q.value(0).toString();
-    }
-    if (tablesOf(f) != here)
+    QStringList tables;
+    for (const QVariant& v :
+         here(QStringLiteral("select name from main.sqlite_master where type = 'table' order by name")))
+        tables << v.toString();
+    if (tablesOf(f) != tables)
         throw AppError(QStringLiteral("جدول های نسخه پشتیبان با فایل اطلاعات یکی نیست."));
-    for (const QString& t : here) {
+    for (const QString& t : tables) {
         const QString count = QStringLiteral("select count(*) from main.%1").arg(quoted(t));
-        if (store::scalar(count).toLongLong() != f.scalar(count).toLongLong())
+        if (here(count).value(0).toLongLong() != f.scalar(count).toLongLong())
             throw AppError(QStringLiteral("جدول %1 در نسخه پشتیبان کامل نیست.").arg(t));
     }
 }
@@ -116,16 +142,16 @@ void checkCopy(const QString& copy)
 // The copy reaches the disk while it is checked, so that the sync made before it gets its name
 // finds little left to write. A failed early sync is of no account: that one is made all the same.
 // The check reads the copy as immutable, without locks that the sync's own handle could release.
-void checkCopyWhileSyncing(const QString& copy)
+void checkCopyWhileSyncing(const QString& copy, const StoreColumn& here,
+                           const std::atomic<bool>* stop = nullptr)
 {
     const std::future<bool> synced =
         std::async(std::launch::async, [copy] { return wholefile::syncFile(copy); });
-    checkCopy(copy);
+    checkCopy(copy, here, stop);
 }
 
-void copyStore(const QString& target, const KeepGoing& keepGoing)
+void copyStore(sqlite3* source, const QString& target, const KeepGoing& keepGoing)
 {
-    sqlite3* source = store::sqliteHandle(store::db());
     store::SqliteFile dest(target, store::SqliteFile::ReadWrite);
     // The temporary file is thrown away unless it is checked whole, and the file is synced once
     // at the end: no journal and no syncing of every page.
@@ -239,34 +265,162 @@ QStringList backupsIn(const QString& folder)
     return out;
 }
 
-QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
+namespace {
+
+// The copy's name: its time, numbered when a copy of the same second is there.
+QString freeName(const QString& folder, const QDateTime& when)
 {
-    const QString folder = QFileInfo(store::path()).absolutePath();
-    removeLeftovers(folder);
     const QString stem = QStringLiteral("Kestrova-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = QDir(folder).filePath(stem + QStringLiteral(".abs"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
+    return target;
+}
+
+// Only whole copies count (`earlier`, looked at before the new one got its name), the one just made
+// always stays, and the others go oldest first.
+void rotate(QStringList earlier, const QString& made, int keep)
+{
+    earlier.removeAll(made);
+    for (qsizetype i = qMax(0, keep - 1); i < earlier.size(); ++i)
+        QFile::remove(earlier.at(i));
+}
+
+} // namespace
+
+QString makeBackup(const QDateTime& when, int keep, const KeepGoing& keepGoing)
+{
+    const QString folder = QFileInfo(store::path()).absolutePath();
+    removeLeftovers(folder);
+    const QString target = freeName(folder, when);
 
     // The copies already there are looked at while the new one is made and checked; none goes
     // before the new one is whole under its name.
     std::future<QStringList> earlier = std::async(std::launch::async, backupsIn, folder);
     try {
         wholefile::write(
-            target, [&](const QString& temporary) { copyStore(temporary, keepGoing); },
-            checkCopyWhileSyncing);
+            target,
+            [&](const QString& temporary) {
+                copyStore(store::sqliteHandle(store::db()), temporary, keepGoing);
+            },
+            [](const QString& temporary) { checkCopyWhileSyncing(temporary, onProgramsConnection); });
     } catch (const Stopped&) {
         throw;
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("نسخه پشتیبان ساخته نشد؛ کار متوقف شد و فایل اطلاعات دست نخورد.\n%1")
                            .arg(e.text()));
     }
-    // Only whole copies count, the one just made always stays, and the others go oldest first.
-    QStringList others = earlier.get();
-    others.removeAll(target);
-    for (qsizetype i = qMax(0, keep - 1); i < others.size(); ++i)
-        QFile::remove(others.at(i));
+    rotate(earlier.get(), target, keep);
     return target;
+}
+
+struct Pending::Work {
+    QString storePath;
+    QString folder;
+    QString provisional; // the name its temporary file is made after: the time the copy began
+    std::atomic<bool> stop{false};
+    // Set on the copying thread, read once `done` is ready.
+    std::unique_ptr<store::SqliteFile> source;
+    qint64 version = 0;
+    QString temporary;
+    qint64 checkedSize = -1; // the temporary file as it was when checked
+    QDateTime checkedWritten;
+    QStringList earlier;
+    std::future<void> done;
+
+    void run()
+    {
+        source = std::make_unique<store::SqliteFile>(storePath, store::SqliteFile::ReadOnly);
+        // Read before the first page is copied: any commit by another connection from here on
+        // changes it, and the copy is then not taken as the store's.
+        version = source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        removeLeftovers(folder);
+        std::future<QStringList> before = std::async(std::launch::async, backupsIn, folder);
+        const StoreColumn here = [this](const QString& statement) { return source->column(statement); };
+        temporary = wholefile::prepare(
+            provisional,
+            [&](const QString& file) { copyStore(source->handle(), file, [this] { return !stop.load(); }); },
+            [&](const QString& file) { checkCopyWhileSyncing(file, here, &stop); });
+        checkedSize = QFileInfo(temporary).size();
+        checkedWritten = writtenAt(temporary);
+        earlier = before.get();
+    }
+
+    // Stops the copy, waits for its thread and removes what it wrote.
+    void discard()
+    {
+        stop = true;
+        if (done.valid())
+            done.wait();
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        temporary.clear();
+    }
+};
+
+Pending::Pending(bool wanted)
+{
+    if (!wanted)
+        return;
+    m_work = std::make_unique<Work>();
+    m_work->storePath = store::path();
+    m_work->folder = QFileInfo(m_work->storePath).absolutePath();
+    // The copy itself is named at finish().
+    m_work->provisional = freeName(m_work->folder, QDateTime::currentDateTime());
+    Work* w = m_work.get();
+    m_work->done = std::async(std::launch::async, [w] { w->run(); });
+}
+
+Pending::~Pending()
+{
+    if (m_work)
+        m_work->discard();
+}
+
+bool Pending::ready() const
+{
+    return !m_work || m_work->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+QString Pending::finish(const QDateTime& when, int keep, const KeepGoing& keepGoing)
+{
+    if (!m_work)
+        return {};
+    const std::unique_ptr<Work> w = std::move(m_work);
+    while (w->done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        if (keepGoing && !keepGoing()) {
+            w->discard();
+            throw Stopped(QStringLiteral("ساخت نسخه پشتیبان متوقف شد."));
+        }
+    bool unchanged = false;
+    try {
+        w->done.get();
+        // Nothing is being written on the program's connection, and no connection has committed
+        // to the store since the copy began: the copy is the store as it is now. The copy itself
+        // lies as it was checked (the merge may have waited long for the user's choices).
+        const QFileInfo now(w->temporary);
+        unchanged = store::path() == w->storePath && store::isOpen() &&
+                    sqlite3_get_autocommit(store::sqliteHandle(store::db())) &&
+                    w->source->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() == w->version &&
+                    now.exists() && now.size() == w->checkedSize &&
+                    writtenAt(w->temporary) == w->checkedWritten;
+    } catch (const std::exception&) {
+        // The copy failed: the backup is made afresh below, and says why when it fails again.
+    }
+    if (unchanged) {
+        const QString target = freeName(w->folder, when);
+        try {
+            wholefile::finish(w->temporary, target);
+            w->temporary.clear();
+            rotate(w->earlier, target, keep);
+            return target;
+        } catch (const AppError&) {
+            w->temporary.clear(); // removed by finish()
+        }
+    }
+    w->discard();
+    w->source.reset();
+    return makeBackup(when, keep, keepGoing);
 }
 
 } // namespace backup

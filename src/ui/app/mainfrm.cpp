@@ -374,6 +374,9 @@ void Tmainfrm::mergebtnClick()
                                     .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     };
     try {
+        // The copy of the store is made while the teacher's file is read; it is named only once the
+        // merge is about to write, and removed when the merge ends without writing.
+        backup::Pending pending(backup::storeHoldsEntries());
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
         merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
         mergeprogress->finish();
@@ -397,8 +400,7 @@ void Tmainfrm::mergebtnClick()
             plan = choose.plan();
         }
         mergeprogress->begin(QStringLiteral("ساخت نسخه پشتیبان..."));
-        if (backup::storeHoldsEntries())
-            copy = backup::makeBackup(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
+        copy = pending.finish(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
         mergeprogress->begin(QStringLiteral("ادغام ردیف ها..."));
         const merge::Summary sum = merge::apply(plan, mergeprogress->keepGoing());
         mergeprogress->finish();
