@@ -129,9 +129,9 @@ void TestMergeChecks::unsoundRowsAreNotMerged_data()
     QTest::addColumn<QString>("fault"); // empty: the row is sound and taken
     const QString big = QStringLiteral("update TosifiScore set Tosifi1 = printf('%.*c', 200000, 'x')");
     QTest::newRow("200,000 characters")
-        << QStringLiteral("Tosifi1 = printf('%.*c', 200000, 'b')") << QStringLiteral("بیش از 100 نویسه");
+        << QStringLiteral("Tosifi1 = printf('%.*c', 200000, 'b')") << QStringLiteral("بیش از ۱۰۰ نویسه");
     QTest::newRow("101 characters") << QStringLiteral("Tosifi2 = printf('%.*c', 101, 'b')")
-                                    << QStringLiteral("بیش از 100 نویسه");
+                                    << QStringLiteral("بیش از ۱۰۰ نویسه");
     QTest::newRow("100 characters") << QStringLiteral("Tosifi2 = printf('%.*c', 100, 'b')") << QString();
     QTest::newRow("100 letters, 101 UTF-16 units")
         << QStringLiteral("Tosifi3 = printf('%.*c', 99, 'b') || char(128512)") << QStringLiteral("نامعتبر");
@@ -140,7 +140,7 @@ void TestMergeChecks::unsoundRowsAreNotMerged_data()
     // after a NUL.
     QTest::newRow("101 bytes that are not UTF-8")
         << QStringLiteral("Tosifi4 = cast(x'%1' as text)").arg(QStringLiteral("80").repeated(101))
-        << QStringLiteral("بیش از 100 نویسه");
+        << QStringLiteral("بیش از ۱۰۰ نویسه");
     QTest::newRow("100 bytes that are not UTF-8")
         << QStringLiteral("Tosifi4 = cast(x'%1' as text)").arg(QStringLiteral("80").repeated(100))
         << QStringLiteral("نامعتبر");

@@ -154,7 +154,7 @@ QString faultText(int fault)
     case 3:
         return QStringLiteral("بیش از یک سطح علامت خورده است");
     case 4:
-        return QStringLiteral("جمله توصیفی بیش از 100 نویسه دارد یا متن نیست");
+        return QStringLiteral("جمله توصیفی بیش از ۱۰۰ نویسه دارد یا متن نیست");
     default:
         return QStringLiteral("جمله توصیفی نویسه نامعتبر دارد");
     }
