@@ -521,8 +521,10 @@ void TestOverview::replaceRefusesWhatItMust()
     QCOMPARE(afterWidth, before);
     QCOMPARE(backupsAfterWidth, QStringList());
     QCOMPARE(w.recorder.errors.size(), 2);
-    QVERIFY(w.recorder.errors.at(0).contains(u8("۱۰۰")) ||
-            w.recorder.errors.at(0).contains(QStringLiteral("100")));
+    // The refusal counts in Persian digits, as the window's other messages do.
+    QVERIFY2(w.recorder.errors.at(0).contains(u8("۱۰۱ نویسه")) &&
+                 w.recorder.errors.at(0).contains(u8("۱۰۰ نویسه")),
+             qPrintable(w.recorder.errors.at(0)));
     QVERIFY(w.recorder.errors.at(1).contains(u8("تغییر کرده")));
     // The backup was made before the stale row was met: the refusal names it.
     const QStringList backups = backup::backupsIn(w.store.dir());

@@ -178,10 +178,9 @@ void checkLengths(const ClassMatrix& m, const QList<Change>& changes)
             throw AppError(
                 QStringLiteral(
                     "توصیف %1 «%2» در درس «%3» پس از جایگزینی %4 نویسه می شود و بیش از %5 نویسه ذخیره نمی شود. هیچ توصیفی تغییر نکرد.")
-                    .arg(c.use.slot + 1)
-                    .arg(m.pupils.at(c.use.pupil).name(), m.courses.at(c.use.course).name)
-                    .arg(c.after.size())
-                    .arg(sentenceWidth()));
+                    .arg(persian::number(c.use.slot + 1), m.pupils.at(c.use.pupil).name(),
+                         m.courses.at(c.use.course).name, persian::number(c.after.size()),
+                         persian::number(sentenceWidth())));
 }
 
 ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)

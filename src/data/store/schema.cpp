@@ -1,6 +1,7 @@
 #include "data/store/schema.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 
 namespace schema {
 
@@ -205,8 +206,7 @@ void checkLength(const QString& tableName, const QString& columnName, const QStr
         throw AppError(
             QStringLiteral(
                 "متن وارد شده %1 نویسه دارد؛ این بخش حداکثر %2 نویسه می‌پذیرد.")
-                .arg(value.size())
-                .arg(c->width));
+                .arg(persian::number(value.size()), persian::number(c->width)));
 }
 
 } // namespace schema
