@@ -242,6 +242,8 @@ void TestMergeChecks::duplicatedRowsRefuseBeforeAnythingIsWritten()
                                      "StudentCode = 9002"))
             .toString();
     QVERIFY2(plan.refusal.contains(other), qPrintable(plan.refusal));
+    // Each group named as the windows name it, its count in Persian digits.
+    QVERIFY2(plan.refusal.contains(QStringLiteral("، نوبت اول (۲ ردیف)")), qPrintable(plan.refusal));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
 }

@@ -794,7 +794,7 @@ QString duplicateRefusal(std::vector<Key>& keys)
             const Key& k = keys[i];
             shown << QStringLiteral("- %1 (%2 ردیف)")
                          .arg(names.row(QVariant(k[6]), QVariant(k[5]), QVariant(k[3]), QVariant(k[7])))
-                         .arg(int(end - i));
+                         .arg(persian::number(qint64(end - i)));
         }
         i = end;
     }

@@ -320,7 +320,7 @@ void Toverviewfrm::showSentences()
         top->setToolTip(0, g.text);
         for (const overview::SentenceUse& use : g.uses)
             new QTreeWidgetItem(top, {m.pupils.at(use.pupil).name(), m.courses.at(use.course).name,
-                                      QStringLiteral("توصیف %1").arg(use.slot + 1)});
+                                      QStringLiteral("توصیف %1").arg(digits(use.slot + 1))});
     }
 }
 
