@@ -400,6 +400,10 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     const QString before = dump();
 
     rec.fileNames << other.file();
+    // Nothing is left half-made while the user reads why nothing was merged (the program may be
+    // closed or killed then).
+    QStringList filesWhileShown;
+    rec.onMessage = [&](const QString&) { filesWhileShown = files(); };
     ModalDriver drive;
     if (end == QLatin1String("cancel"))
         drive.when(QStringLiteral("Tmergefrm"),
@@ -413,6 +417,8 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     QCOMPARE(rec.messages.size(), says.isEmpty() ? 0 : 1);
     if (!says.isEmpty())
         QVERIFY2(rec.messages.first().contains(says), qPrintable(rec.messages.first()));
+    if (!says.isEmpty())
+        QCOMPARE(filesWhileShown, filesBefore);
     QCOMPARE(dump(), before);
     QCOMPARE(files(), filesBefore);
     destroyForms();

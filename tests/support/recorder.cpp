@@ -18,6 +18,8 @@ void Recorder::error(QWidget*, const QString& text)
 void Recorder::message(QWidget*, const QString& text)
 {
     messages << text;
+    if (onMessage)
+        onMessage(text);
 }
 
 void Recorder::notice(QWidget*, const QString& text)

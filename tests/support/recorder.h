@@ -3,6 +3,7 @@
 #include "ui/common/uiport.h"
 
 #include <QStringList>
+#include <functional>
 
 // Stands in for the message boxes while alive: records what would have been shown and answers
 // questions and file dialogs from queues (yes and cancel when they run dry).
@@ -31,4 +32,6 @@ public:
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString directory(QWidget* parent, const QString& caption) override;
     QString lastSuggested;
+    // Called as a message would be shown, while the code that shows it waits.
+    std::function<void(const QString& text)> onMessage;
 };

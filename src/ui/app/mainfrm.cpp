@@ -32,6 +32,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -375,12 +376,15 @@ void Tmainfrm::mergebtnClick()
     };
     try {
         // The copy of the store is made while the teacher's file is read; it is named only once the
-        // merge is about to write, and removed when the merge ends without writing.
-        backup::Pending pending(backup::storeHoldsEntries());
+        // merge is about to write, and removed when the merge ends without writing (before the
+        // message that says why, so that nothing half-made waits on the user).
+        std::optional<backup::Pending> pending;
+        pending.emplace(backup::storeHoldsEntries());
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
         merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
         mergeprogress->finish();
         if (!plan.refusal.isEmpty()) {
+            pending.reset();
             ui().message(this, plan.refusal);
             return;
         }
@@ -390,6 +394,7 @@ void Tmainfrm::mergebtnClick()
                 text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
                                  plan.refusedSamples.join(QLatin1Char('\n')));
+            pending.reset();
             ui().message(this, text);
             return;
         }
@@ -400,7 +405,7 @@ void Tmainfrm::mergebtnClick()
             plan = choose.plan();
         }
         mergeprogress->begin(QStringLiteral("ساخت نسخه پشتیبان..."));
-        copy = pending.finish(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
+        copy = pending->finish(QDateTime::currentDateTime(), 10, mergeprogress->keepGoing());
         mergeprogress->begin(QStringLiteral("ادغام ردیف ها..."));
         const merge::Summary sum = merge::apply(plan, mergeprogress->keepGoing());
         mergeprogress->finish();
