@@ -57,6 +57,14 @@ void enterSomething()
                     .arg(sql::quote(QStringLiteral("خوب می خواند"))));
 }
 
+// A store of some megabytes (150,000 catalogue lines), so that a copy of it takes a while.
+void growToSomeMegabytes()
+{
+    store::exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
+        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+}
+
 // What a copy holds, read without the program's connection.
 QString enteredIn(const QString& copy)
 {
@@ -392,10 +400,8 @@ void TestBackup::copyAheadNotFinishedLeavesNothing()
     TempStore t;
     t.openWithFixture();
     enterSomething();
-    // A store of some megabytes: the copy is still being made when finish() first looks.
-    store::exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
-        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+    // The copy is still being made when finish() first looks.
+    growToSomeMegabytes();
     const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
     for (int i = 0; i < 2; ++i)
         backup::makeBackup(base.addSecs(60 * i));
@@ -463,10 +469,8 @@ void TestBackup::killedWhileCopying()
     TempStore t;
     t.openWithFixture();
     enterSomething();
-    // A store of some megabytes, so that a copy takes long enough to be met half-way.
-    store::exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150000) "
-        "insert into TosifiTbl select 4, 301, 'جمله ای برای پر کردن فهرست، شماره ' || i from n"));
+    // A copy takes long enough to be met half-way.
+    growToSomeMegabytes();
     const QString want = entered();
     std::mt19937 random(20261222);
     int halfMade = 0;
