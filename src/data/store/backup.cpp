@@ -109,18 +109,13 @@ QVariantList onProgramsConnection(const QString& statement)
     return out;
 }
 
-int stopAsked(void* stop)
-{
-    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
-}
-
 // The copy is whole: sound, and every table of the store is there with as many rows. A stop
 // (optional) that turns true interrupts the reading.
 void checkCopy(const QString& copy, const StoreColumn& here, const std::atomic<bool>* stop)
 {
     store::SqliteFile f(copy, store::SqliteFile::Immutable);
     if (stop)
-        sqlite3_progress_handler(f.handle(), 10000, stopAsked, const_cast<std::atomic<bool>*>(stop));
+        f.interruptWhen(*stop);
     // The file does not change while it is read: its pages are read in place, and kept once read.
     f.exec(QStringLiteral("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536"));
     const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();

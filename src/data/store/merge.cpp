@@ -677,9 +677,7 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
     std::optional<store::SqliteFile> f;
     try {
         f.emplace(storePath, store::SqliteFile::ReadOnly);
-        sqlite3_progress_handler(
-            f->handle(), 20000, [](void* s) { return static_cast<std::atomic<bool>*>(s)->load() ? 1 : 0; },
-            &stop);
+        f->interruptWhen(stop);
         Statement attach(f->handle(), QStringLiteral("attach database ? as other"), false);
         attach.bind(1, copyPath);
         attach.run();

@@ -115,6 +115,13 @@ QString SqliteFile::errorText() const
     return store::errorText(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
+void SqliteFile::interruptWhen(const std::atomic<bool>& stop)
+{
+    sqlite3_progress_handler(
+        m_db, 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&stop));
+}
+
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& text, Failure onFailure)
     : m_db(db), m_onFailure(std::move(onFailure))
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 
 struct sqlite3;
@@ -28,6 +29,9 @@ public:
     SqliteFile& operator=(const SqliteFile&) = delete;
 
     sqlite3* handle() const { return m_db; }
+    // A statement running while stop turns true is interrupted (it fails as "interrupted"); stop
+    // must outlive the file's use.
+    void interruptWhen(const std::atomic<bool>& stop);
     // Runs statements; throws AppError with the engine's text.
     void exec(const QString& statements);
     // The first column of the first row, null when there is none.
