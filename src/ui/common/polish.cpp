@@ -52,10 +52,11 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         // Qt's own dialogs set captions with access keys again after they are shown (the file
         // dialog's accept button as a name is typed): an underlined letter would break the joining.
-        if (element == CE_PushButtonLabel && button) {
-            QStyleOptionButton plain(*button);
-            plain.text = withoutAccessKey(button->text);
-            if (plain.text != button->text) {
+        if (element == CE_PushButtonLabel && button && button->text.contains(QLatin1Char('&'))) {
+            const QString text = withoutAccessKey(button->text);
+            if (text != button->text) {
+                QStyleOptionButton plain(*button);
+                plain.text = text;
                 drawControl(element, &plain, painter, widget);
                 return;
             }
