@@ -5,7 +5,7 @@
 #include "data/store/schema.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
-#include "ui/overview/overviewfrm.h"
+#include "ui/overview/classoverview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     buildStore();
     createForms();
     // Class 1002 of grade code 4.
-    Toverviewfrm overview;
+    ClassOverviewDialog overview;
     const QSize size = overview.size();
     // The same score rows with their pupil's and course's names, in the pupils' Persian order.
     const QString bare = QStringLiteral(

@@ -152,7 +152,7 @@ private slots:
                       createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
                       createdbfrm->RzBitBtn2->click();
                   })
-            .when(QStringLiteral("progressfrm"),
+            .when(QStringLiteral("ExtractionProgressDialog"),
                   [&](QWidget*) {
                       buttonsOffDuringRun =
                           !createdbfrm->RzBitBtn1->isEnabled() && !createdbfrm->RzBitBtn2->isEnabled();
@@ -273,7 +273,7 @@ private slots:
         };
         QString tableShown;
         ModalDriver driver;
-        driver.when(QStringLiteral("progressfrm"), [&](QWidget*) {
+        driver.when(QStringLiteral("ExtractionProgressDialog"), [&](QWidget*) {
             tableShown = createdbfrm->progressWindow()->tableLabel->text();
             createdbfrm->progressWindow()->Abortbtn->click();
         });

@@ -14,8 +14,8 @@
 #include "ui/common/guard.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
-#include "ui/overview/overviewfrm.h"
-#include "ui/overview/schoolfrm.h"
+#include "ui/overview/classoverview.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/report/preview.h"
 
 #include <QBarCategoryAxis>
@@ -56,7 +56,7 @@ void setRow(int klass, qint64 pupil, int course, int exam, const QString& assign
 
 // Opens the class dialog (entry or print mode), the overview of the class at classRow, runs act on
 // the overview, then closes both.
-bool withOverview(int classRow, bool print, const std::function<void(Toverviewfrm*)>& act)
+bool withOverview(int classRow, bool print, const std::function<void(ClassOverviewDialog*)>& act)
 {
     ModalDriver d;
     d.when(QStringLiteral("Tkelasfrm"),
@@ -66,9 +66,9 @@ bool withOverview(int classRow, bool print, const std::function<void(Toverviewfr
                k->DBTable->setCurrentRow(classRow);
                k->overviewbtn->click();
            })
-        .when(QStringLiteral("Toverviewfrm"),
+        .when(QStringLiteral("ClassOverviewDialog"),
               [act](QWidget* w) {
-                  auto* o = static_cast<Toverviewfrm*>(w);
+                  auto* o = static_cast<ClassOverviewDialog*>(w);
                   act(o);
                   o->closebtn->click();
               })
@@ -313,7 +313,7 @@ void TestOverview::matrixEqualsTheScoreTable()
     for (int exam : {1, 2}) {
         (exam == 1 ? mainfrm->R1 : mainfrm->R2)->setChecked(true);
         const QHash<QString, Expected> expected = scoreTable(fixture::ClassA, exam);
-        QVERIFY(withOverview(0, exam == 2, [&](Toverviewfrm* o) {
+        QVERIFY(withOverview(0, exam == 2, [&](ClassOverviewDialog* o) {
             QVERIFY(o->toplabel->text().contains(exam == 1 ? u8("نوبت اول") : u8("نوبت دوم")));
             const overview::ClassMatrix& m = o->model->matrix();
             QList<qint64> pupils;
@@ -368,7 +368,7 @@ void TestOverview::doubleClickOpensTheCourseOnThePupil()
     const QStringList classBefore = {QStringLiteral("x")};
     handoff->selectedstr = classBefore;
     handoff->selectedstr2 = {QStringLiteral("y")};
-    QVERIFY(withOverview(0, false, [&](Toverviewfrm* o) {
+    QVERIFY(withOverview(0, false, [&](ClassOverviewDialog* o) {
         const overview::ClassMatrix& m = o->model->matrix();
         const int pupil = 2,
                   course = 1; // the third pupil in Persian order, the second course in report order
@@ -434,7 +434,7 @@ void TestOverview::findAndReplaceChangesExactlyTheMatchingRows()
     const QString a1 = scoreLine(9001, 301, 1), a2 = scoreLine(9002, 302, 1), a3 = scoreLine(9003, 303, 1),
                   a4 = scoreLine(9002, 303, 1);
 
-    QVERIFY(withOverview(0, false, [&](Toverviewfrm* o) {
+    QVERIFY(withOverview(0, false, [&](ClassOverviewDialog* o) {
         // Grouped by the exact text, the most used first.
         o->tabs->setCurrentIndex(2);
         QTreeWidgetItem* top = o->sentences->topLevelItem(0);
@@ -499,7 +499,7 @@ void TestOverview::replaceRefusesWhatItMust()
     const QStringList before = dump();
     QStringList afterWidth, afterStale;
     QStringList backupsAfterWidth;
-    QVERIFY(withOverview(0, false, [&](Toverviewfrm* o) {
+    QVERIFY(withOverview(0, false, [&](ClassOverviewDialog* o) {
         o->findedit->setText(QStringLiteral("x"));
         o->replaceedit->setText(QStringLiteral("xxxxx")); // 101 characters in the long one
         o->previewbtn->click();
@@ -544,7 +544,7 @@ void TestOverview::copyThatOnlyReadsChangesNothing()
     setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Tosifi1 = 'x'"));
     const QStringList before = dump();
     store::setReadOnly(true);
-    const bool shown = withOverview(0, true, [&](Toverviewfrm* o) {
+    const bool shown = withOverview(0, true, [&](ClassOverviewDialog* o) {
         ModalDriver d;
         d.when(QStringLiteral("Tinputscorefrm"), [](QWidget* sw) { static_cast<QDialog*>(sw)->reject(); });
         doubleClick(o->matrix, o->model->index(0, 1));
@@ -576,7 +576,7 @@ void TestOverview::summaryIsOnePageThroughThePreview()
     const QString pdf = QDir(w.store.dir()).filePath(QStringLiteral("summary.pdf"));
     report::Document doc;
     QList<std::tuple<int, int, int>> cells; // pupil, course, level
-    QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
+    QVERIFY(withOverview(0, true, [&](ClassOverviewDialog* o) {
         ModalDriver d;
         d.when(QStringLiteral("ReportPreview"), [&](QWidget* pw) {
             auto* p = static_cast<ReportPreview*>(pw);
@@ -661,9 +661,9 @@ void TestOverview::schoolViewCountsEveryClass()
                k->schoolbtn->click();
            })
         .when(
-            QStringLiteral("Tschoolfrm"),
+            QStringLiteral("SchoolOverviewDialog"),
             [](QWidget* ws) {
-                auto* s = static_cast<Tschoolfrm*>(ws);
+                auto* s = static_cast<SchoolOverviewDialog*>(ws);
                 QCOMPARE(s->classtable->rowCount(), 2);
                 // Class A: 3 pupils × 4 courses, 3 with a level; class B: 2 × 3, 1.
                 QCOMPARE(s->classtable->item(0, 1)->text(), QStringLiteral("1001"));
@@ -751,11 +751,11 @@ void TestOverview::spreadsheetsReadBackAsTheStore()
     const QString classFile = QDir(persianFolder).filePath(u8("کلاس سوم الف.xlsx"));
     const QString schoolFile = QDir(w.store.dir()).filePath(QStringLiteral("school"));
     w.recorder.fileNames = {classFile, schoolFile};
-    QVERIFY(withOverview(0, true, [&](Toverviewfrm* o) {
+    QVERIFY(withOverview(0, true, [&](ClassOverviewDialog* o) {
         o->xlsxbtn->click();
         ModalDriver d;
-        d.when(QStringLiteral("Tschoolfrm"), [](QWidget* ws) {
-            auto* s = static_cast<Tschoolfrm*>(ws);
+        d.when(QStringLiteral("SchoolOverviewDialog"), [](QWidget* ws) {
+            auto* s = static_cast<SchoolOverviewDialog*>(ws);
             s->xlsxbtn->click();
             s->closebtn->click();
         });

@@ -6,7 +6,7 @@
 
 #include "data/common/apperror.h"
 #include "data/entry/registration.h"
-#include "ui/scores/scoreclashfrm.h"
+#include "ui/scores/scoreclash.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -154,8 +154,8 @@ void TestRegisterSafety::rowsChangedElsewhereAreSettledByTheUser()
         otherCopy(setLevel(9002, 2));
         otherCopy(setLevel(9003, 3));
         ModalDriver d;
-        d.when(QStringLiteral("Tscoreclashfrm"), [&](QWidget* wdg) {
-            auto* c = static_cast<Tscoreclashfrm*>(wdg);
+        d.when(QStringLiteral("ScoreClashDialog"), [&](QWidget* wdg) {
+            auto* c = static_cast<ScoreClashDialog*>(wdg);
             for (int r = 0; r < c->grid->rowCount(); ++r) {
                 QStringList cells;
                 for (int col = 0; col < 4; ++col)

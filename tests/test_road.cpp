@@ -15,16 +15,16 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 #include "ui/extract/createdbunit.h"
-#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
-#include "ui/overview/overviewfrm.h"
-#include "ui/overview/schoolfrm.h"
+#include "ui/overview/classoverview.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 #include "ui/report/reportrun.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/miniselectformunit.h"
-#include "ui/scores/scoreclashfrm.h"
+#include "ui/scores/scoreclash.h"
 #include "ui/staff/kadredari.h"
 
 #include <QAbstractProxyModel>
@@ -451,12 +451,12 @@ private slots:
             }
             // The windows made on demand: the merge, its progress, rows changed elsewhere, the
             // extraction's progress.
-            Tmergefrm merging(merge::Plan{}, mainfrm);
-            Tmergeprogressfrm mergeProgress(mainfrm);
-            Tscoreclashfrm clashes({}, {}, mainfrm);
-            Tprogressfrm extractProgress(mainfrm);
-            Toverviewfrm classOverview(mainfrm);
-            Tschoolfrm schoolView(mainfrm);
+            MergeDialog merging(merge::Plan{}, mainfrm);
+            MergeProgressDialog mergeProgress(mainfrm);
+            ScoreClashDialog clashes({}, {}, mainfrm);
+            ExtractionProgressDialog extractProgress(mainfrm);
+            ClassOverviewDialog classOverview(mainfrm);
+            SchoolOverviewDialog schoolView(mainfrm);
             for (QWidget* window : std::initializer_list<QWidget*>{
                      &merging, &mergeProgress, &clashes, &extractProgress, &classOverview, &schoolView}) {
                 const QSize outer = window->size() + QSize(8, 34);

@@ -8,7 +8,7 @@
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
-#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
 
 #include <QDir>
@@ -270,8 +270,8 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     rec.fileNames << there.file();
     ModalDriver drive;
     int rows = 0;
-    drive.when(QStringLiteral("Tmergefrm"), [&rows](QWidget* w) {
-        auto* d = static_cast<Tmergefrm*>(w);
+    drive.when(QStringLiteral("MergeDialog"), [&rows](QWidget* w) {
+        auto* d = static_cast<MergeDialog*>(w);
         rows = d->grid->rowCount();
         d->allTheirsbtn->click();
         d->okbtn->click();
@@ -291,8 +291,8 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     rec.fileNames << there.file();
     const QString before = dump();
     ModalDriver cancel;
-    cancel.when(QStringLiteral("Tmergefrm"),
-                [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
+    cancel.when(QStringLiteral("MergeDialog"),
+                [](QWidget* w) { static_cast<MergeDialog*>(w)->Cancelbtn->click(); });
     mainfrm->mergebtn->click();
     QVERIFY(cancel.waitFinished());
     QCOMPARE(dump(), before);
@@ -317,14 +317,14 @@ void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
     store::setPath(here.file());
     createForms();
     mainfrm->show();
-    mainfrm->mergeprogress = new Tmergeprogressfrm(mainfrm);
+    mainfrm->mergeprogress = new MergeProgressDialog(mainfrm);
     mainfrm->mergeprogress->showAfterMs = 0;
     const QString before = dump();
 
     rec.fileNames << there.file();
     QString stage;
     ModalDriver drive;
-    drive.when(QStringLiteral("mergeprogressfrm"), [&stage](QWidget*) {
+    drive.when(QStringLiteral("MergeProgressDialog"), [&stage](QWidget*) {
         stage = mainfrm->mergeprogress->stageLabel->text();
         mainfrm->mergeprogress->Abortbtn->click();
     });
@@ -394,7 +394,7 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     store::setPath(here.file());
     createForms();
     mainfrm->show();
-    mainfrm->mergeprogress = new Tmergeprogressfrm(mainfrm);
+    mainfrm->mergeprogress = new MergeProgressDialog(mainfrm);
     if (end == QLatin1String("stop"))
         mainfrm->mergeprogress->showAfterMs = 0;
     const QString before = dump();
@@ -406,10 +406,10 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     rec.onMessage = [&](const QString&) { filesWhileShown = files(); };
     ModalDriver drive;
     if (end == QLatin1String("cancel"))
-        drive.when(QStringLiteral("Tmergefrm"),
-                   [](QWidget* w) { static_cast<Tmergefrm*>(w)->Cancelbtn->click(); });
+        drive.when(QStringLiteral("MergeDialog"),
+                   [](QWidget* w) { static_cast<MergeDialog*>(w)->Cancelbtn->click(); });
     else if (end == QLatin1String("stop"))
-        drive.when(QStringLiteral("mergeprogressfrm"),
+        drive.when(QStringLiteral("MergeProgressDialog"),
                    [](QWidget*) { mainfrm->mergeprogress->Abortbtn->click(); });
     mainfrm->mergebtn->click();
     QVERIFY(drive.waitFinished());

@@ -14,7 +14,7 @@
 #include "ui/common/modal.h"
 #include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
-#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/select/kelasunit.h"
@@ -363,9 +363,9 @@ void Tmainfrm::mergebtnClick()
     if (other.isEmpty())
         return;
     if (!mergeprogress)
-        mergeprogress = new Tmergeprogressfrm(this);
+        mergeprogress = new MergeProgressDialog(this);
     struct Hide {
-        Tmergeprogressfrm* p;
+        MergeProgressDialog* p;
         ~Hide() { p->finish(); }
     } hide{mergeprogress};
     QString copy;
@@ -399,7 +399,7 @@ void Tmainfrm::mergebtnClick()
             return;
         }
         if (!plan.conflicts.isEmpty()) {
-            Tmergefrm choose(plan, this);
+            MergeDialog choose(plan, this);
             if (showModal(&choose) != QDialog::Accepted)
                 return;
             plan = choose.plan();

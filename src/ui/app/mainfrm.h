@@ -15,7 +15,7 @@ class QSqlQueryModel;
 class QSqlTableModel;
 class QTextBrowser;
 class QToolButton;
-class Tmergeprogressfrm;
+class MergeProgressDialog;
 
 // The main window: welcome text, the five commands, the exam-turn choice, and the hand-off
 // registers through which the dialogs pass their selections.
@@ -39,7 +39,7 @@ public:
     QLabel* RzLabel5 = nullptr;
     QToolButton* edaribtn = nullptr;
     QToolButton* mergebtn = nullptr;            // brings a teacher's copy into this store
-    Tmergeprogressfrm* mergeprogress = nullptr; // shown while a long merge runs, with its stop button
+    MergeProgressDialog* mergeprogress = nullptr; // shown while a long merge runs, with its stop button
 
     // Exam-turn code from the radio buttons at this moment: 1, 2, 3 (0 when none is checked).
     int examTurn() const override;

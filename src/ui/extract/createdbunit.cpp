@@ -36,7 +36,7 @@ QFont tahoma(int pixels)
 // Keeps the dialog's buttons off and the progress window up while a run goes on.
 class RunScope {
 public:
-    RunScope(bool& running, QList<QPushButton*> buttons, Tprogressfrm* progress)
+    RunScope(bool& running, QList<QPushButton*> buttons, ExtractionProgressDialog* progress)
         : m_running(running), m_buttons(std::move(buttons)), m_progress(progress)
     {
         m_running = true;
@@ -55,7 +55,7 @@ public:
 private:
     bool& m_running;
     QList<QPushButton*> m_buttons;
-    Tprogressfrm* m_progress;
+    ExtractionProgressDialog* m_progress;
 };
 
 // The wait for the server shows, and ends however the connection ends.
@@ -97,7 +97,7 @@ void Tcreatedbfrm::build()
     buildControls();
     wireHandlers();
     setTabChain({edtservername, schoolcode, RzBitBtn1, RzBitBtn2});
-    m_progress = new Tprogressfrm(this);
+    m_progress = new ExtractionProgressDialog(this);
 }
 
 void Tcreatedbfrm::buildControls()
@@ -207,9 +207,9 @@ void Tcreatedbfrm::RzBitBtn2Click()
     ui().message(this, extract::successText(report, handoff && handoff->commandsOpen) + copyNote);
 }
 
-Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
+ExtractionProgressDialog::ExtractionProgressDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("progressfrm"));
+    setObjectName(QStringLiteral("ExtractionProgressDialog"));
     setWindowTitle(QStringLiteral("استخراج اطلاعات"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -230,7 +230,7 @@ Tprogressfrm::Tprogressfrm(QWidget* parent) : QDialog(parent)
     connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
 }
 
-void Tprogressfrm::start()
+void ExtractionProgressDialog::start()
 {
     m_aborted = false;
     tableLabel->clear();
@@ -239,7 +239,7 @@ void Tprogressfrm::start()
     serveEvents();
 }
 
-void Tprogressfrm::beginTable(int step, const QString& table)
+void ExtractionProgressDialog::beginTable(int step, const QString& table)
 {
     tableLabel->setText(
         QStringLiteral("مرحله %1 از %2: جدول %3")
@@ -248,7 +248,7 @@ void Tprogressfrm::beginTable(int step, const QString& table)
     serveEvents();
 }
 
-bool Tprogressfrm::copied(qint64 rows)
+bool ExtractionProgressDialog::copied(qint64 rows)
 {
     // Serving events for every row would cost more than the copy; a few times a second is enough.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -260,18 +260,18 @@ bool Tprogressfrm::copied(qint64 rows)
     return !m_aborted;
 }
 
-void Tprogressfrm::serveEvents()
+void ExtractionProgressDialog::serveEvents()
 {
     m_lastServed = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::processEvents();
 }
 
-void Tprogressfrm::AbortbtnClick()
+void ExtractionProgressDialog::AbortbtnClick()
 {
     m_aborted = true;
 }
 
-void Tprogressfrm::reject()
+void ExtractionProgressDialog::reject()
 {
     m_aborted = true;
 }

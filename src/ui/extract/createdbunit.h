@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tprogressfrm;
+class ExtractionProgressDialog;
 
 // The source connection dialog: server and school code, the connection test, and the extraction.
 class Tcreatedbfrm : public LazyDialog {
@@ -32,7 +32,7 @@ public:
     // Another source in its place (tests, the sample database).
     void setConnection(std::unique_ptr<extract::Source> source);
 
-    Tprogressfrm* progressWindow() const { return m_progress; }
+    ExtractionProgressDialog* progressWindow() const { return m_progress; }
     bool running() const { return m_running; }
 
 public slots:
@@ -47,15 +47,15 @@ private:
     void buildControls();
     void wireHandlers();
     std::unique_ptr<extract::Source> Connection;
-    Tprogressfrm* m_progress = nullptr;
+    ExtractionProgressDialog* m_progress = nullptr;
     bool m_running = false;
 };
 
 // The extraction's progress: the table being filled, rows copied, and a button that stops the copy.
-class Tprogressfrm : public QDialog, public extract::Progress {
+class ExtractionProgressDialog : public QDialog, public extract::Progress {
     Q_OBJECT
 public:
-    explicit Tprogressfrm(QWidget* parent = nullptr);
+    explicit ExtractionProgressDialog(QWidget* parent = nullptr);
 
     QLabel* tableLabel = nullptr;
     QLabel* rowsLabel = nullptr;

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-Tmergeprogressfrm::Tmergeprogressfrm(QWidget* parent) : QDialog(parent)
+MergeProgressDialog::MergeProgressDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("mergeprogressfrm"));
+    setObjectName(QStringLiteral("MergeProgressDialog"));
     setWindowTitle(QStringLiteral("ادغام اطلاعات معلمان"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -28,7 +28,7 @@ Tmergeprogressfrm::Tmergeprogressfrm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Abortbtn, 0, Qt::AlignHCenter);
 }
 
-void Tmergeprogressfrm::begin(const QString& stage)
+void MergeProgressDialog::begin(const QString& stage)
 {
     if (!m_started.isValid()) {
         m_started.start();
@@ -37,12 +37,12 @@ void Tmergeprogressfrm::begin(const QString& stage)
     stageLabel->setText(stage);
 }
 
-KeepGoing Tmergeprogressfrm::keepGoing()
+KeepGoing MergeProgressDialog::keepGoing()
 {
     return [this] { return ask(); };
 }
 
-bool Tmergeprogressfrm::ask()
+bool MergeProgressDialog::ask()
 {
     if (!m_started.isValid())
         m_started.start();
@@ -57,19 +57,19 @@ bool Tmergeprogressfrm::ask()
     return !m_stopped;
 }
 
-void Tmergeprogressfrm::finish()
+void MergeProgressDialog::finish()
 {
     hide();
     m_started.invalidate();
     m_lastServed = 0;
 }
 
-void Tmergeprogressfrm::AbortbtnClick()
+void MergeProgressDialog::AbortbtnClick()
 {
     m_stopped = true;
 }
 
-void Tmergeprogressfrm::reject()
+void MergeProgressDialog::reject()
 {
     m_stopped = true;
 }

@@ -10,10 +10,10 @@ class QPushButton;
 
 // The merge's progress: what is being done, and a button that stops it (the store stays as it
 // was). It appears only when the work lasts, so that a short merge does not flash a window.
-class Tmergeprogressfrm : public QDialog {
+class MergeProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmergeprogressfrm(QWidget* parent = nullptr);
+    explicit MergeProgressDialog(QWidget* parent = nullptr);
 
     QLabel* stageLabel = nullptr;
     QPushButton* Abortbtn = nullptr;

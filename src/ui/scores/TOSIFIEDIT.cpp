@@ -187,8 +187,8 @@ void TTOSIFIEDITfrm::wireHandlers()
     connectGuarded(editbtn, &QPushButton::clicked, this, [this] { editbtnClick(); });
     connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
     connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
-    connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listpro(); });
-    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listpro(); });
+    connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listStoredSentences(); });
+    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listStoredSentences(); });
 }
 
 QString TTOSIFIEDITfrm::gradeValue() const
@@ -213,7 +213,7 @@ void TTOSIFIEDITfrm::form1btnClick()
     const QString sentence = tosifimemo->toPlainText();
     schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
     store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
-    listpro();
+    listStoredSentences();
     accept();
     const bool fromScores = inputscorefrm && inputscorefrm->isVisible();
     if (fromScores)
@@ -242,10 +242,10 @@ void TTOSIFIEDITfrm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The catalogue may have changed since the last showing (a merge, the score window).
     if (!event->spontaneous())
-        guarded([this] { listpro(); });
+        guarded([this] { listStoredSentences(); });
 }
 
-void TTOSIFIEDITfrm::listpro()
+void TTOSIFIEDITfrm::listStoredSentences()
 {
     const int row = tosifilist->currentRow();
     tosifiQuery->clear();
@@ -297,7 +297,7 @@ void TTOSIFIEDITfrm::deletebtnClick()
 // Score rows keep the text they were given; only what is offered from now on changes.
 void TTOSIFIEDITfrm::afterCatalogueChange()
 {
-    listpro();
+    listStoredSentences();
     if (inputscorefrm && inputscorefrm->isVisible())
         inputscorefrm->filcombo();
 }

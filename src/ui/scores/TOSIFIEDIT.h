@@ -62,7 +62,7 @@ public slots:
     void editbtnClick();
     void deletebtnClick();
     // Lists the stored sentences of the grade and course shown.
-    void listpro();
+    void listStoredSentences();
 
 protected:
     void build() override;

@@ -20,7 +20,7 @@
 #include "ui/common/tabchain.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
-#include "ui/scores/scoreclashfrm.h"
+#include "ui/scores/scoreclash.h"
 #include "ui/scores/sentencecompleter.h"
 
 #include <QComboBox>
@@ -560,7 +560,7 @@ void Tinputscorefrm::chapbtnClick()
         }
         if (outcome.clashes.isEmpty())
             break;
-        Tscoreclashfrm choose(rows, outcome.clashes, this);
+        ScoreClashDialog choose(rows, outcome.clashes, this);
         if (showModal(&choose) != QDialog::Accepted)
             return;
         settled = choose.clashes();

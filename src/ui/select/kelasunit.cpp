@@ -14,8 +14,8 @@
 #include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
-#include "ui/overview/overviewfrm.h"
-#include "ui/overview/schoolfrm.h"
+#include "ui/overview/classoverview.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/report/reportrun.h"
 #include "ui/select/studentunit.h"
 
@@ -41,7 +41,7 @@ void Tkelasfrm::build()
     buildControls();
     wireHandlers();
     setTabChain({DBTable, R1, R2, overviewbtn, schoolbtn, tarahi, allbtn, Addbtn, RzBitBtn1});
-    overview = new Toverviewfrm(this);
+    overview = new ClassOverviewDialog(this);
 }
 
 void Tkelasfrm::buildControls()

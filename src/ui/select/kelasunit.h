@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class CountedList;
 class ReportRunner;
-class Toverviewfrm;
+class ClassOverviewDialog;
 
 // The class selection dialog: first step of score entry (formselected 3) and of printing (4).
 class Tkelasfrm : public LazyDialog {
@@ -36,7 +36,7 @@ public:
     Built<QPushButton> overviewbtn{this}; // the class overview of the current row, in both modes
     Built<QPushButton> schoolbtn{this};   // print mode: the head's view of the whole school
     CountedList* Query = nullptr;         // the class list, with the completion of the turn at its end
-    Toverviewfrm* overview = nullptr;     // built with the controls
+    ClassOverviewDialog* overview = nullptr;     // built with the controls
     ReportRunner* report = nullptr;
 
     static QStringList classListTitles();

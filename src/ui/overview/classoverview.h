@@ -17,15 +17,15 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QTreeWidget;
-class Tschoolfrm;
+class SchoolOverviewDialog;
 
 // The class overview: the levels of a class for the main window's exam turn as a matrix with
 // counts, a chart of the levels per course, proof-reading of the sentences with find and replace,
 // a one-page summary to print and the class as a spreadsheet. Opened from the class dialog.
-class Toverviewfrm : public QDialog {
+class ClassOverviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Toverviewfrm(QWidget* parent = nullptr);
+    explicit ClassOverviewDialog(QWidget* parent = nullptr);
 
     // The class the next showing presents, as the class list's current row gives it.
     void setClass(const QString& grade, const QString& classCode, const QString& gradeName,
@@ -49,7 +49,7 @@ public:
     QPushButton* xlsxbtn = nullptr;
     QPushButton* schoolbtn = nullptr;
     QPushButton* closebtn = nullptr;
-    Tschoolfrm* schoolfrm = nullptr;
+    SchoolOverviewDialog* schoolfrm = nullptr;
 
     int exam() const { return m_exam; }
     // Reads the class anew; the matrix keeps its cursor when the pupils and courses are the same.
@@ -59,8 +59,8 @@ public:
     // The changes find and replace would make, shown for checking.
     void previewpro();
     void replacepro();
-    void printpro();
-    void xlsxpro();
+    void printSummary();
+    void exportClassXlsx();
     report::Document summary() const;
     const QList<overview::Change>& plannedChanges() const { return m_plan; }
 

@@ -9,10 +9,10 @@ class QTableWidget;
 
 // The rows that changed in the store while the score window was open, each with the value in the
 // store now and the value in the window, so that the user keeps or replaces each one.
-class Tscoreclashfrm : public QDialog {
+class ScoreClashDialog : public QDialog {
     Q_OBJECT
 public:
-    Tscoreclashfrm(const QList<registration::Row>& rows, const QList<registration::Clash>& clashes,
+    ScoreClashDialog(const QList<registration::Row>& rows, const QList<registration::Clash>& clashes,
                    QWidget* parent = nullptr);
 
     QList<registration::Clash> clashes() const; // with the choices made

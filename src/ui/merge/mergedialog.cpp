@@ -1,4 +1,4 @@
-#include "ui/merge/mergefrm.h"
+#include "ui/merge/mergedialog.h"
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
@@ -14,9 +14,9 @@ namespace {
 const int ChoiceColumn = 5;
 } // namespace
 
-Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent), m_plan(plan)
+MergeDialog::MergeDialog(const merge::Plan& plan, QWidget* parent) : QDialog(parent), m_plan(plan)
 {
-    setObjectName(QStringLiteral("mergefrm"));
+    setObjectName(QStringLiteral("MergeDialog"));
     setWindowTitle(QStringLiteral("ادغام اطلاعات معلمان"));
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 480);
@@ -26,7 +26,7 @@ Tmergefrm::Tmergefrm(const merge::Plan& plan, QWidget* parent) : QDialog(parent)
 }
 
 // One row per conflict: pupil, course, turn, both values, and the choice.
-void Tmergefrm::buildGrid()
+void MergeDialog::buildGrid()
 {
     grid = new QTableWidget(m_plan.conflicts.size(), 6, this);
     grid->setHorizontalHeaderLabels({QStringLiteral("دانش آموز"), QStringLiteral("درس"),
@@ -52,7 +52,7 @@ void Tmergefrm::buildGrid()
 }
 
 // The note, the grid of conflicts and the buttons under it.
-void Tmergefrm::buildControls()
+void MergeDialog::buildControls()
 {
     auto* note = new QLabel(
         QStringLiteral(
@@ -79,7 +79,7 @@ void Tmergefrm::buildControls()
     layout->addLayout(buttons);
 }
 
-void Tmergefrm::wireHandlers()
+void MergeDialog::wireHandlers()
 {
     connect(allOursbtn, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(allTheirsbtn, &QPushButton::clicked, this, [this] { setAll(true); });
@@ -92,13 +92,13 @@ void Tmergefrm::wireHandlers()
     });
 }
 
-void Tmergefrm::setAll(bool takeTheirs)
+void MergeDialog::setAll(bool takeTheirs)
 {
     for (int r = 0; r < grid->rowCount(); ++r)
         grid->item(r, ChoiceColumn)->setCheckState(takeTheirs ? Qt::Checked : Qt::Unchecked);
 }
 
-merge::Plan Tmergefrm::plan() const
+merge::Plan MergeDialog::plan() const
 {
     merge::Plan p = m_plan;
     for (int r = 0; r < grid->rowCount() && r < p.conflicts.size(); ++r)

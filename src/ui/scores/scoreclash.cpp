@@ -1,4 +1,4 @@
-#include "ui/scores/scoreclashfrm.h"
+#include "ui/scores/scoreclash.h"
 
 #include "ui/common/images.h"
 
@@ -12,11 +12,11 @@ namespace {
 const int ChoiceColumn = 4;
 } // namespace
 
-Tscoreclashfrm::Tscoreclashfrm(const QList<registration::Row>& rows,
+ScoreClashDialog::ScoreClashDialog(const QList<registration::Row>& rows,
                                const QList<registration::Clash>& clashes, QWidget* parent)
     : QDialog(parent), m_clashes(clashes)
 {
-    setObjectName(QStringLiteral("scoreclashfrm"));
+    setObjectName(QStringLiteral("ScoreClashDialog"));
     setWindowTitle(QStringLiteral("ردیف های تغییر کرده"));
     setLayoutDirection(Qt::RightToLeft);
     resize(900, 420);
@@ -76,13 +76,13 @@ Tscoreclashfrm::Tscoreclashfrm(const QList<registration::Row>& rows,
     layout->addLayout(buttons);
 }
 
-void Tscoreclashfrm::setAll(bool takeHere)
+void ScoreClashDialog::setAll(bool takeHere)
 {
     for (int r = 0; r < grid->rowCount(); ++r)
         grid->item(r, ChoiceColumn)->setCheckState(takeHere ? Qt::Checked : Qt::Unchecked);
 }
 
-QList<registration::Clash> Tscoreclashfrm::clashes() const
+QList<registration::Clash> ScoreClashDialog::clashes() const
 {
     QList<registration::Clash> out = m_clashes;
     for (int r = 0; r < grid->rowCount() && r < out.size(); ++r)

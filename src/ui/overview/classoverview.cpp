@@ -1,4 +1,4 @@
-#include "ui/overview/overviewfrm.h"
+#include "ui/overview/classoverview.h"
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
@@ -18,7 +18,7 @@
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
-#include "ui/overview/schoolfrm.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/report/preview.h"
 #include "ui/scores/inputscore.h"
 
@@ -95,9 +95,9 @@ private:
 
 } // namespace
 
-Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
+ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("overviewfrm"));
+    setObjectName(QStringLiteral("ClassOverviewDialog"));
     setWindowTitle(QStringLiteral("نمای کلی کلاس"));
     setLayoutDirection(Qt::RightToLeft);
     QFont f(fonts::tahoma());
@@ -152,7 +152,7 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
         b->setMinimumHeight(34);
     }
-    schoolfrm = new Tschoolfrm(this);
+    schoolfrm = new SchoolOverviewDialog(this);
 
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(printbtn);
@@ -177,13 +177,13 @@ Toverviewfrm::Toverviewfrm(QWidget* parent) : QDialog(parent)
         if (tabs->currentWidget() == chartPage && m_chartStale)
             showChart();
     });
-    connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printpro(); });
-    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { xlsxpro(); });
+    connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printSummary(); });
+    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportClassXlsx(); });
     connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(schoolfrm); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* Toverviewfrm::makeSentencePage()
+QWidget* ClassOverviewDialog::makeSentencePage()
 {
     auto* page = new QSplitter(Qt::Horizontal, tabs);
     sentences = new QTreeWidget(page);
@@ -253,7 +253,7 @@ QWidget* Toverviewfrm::makeSentencePage()
     return page;
 }
 
-void Toverviewfrm::setClass(const QString& grade, const QString& classCode, const QString& gradeName,
+void ClassOverviewDialog::setClass(const QString& grade, const QString& classCode, const QString& gradeName,
                             const QString& className)
 {
     m_grade = grade;
@@ -262,14 +262,14 @@ void Toverviewfrm::setClass(const QString& grade, const QString& classCode, cons
     m_className = className;
 }
 
-void Toverviewfrm::showEvent(QShowEvent* event)
+void ClassOverviewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { FormShow(); });
 }
 
-void Toverviewfrm::FormShow()
+void ClassOverviewDialog::FormShow()
 {
     m_plan.clear();
     changes->setRowCount(0);
@@ -279,13 +279,13 @@ void Toverviewfrm::FormShow()
     matrix->setFocus();
 }
 
-QString Toverviewfrm::title() const
+QString ClassOverviewDialog::title() const
 {
     return QStringLiteral("کلاس %1 (%2) - پایه %3 - %4")
         .arg(m_className.trimmed(), m_classCode.trimmed(), m_gradeName, examturn::name(m_exam));
 }
 
-void Toverviewfrm::overviewpro()
+void ClassOverviewDialog::overviewpro()
 {
     m_exam = handoff->examTurn();
     toplabel->setText(title());
@@ -300,7 +300,7 @@ void Toverviewfrm::overviewpro()
         showChart();
 }
 
-void Toverviewfrm::showChart()
+void ClassOverviewDialog::showChart()
 {
     QChart* old = chartView->chart();
     const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
@@ -310,7 +310,7 @@ void Toverviewfrm::showChart()
     m_chartStale = false;
 }
 
-void Toverviewfrm::showSentences()
+void ClassOverviewDialog::showSentences()
 {
     const overview::ClassMatrix& m = model->matrix();
     sentences->clear();
@@ -324,7 +324,7 @@ void Toverviewfrm::showSentences()
     }
 }
 
-void Toverviewfrm::openScore(int pupil, int course)
+void ClassOverviewDialog::openScore(int pupil, int course)
 {
     const overview::ClassMatrix& m = model->matrix();
     const overview::Course c = m.courses.at(course);
@@ -345,7 +345,7 @@ void Toverviewfrm::openScore(int pupil, int course)
     }
 }
 
-void Toverviewfrm::previewpro()
+void ClassOverviewDialog::previewpro()
 {
     const overview::ClassMatrix& m = model->matrix();
     m_plan = overview::planReplace(m, findedit->text(), replaceedit->text());
@@ -383,7 +383,7 @@ void Toverviewfrm::previewpro()
     replacebtn->setEnabled(!m_plan.isEmpty() && over == 0 && !store::readOnly());
 }
 
-void Toverviewfrm::replacepro()
+void ClassOverviewDialog::replacepro()
 {
     if (m_plan.isEmpty())
         return;
@@ -411,7 +411,7 @@ void Toverviewfrm::replacepro()
     ui().message(this, text);
 }
 
-report::Document Toverviewfrm::summary() const
+report::Document ClassOverviewDialog::summary() const
 {
     const overview::ClassMatrix& m = model->matrix();
     int rows = 0, done = 0;
@@ -431,7 +431,7 @@ report::Document Toverviewfrm::summary() const
     });
 }
 
-void Toverviewfrm::printpro()
+void ClassOverviewDialog::printSummary()
 {
     ReportPreview dialog(
         summary(),
@@ -443,7 +443,7 @@ void Toverviewfrm::printpro()
     showModal(&dialog);
 }
 
-void Toverviewfrm::xlsxpro()
+void ClassOverviewDialog::exportClassXlsx()
 {
     const QString suggested =
         fileName(QStringLiteral("کلاس %1 %2 - %3")

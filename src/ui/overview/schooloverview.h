@@ -12,10 +12,10 @@ class QTableWidget;
 
 // The head's view of the school for the main window's exam turn: the levels of every course of a
 // grade over all its classes, the completion of every class, and the school as a spreadsheet.
-class Tschoolfrm : public QDialog {
+class SchoolOverviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tschoolfrm(QWidget* parent = nullptr);
+    explicit SchoolOverviewDialog(QWidget* parent = nullptr);
 
     QLabel* toplabel = nullptr;
     QComboBox* gradebox = nullptr; // item data: the grade code
@@ -27,7 +27,7 @@ public:
     static QStringList classTitles();
     void schoolpro();
     void showGrade();
-    void xlsxpro();
+    void exportSchoolXlsx();
     const QList<overview::CourseLevels>& levels() const { return m_levels; }
 
 protected:

@@ -9,10 +9,10 @@ class QTableWidget;
 
 // Lists the rows entered differently in this copy and in a teacher's copy, side by side, and lets
 // the user keep this copy's value or take the other's, row by row or all at once.
-class Tmergefrm : public QDialog {
+class MergeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmergefrm(const merge::Plan& plan, QWidget* parent = nullptr);
+    explicit MergeDialog(const merge::Plan& plan, QWidget* parent = nullptr);
 
     merge::Plan plan() const; // with the choices made
 

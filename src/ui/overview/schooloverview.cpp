@@ -1,4 +1,4 @@
-#include "ui/overview/schoolfrm.h"
+#include "ui/overview/schooloverview.h"
 
 #include "data/common/examturn.h"
 #include "data/common/fonts.h"
@@ -36,9 +36,9 @@ QString digits(qint64 n)
 }
 } // namespace
 
-Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
+SchoolOverviewDialog::SchoolOverviewDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("schoolfrm"));
+    setObjectName(QStringLiteral("SchoolOverviewDialog"));
     setWindowTitle(QStringLiteral("نمای کلی مدرسه"));
     setLayoutDirection(Qt::RightToLeft);
     QFont f(fonts::tahoma());
@@ -103,25 +103,25 @@ Tschoolfrm::Tschoolfrm(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
-    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { xlsxpro(); });
+    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportSchoolXlsx(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QStringList Tschoolfrm::classTitles()
+QStringList SchoolOverviewDialog::classTitles()
 {
     return {QStringLiteral("پایه"),      QStringLiteral("کد کلاس"),      QStringLiteral("کلاس"),
             QStringLiteral("ردیف ها"),   QStringLiteral("سطح داده شده"), QStringLiteral("بدون سطح"),
             QStringLiteral("درصد تکمیل")};
 }
 
-void Tschoolfrm::showEvent(QShowEvent* event)
+void SchoolOverviewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { schoolpro(); });
 }
 
-void Tschoolfrm::schoolpro()
+void SchoolOverviewDialog::schoolpro()
 {
     m_exam = handoff->examTurn();
     toplabel->setText(QStringLiteral("مدرسه - %1").arg(examturn::name(m_exam)));
@@ -161,7 +161,7 @@ void Tschoolfrm::schoolpro()
     showGrade();
 }
 
-void Tschoolfrm::showGrade()
+void SchoolOverviewDialog::showGrade()
 {
     const int grade = gradebox->currentData().toInt();
     QList<levelchart::Bar> bars;
@@ -175,7 +175,7 @@ void Tschoolfrm::showGrade()
     delete old;
 }
 
-void Tschoolfrm::xlsxpro()
+void SchoolOverviewDialog::exportSchoolXlsx()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QStringLiteral("مدرسه - %1.xlsx").arg(examturn::reportName(m_exam));
