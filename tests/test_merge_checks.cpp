@@ -4,8 +4,8 @@
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
 #include "data/common/stop.h"
+#include "data/merge/merge.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
 
@@ -172,7 +172,7 @@ void TestMergeChecks::unsoundRowsAreNotMerged()
     const QString before = rowOf(9003, 303, 1);
 
     const merge::Plan plan = merge::analyse(p.there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.refusedRows, fault.isEmpty() ? 0 : 1);
     const merge::Summary sum = merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow); // the sound row goes in
@@ -231,19 +231,21 @@ void TestMergeChecks::duplicatedRowsRefuseBeforeAnythingIsWritten()
                         "where StudentCode = 9002 and CourseCode = 301 and exammodel = 1")});
     const QString before = dump();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(QStringLiteral("بیش از یک ردیف")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("بیش از یک ردیف")),
+             qPrintable(plan.refusal.value_or(QString())));
     const QString pupil =
         store::scalar(QStringLiteral("select FirstName || ' ' || LastName from Students where "
                                      "StudentCode = 9003"))
             .toString();
-    QVERIFY2(plan.refusal.contains(pupil), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(pupil), qPrintable(plan.refusal.value_or(QString())));
     const QString other =
         store::scalar(QStringLiteral("select FirstName || ' ' || LastName from Students where "
                                      "StudentCode = 9002"))
             .toString();
-    QVERIFY2(plan.refusal.contains(other), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(other), qPrintable(plan.refusal.value_or(QString())));
     // Each group named as the windows name it, its count in Persian digits.
-    QVERIFY2(plan.refusal.contains(QStringLiteral("، نوبت اول (۲ ردیف)")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("، نوبت اول (۲ ردیف)")),
+             qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
 }
@@ -316,7 +318,7 @@ void TestMergeChecks::schemaIsCheckedBeforeAnyRow()
     const QByteArray teacher = filesOf(p.there.file());
     const QString before = dump();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(says), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(says), qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
     QCOMPARE(filesOf(p.there.file()), teacher);
@@ -349,7 +351,7 @@ void TestMergeChecks::hotJournalIsRolledBackInOurCopyOnly()
     const QByteArray teacher = filesOf(p.there.file());
 
     const merge::Plan plan = merge::analyse(p.there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 1);
     merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
@@ -399,7 +401,8 @@ void TestMergeChecks::otherTextEncodingIsRefusedInPersian()
     QSqlDatabase::removeDatabase(QStringLiteral("to"));
     const QString before = dump();
     const merge::Plan plan = merge::analyse(utf16);
-    QVERIFY2(plan.refusal.contains(QStringLiteral("UTF-8")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("UTF-8")),
+             qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(dump(), before);
 }
 
@@ -413,7 +416,7 @@ void TestMergeChecks::teacherFileInPersianFolder()
     QVERIFY(QFile::copy(p.there.file(), file));
     const QByteArray teacher = filesOf(file);
     const merge::Plan plan = merge::analyse(file);
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 1);
     merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
@@ -433,7 +436,8 @@ void TestMergeChecks::lockedFileIsRefusedInPersian()
     }
     const QString before = dump();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(QStringLiteral("در دست برنامه دیگری")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("در دست برنامه دیگری")),
+             qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(dump(), before);
     d.rollback();
     d.close();
@@ -441,7 +445,7 @@ void TestMergeChecks::lockedFileIsRefusedInPersian()
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     // Once the other program lets go, the same file merges.
     const merge::Plan again = merge::analyse(p.there.file());
-    QCOMPARE(again.refusal, QString());
+    QVERIFY2(!again.refusal, qPrintable(again.refusal.value_or(QString())));
     QCOMPARE(again.toTake, 1);
 }
 

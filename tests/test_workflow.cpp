@@ -1,7 +1,7 @@
 #include "data/common/apperror.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -165,7 +165,7 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
     QCOMPARE(store::openOrCreate(), QString());
 
     merge::Plan plan = merge::analyse(there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 2);
     QCOMPARE(plan.newSentences, 1);
     QCOMPARE(plan.conflicts.size(), 2);
@@ -223,11 +223,11 @@ void TestWorkflow::mergeRefusesOtherSchoolYearAndStrangeFiles()
     store::openOrCreate();
     const QString before = dump();
     const merge::Plan plan = merge::analyse(there.file());
-    QVERIFY2(plan.refusal.contains(says), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(says), qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(dump(), before);
     // The store itself is not a teacher's copy to merge.
-    QVERIFY(!merge::analyse(here.file()).refusal.isEmpty());
+    QVERIFY(merge::analyse(here.file()).refusal.has_value());
 }
 
 void TestWorkflow::failedMergeChangesNothing()

@@ -2,9 +2,9 @@
 
 #include "data/common/fonts.h"
 #include "data/common/persiantext.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -383,9 +383,9 @@ void Tmainfrm::mergebtnClick()
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
         merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
         mergeprogress->finish();
-        if (!plan.refusal.isEmpty()) {
+        if (plan.refusal) {
             pending.reset();
-            ui().message(this, plan.refusal);
+            ui().message(this, *plan.refusal);
             return;
         }
         if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/store/merge.h"
+#include "data/merge/merge.h"
 
 #include <QDialog>
 

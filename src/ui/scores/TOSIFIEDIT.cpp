@@ -2,6 +2,7 @@
 
 #include "data/common/fonts.h"
 #include "data/common/grade.h"
+#include "data/entry/catalogue.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -188,7 +189,8 @@ void TTOSIFIEDITfrm::wireHandlers()
     connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
     connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
     connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listStoredSentences(); });
-    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listStoredSentences(); });
+    connectGuarded(coursecode, &QLineEdit::textChanged, this,
+                   [this](const QString&) { listStoredSentences(); });
 }
 
 QString TTOSIFIEDITfrm::gradeValue() const
@@ -210,9 +212,7 @@ void TTOSIFIEDITfrm::form1btnClick()
 {
     if (gradeid->currentIndex() < 0 || coursecode->text().trimmed().isEmpty())
         return;
-    const QString sentence = tosifimemo->toPlainText();
-    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
+    entry::addCatalogueSentence(gradeValue(), coursecode->text(), tosifimemo->toPlainText());
     listStoredSentences();
     accept();
     const bool fromScores = inputscorefrm && inputscorefrm->isVisible();
@@ -274,9 +274,7 @@ void TTOSIFIEDITfrm::editbtnClick()
     const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
     if (rowid.isEmpty())
         return;
-    const QString sentence = editmemo->toPlainText();
-    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(entry::catalogueUpdateStatement(rowid, sentence));
+    entry::changeCatalogueSentence(rowid, editmemo->toPlainText());
     afterCatalogueChange();
     ui().notice(this, QStringLiteral("اصلاح مورد توصیفی ذخیره شد."));
 }
@@ -290,7 +288,7 @@ void TTOSIFIEDITfrm::deletebtnClick()
             this,
             QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
         return;
-    store::exec(entry::catalogueDeleteStatement(rowid));
+    entry::removeCatalogueSentence(rowid);
     afterCatalogueChange();
 }
 

@@ -87,11 +87,7 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
-    static registration::Key keyOf(const QSqlRecord& row);
-    static merge::Entry entryOf(const QSqlRecord& row);
-    QList<registration::Row> workingRows() const;
-    QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
-    bool m_ready = false;                           // the grid holds the rows of the current selection
-    QString m_listedFor;                            // grade and course whose sentences the boxes list
+    bool m_ready = false; // the grid holds the rows of the current selection
+    QString m_listedFor;  // grade and course whose sentences the boxes list
     QString m_startPupil;
 };
