@@ -1,10 +1,8 @@
 #pragma once
 
-#include "data/entry/registration.h"
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
-#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -12,7 +10,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSqlRecord;
 class ScoreTable;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
