@@ -1,5 +1,6 @@
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/overview/proofread.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
@@ -58,6 +59,8 @@ private slots:
     void storedBooleanReadOneWay();
     void textLongerThanColumnIsRefused();
     void foldingIgnoresLetterForms();
+    void sameLetterTable_data();
+    void sameLetterTable();
     void fileHeldByAnotherProgramIsExplained();
     void readOnlyFileIsExplained();
 };
@@ -334,6 +337,30 @@ void TestStore::foldingIgnoresLetterForms()
     QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("احمد 90")));
     QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی"), QStringLiteral("لطفی")));
     QVERIFY(persian::matches(QStringLiteral("anything"), QString()));
+}
+
+void TestStore::sameLetterTable_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("persian");
+    QTest::newRow("Arabic yeh") << u8("علي") << u8("علی");
+    QTest::newRow("alef maksura") << u8("موسى") << u8("موسی");
+    QTest::newRow("Arabic kaf") << u8("كتاب") << u8("کتاب");
+    QTest::newRow("teh marbuta") << u8("مدرسة") << u8("مدرسه");
+    QTest::newRow("mixed in one word") << u8("كريمي") << u8("کریمی");
+    QTest::newRow("Persian forms kept") << u8("یک کلاس خوب") << u8("یک کلاس خوب");
+    QTest::newRow("other letters kept") << u8("آ ئ ؤ ۀ Ab 12") << u8("آ ئ ؤ ۀ Ab 12");
+}
+
+// One folding for the list filter and proof-reading: both find the Persian form for the typed one.
+void TestStore::sameLetterTable()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, persian);
+    QCOMPARE(persian::sameLetters(typed), persian);
+    QVERIFY(persian::matches(persian, typed));
+    QVERIFY(persian::matches(typed, persian));
+    QCOMPARE(overview::replaceAll(u8("«") + persian + u8("»"), typed, QStringLiteral("X")), u8("«X»"));
 }
 
 void TestStore::fileHeldByAnotherProgramIsExplained()

@@ -1,6 +1,5 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
-#include "data/common/fonts.h"
 #include "data/common/grade.h"
 #include "data/entry/catalogue.h"
 #include "data/entry/statements.h"
@@ -53,17 +52,13 @@ void limitSentence(QPlainTextEdit* memo)
 
 TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("TOSIFIEDITfrm"));
-    setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // The editor keeps its 375 x 219 with its buttons at the bottom; the stored sentences open
     // under it only when asked for.
-    setFixedSize(375, 219);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("TOSIFIEDITfrm"),
+                               .title = QStringLiteral("افزودن موارد توصیفی دروس"),
+                               .size = QSize(375, 219),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 }
 
 void TTOSIFIEDITfrm::build()

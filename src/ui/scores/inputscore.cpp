@@ -89,15 +89,11 @@ private:
 
 Tinputscorefrm::Tinputscorefrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("inputscorefrm"));
-    setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(894, 478);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("inputscorefrm"),
+                               .title = QStringLiteral("ورود نمرات توصیفی دانش آموزان "),
+                               .size = QSize(894, 478),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 }
 
 void Tinputscorefrm::build()
@@ -274,14 +270,14 @@ void Tinputscorefrm::showEvent(QShowEvent* event)
 
 void Tinputscorefrm::FormShow()
 {
-    const QStringList& cls = handoff->selectedstr;
-    const QStringList& pick = handoff->selectedstr2;
+    const ClassChoice cls = handoff->chosenClass();
+    const CourseOrPupilChoice pick = handoff->chosenCourseOrPupil();
     polish::showExamTurn(examlabel, handoff->examTurn());
     if (handoff->groupEntry)
-        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(1));
+        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.name);
     else
-        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
-                          pick.value(1) + QStringLiteral(" ") + pick.value(2));
+        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") +
+                          pick.name + QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
     scorepro();
     if (m_ready && !pupil.isEmpty())
@@ -295,12 +291,12 @@ void Tinputscorefrm::FormShow()
 
 void Tinputscorefrm::scorepro()
 {
-    const QStringList& cls = handoff->selectedstr;
-    const QStringList& pick = handoff->selectedstr2;
+    const ClassChoice cls = handoff->chosenClass();
+    const CourseOrPupilChoice pick = handoff->chosenCourseOrPupil();
     // Until the rebuild succeeds nothing can be registered; a grid that could show stale rows is emptied.
     m_ready = false;
     showCount();
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty()) {
+    if (cls.isBlank() || pick.isBlank()) {
         DBTable->setDataSet(nullptr);
         return;
     }
@@ -317,7 +313,7 @@ void Tinputscorefrm::scorepro()
         connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
     }
     try {
-        ABSTable->rebuild(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
+        ABSTable->rebuild(cls.gradeCode, cls.classCode, handoff->examTurn(), group, pick.code);
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
         throw;
@@ -440,7 +436,7 @@ void Tinputscorefrm::showCount()
 
 void Tinputscorefrm::RzBitBtn1Click()
 {
-    TOSIFIEDITfrm->selectGrade(handoff->selectedstr.value(0));
+    TOSIFIEDITfrm->selectGrade(handoff->chosenClass().gradeCode);
     // The sentence is most likely for the course being scored: the editor starts on it.
     if (m_ready && DBTable->currentRow() >= 0)
         TOSIFIEDITfrm->selectCourse(DBTable->fieldText(QStringLiteral("CourseCode")),

@@ -18,13 +18,10 @@
 
 Tkadredarifrm::Tkadredarifrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("kadredarifrm"));
-    setWindowTitle(QStringLiteral("مشخصات کادر اداری مدرسه"));
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(453, 154);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("kadredarifrm"),
+                               .title = QStringLiteral("مشخصات کادر اداری مدرسه"),
+                               .size = QSize(453, 154),
+                               .font = polish::windowFont()});
 }
 
 void Tkadredarifrm::build()
