@@ -5,6 +5,7 @@
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 #include "support/basics.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@
 
 namespace {
 
+const QString Null = QStringLiteral("NULL"); // a NULL cell, apart from an empty text
+
 QStringList columnsOf(const QString& table)
 {
     QStringList out;
@@ -22,19 +25,6 @@ QStringList columnsOf(const QString& table)
     while (q.next())
         out << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() +
                    (q.value(3).toInt() ? QStringLiteral(" NOT NULL") : QString());
-    return out;
-}
-
-QStringList rows(const QString& statement)
-{
-    QStringList out;
-    QSqlQuery q = store::query(statement);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
     return out;
 }
 
@@ -88,12 +78,13 @@ void TestStore::firstStartCreatesTablesAndSeeds()
     QCOMPARE(columnsOf(QStringLiteral("courseradif")),
              QStringList({"Radif INTEGER", "GradeId INTEGER", "CourseCode INTEGER"}));
 
-    QCOMPARE(rows(QStringLiteral("select modirname, mejraee from schoolmanager")),
+    QCOMPARE(rows(QStringLiteral("select modirname, mejraee from schoolmanager"), Null),
              QStringList({QStringLiteral("نام مدیر|NULL")}));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 0);
 
     // Stored order is insertion order: Radif 1..53 along the grades, x02 before x01 in grades two to five.
-    const QStringList radif = rows(QStringLiteral("select Radif, GradeId, CourseCode from courseradif"));
+    const QStringList radif =
+        rows(QStringLiteral("select Radif, GradeId, CourseCode from courseradif"), Null);
     QCOMPARE(radif.size(), 53);
     for (int i = 0; i < radif.size(); ++i)
         QCOMPARE(radif[i].section(QLatin1Char('|'), 0, 0).toInt(), i + 1);
@@ -120,7 +111,7 @@ void TestStore::laterStartsAddNothing()
     QCOMPARE(t.open(), QString());
     QCOMPARE(t.open(), QString());
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"x"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"x"}));
 }
 
 void TestStore::onlyMissingTablesAreCreated()
@@ -134,7 +125,7 @@ void TestStore::onlyMissingTablesAreCreated()
                        "values (96, 1, 301, 5, 1)"));
     QCOMPARE(t.open(), QString());
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"kept"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"kept"}));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 1);
 }
 
@@ -200,7 +191,7 @@ void TestStore::persianCollationOrdersNames()
     // Binary order would give ل before گ and ی before پ.
     for (const char* name : {"لطفی", "یزدانی", "گودرزی", "احمدی", "پاکزاد", "آذری", "چمران", "حسینی"})
         store::exec(QStringLiteral("insert into n values (%1)").arg(sql::quote(QString::fromUtf8(name))));
-    QCOMPARE(rows(QStringLiteral("select name from n order by name collate PERSIAN")),
+    QCOMPARE(rows(QStringLiteral("select name from n order by name collate PERSIAN"), Null),
              QStringList({"آذری", "احمدی", "پاکزاد", "چمران", "حسینی", "گودرزی", "لطفی", "یزدانی"}));
 }
 
@@ -212,13 +203,13 @@ void TestStore::transactionRollsBackUnlessCommitted()
         store::Transaction tx;
         store::exec(QStringLiteral("update schoolmanager set modirname='a'"));
     }
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"نام مدیر"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"نام مدیر"}));
     {
         store::Transaction tx;
         store::exec(QStringLiteral("update schoolmanager set modirname='b'"));
         tx.commit();
     }
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"b"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"b"}));
     QVERIFY_THROWS_EXCEPTION(AppError, store::exec(QStringLiteral("select * from NoSuchTable")));
 }
 
