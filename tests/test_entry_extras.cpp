@@ -77,6 +77,7 @@ private slots:
     void listsCountByTurnAndFollowRegistering();
     void scoreWindowCountsItsRowsLive();
     void levelKeysTickAndEnterGoesOn();
+    void sentenceListsFollowTheRowsCourse();
     void sentenceBoxOffersMatchingSentences();
     void typingPopUpFollowsTheRowsCourse();
     void editorListsTheChosenGradeAndCourse();
@@ -262,6 +263,12 @@ void TestEntryExtras::levelKeysTickAndEnterGoesOn()
                  "exammodel = 1")),
              QStringList({"12"}));
 
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestEntryExtras::sentenceListsFollowTheRowsCourse()
+{
+    Windows w;
     // Individual entry: each row is another course, and the lists follow the row's course as soon
     // as the cursor comes to it, whether by a key, a click or a move.
     addSentence(4, 301, QStringLiteral("for 301"));

@@ -42,7 +42,9 @@ private slots:
     void fileThatCannotBeCreatedShowsEngineText();
     void persianCollationOrdersNames();
     void transactionRollsBackUnlessCommitted();
-    void literalHelpers();
+    void textLiteralsKeepEveryCharacter();
+    void codeLiteralsAreNumbersOnly();
+    void booleanLiteralsAndTypedTruth();
     void engineTextsAreExplained_data();
     void engineTextsAreExplained();
     void storedBooleanReadOneWay_data();
@@ -213,7 +215,7 @@ void TestStore::transactionRollsBackUnlessCommitted()
     QVERIFY_THROWS_EXCEPTION(AppError, store::exec(QStringLiteral("select * from NoSuchTable")));
 }
 
-void TestStore::literalHelpers()
+void TestStore::textLiteralsKeepEveryCharacter()
 {
     TempStore t;
     t.open();
@@ -232,10 +234,20 @@ void TestStore::literalHelpers()
     QCOMPARE(sql::quote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
     QVERIFY_THROWS_EXCEPTION(AppError,
                              sql::quote(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
+}
+
+void TestStore::codeLiteralsAreNumbersOnly()
+{
     QCOMPARE(sql::code(QStringLiteral(" 42 ")), QStringLiteral("42"));
     QCOMPARE(sql::code(qint64(12345678901)), QStringLiteral("12345678901"));
     for (const char* bad : {"", " ", "4 or 1=1", "1;drop", "x"})
         QVERIFY_THROWS_EXCEPTION(AppError, sql::code(QString::fromUtf8(bad)));
+}
+
+void TestStore::booleanLiteralsAndTypedTruth()
+{
+    TempStore t;
+    t.open();
     QCOMPARE(sql::boolean(true), QStringLiteral("True"));
     QCOMPARE(sql::boolean(false), QStringLiteral("False"));
     QCOMPARE(store::scalar(QStringLiteral("select ") + sql::boolean(true)).toInt(), 1);
