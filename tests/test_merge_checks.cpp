@@ -5,7 +5,9 @@
 #include "data/common/persiantext.h"
 #include "data/common/stop.h"
 #include "data/merge/merge.h"
+#include "data/merge/teachercopy.h"
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
 #include "support/fixture.h"
 #include "support/storerows.h"
 #include "support/tempstore.h"
@@ -18,6 +20,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <sqlite3.h>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -32,6 +40,28 @@ QByteArray filesOf(const QString& path)
             h.addData(f.readAll());
     }
     return h.result();
+}
+
+// The names in the teacher's folder: the merge makes none there.
+QStringList besides(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs statements on a file kept with a write-ahead log that is left as a program killed (or a
+// stick pulled) leaves it: the committed entries in the log only, not yet in the file itself.
+void writeIntoLog(const QString& path, const QStringList& statements)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    for (const QString& s : statements)
+        QCOMPARE(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 // A store here, and a teacher's copy of it with one sound entry (pupil 9004, course 601, turn 3).
@@ -68,6 +98,11 @@ private slots:
     void otherTextEncodingIsRefusedInPersian();
     void teacherFileInPersianFolder();
     void stopAnywhereLeavesTheStoreUnchanged();
+    void committedEntriesInTheLogAreTaken_data();
+    void committedEntriesInTheLogAreTaken();
+    void nonRegularFilesAreRefusedByName_data();
+    void nonRegularFilesAreRefusedByName();
+    void copiesLeftByKilledMergesAreRemoved();
 };
 
 void TestMergeChecks::unsoundRowsAreNotMerged_data()
@@ -296,6 +331,7 @@ void TestMergeChecks::hotJournalIsRolledBackInOurCopyOnly()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("crash"));
     const QByteArray teacher = filesOf(p.there.file());
+    const QStringList names = besides(p.there.file());
 
     const merge::Plan plan = merge::analyse(p.there.file());
     QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
@@ -306,6 +342,7 @@ void TestMergeChecks::hotJournalIsRolledBackInOurCopyOnly()
              0);
     QCOMPARE(filesOf(p.there.file()), teacher);
     QVERIFY(QFileInfo::exists(p.there.file() + QStringLiteral("-journal")));
+    QCOMPARE(besides(p.there.file()), names);
 }
 
 // The same tables and rows in a file that keeps its text as UTF-16: SQLite attaches no such file to
@@ -382,10 +419,12 @@ void TestMergeChecks::lockedFileIsRefusedInPersian()
         QVERIFY(q.exec(QStringLiteral("update Times set Description = 'در حال نوشتن'")));
     }
     const QStringList before = scoresAndCatalogue();
+    const QStringList names = besides(p.there.file());
     const merge::Plan plan = merge::analyse(p.there.file());
     QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("در دست برنامه دیگری")),
              qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(scoresAndCatalogue(), before);
+    QCOMPARE(besides(p.there.file()), names);
     d.rollback();
     d.close();
     d = QSqlDatabase();
@@ -428,6 +467,142 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0001||||"));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiTbl")).toInt(), 3000);
+}
+
+void TestMergeChecks::committedEntriesInTheLogAreTaken_data()
+{
+    QTest::addColumn<bool>("withSharedMemory"); // the log's index file came along, or not
+    QTest::newRow("log and its index") << true;
+    QTest::newRow("log alone") << false;
+}
+
+// The teacher's program keeps its file with a write-ahead log (another build of SQLite, a tool that
+// opened it): the entries committed to the log are the teacher's work, and they are merged. Nothing
+// is made or changed beside the teacher's file, not even SQLite's index of the log.
+void TestMergeChecks::committedEntriesInTheLogAreTaken()
+{
+    QFETCH(bool, withSharedMemory);
+    Pair p;
+    writeIntoLog(p.there.file(), {scoreUpdate(9003, 303, 2, QStringLiteral("Val1=1, Tosifi2='در گزارش'"))});
+    QVERIFY(QFileInfo(p.there.file() + QStringLiteral("-wal")).size() > 0);
+    if (!withSharedMemory)
+        QVERIFY(QFile::remove(p.there.file() + QStringLiteral("-shm")));
+    {
+        // The file alone does not hold the entry yet.
+        store::SqliteFile alone(p.there.file(), store::SqliteFile::Immutable);
+        QCOMPARE(alone
+                     .scalar(QStringLiteral("select Tosifi2 from TosifiScore where StudentCode = 9003 and "
+                                            "CourseCode = 303 and exammodel = 2"))
+                     .toString(),
+                 QString());
+    }
+    const QByteArray teacher = filesOf(p.there.file());
+    const QStringList names = besides(p.there.file());
+
+    const merge::Plan plan = merge::analyse(p.there.file());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(plan.toTake, 2);
+    QCOMPARE(besides(p.there.file()), names);
+    merge::apply(plan);
+    QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("1000||در گزارش||"));
+    QCOMPARE(rowOf(9004, 601, 3), SoundRow);
+    QCOMPARE(filesOf(p.there.file()), teacher);
+    QCOMPARE(besides(p.there.file()), names);
+}
+
+void TestMergeChecks::nonRegularFilesAreRefusedByName_data()
+{
+    QTest::addColumn<QString>("suffix"); // the name that is not a regular file
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the file a pipe") << QString() << QStringLiteral("pipe");
+    QTest::newRow("the file a folder") << QString() << QStringLiteral("folder");
+    QTest::newRow("its log a pipe") << QStringLiteral("-wal") << QStringLiteral("pipe");
+    QTest::newRow("its journal a pipe") << QStringLiteral("-journal") << QStringLiteral("pipe");
+    QTest::newRow("its journal a dangling link") << QStringLiteral("-journal") << QStringLiteral("link");
+}
+
+// A pipe would keep the merge waiting for ever, a folder or a dangling link cannot be copied: each
+// is refused, named, before anything is read.
+void TestMergeChecks::nonRegularFilesAreRefusedByName()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    Pair p;
+    const QString odd = p.there.file() + suffix;
+    if (suffix.isEmpty())
+        QVERIFY(QFile::remove(odd));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(odd));
+    else
+        QVERIFY(QFile::link(QDir(p.there.dir()).filePath(QStringLiteral("gone")), odd));
+    const QStringList before = scoresAndCatalogue();
+    const QStringList names = besides(p.there.file());
+    const merge::Plan plan = merge::analyse(p.there.file());
+    QVERIFY2(plan.refusal && plan.refusal->contains(QDir::toNativeSeparators(odd)) &&
+                 plan.refusal->contains(QStringLiteral("فایل معمولی نیست")),
+             qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(scoresAndCatalogue(), before);
+    QCOMPARE(besides(p.there.file()), names);
+#else
+    QSKIP("pipes and links are made with POSIX calls");
+#endif
+}
+
+// A merge killed while it reads leaves its private copy in the temporary folder; the next merge (and
+// the next start) removes it, but not the copy a running merge is reading.
+void TestMergeChecks::copiesLeftByKilledMergesAreRemoved()
+{
+#ifdef Q_OS_UNIX
+    Pair p;
+    QTemporaryDir temp;
+    struct TempFolder {
+        QByteArray saved = qgetenv("TMPDIR");
+        ~TempFolder() { qputenv("TMPDIR", saved); }
+    } restore;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto leftovers = [&temp] {
+        return QDir(temp.path()).entryList({QStringLiteral("kestrova-merge-*")}, QDir::Dirs);
+    };
+    // A merge in a process of its own, killed with its copy made: nothing of it is cleaned up.
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            auto* copy = new merge::TeacherCopy;
+            _exit(copy->isValid() && QFile::copy(p.there.file(), copy->path()) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QCOMPARE(leftovers().size(), 2);
+    {
+        merge::TeacherCopy running;
+        QVERIFY(running.isValid());
+        QVERIFY(QFile::copy(p.there.file(), running.path()));
+        merge::removeLeftoverCopies();
+        QCOMPARE(leftovers(), QStringList{QFileInfo(running.folder()).fileName()});
+        QVERIFY(QFileInfo::exists(running.path()));
+    }
+    QCOMPARE(leftovers(), QStringList());
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            auto* copy = new merge::TeacherCopy;
+            _exit(copy->isValid() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+    }
+    QCOMPARE(leftovers().size(), 3);
+    const merge::Plan plan = merge::analyse(p.there.file());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(leftovers().size(), 1); // this merge's own
+#else
+    QSKIP("a killed merge is made with fork()");
+#endif
 }
 
 QTEST_MAIN(TestMergeChecks)

@@ -172,8 +172,9 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
         return plan;
     }
     Watch watch(keepGoing);
+    removeLeftoverCopies();
     plan.copy = std::make_shared<TeacherCopy>();
-    if (!plan.copy->dir.isValid())
+    if (!plan.copy->isValid())
         throw AppError(QStringLiteral("پوشه موقت برای خواندن فایل معلم ساخته نشد."));
     plan.refusal = copyTeacherFile(otherPath, *plan.copy);
     if (!plan.refusal)

@@ -13,9 +13,10 @@
 // rows blank here take the other copy's entries, rows entered differently in both are conflicts
 // that the user settles, and catalogue sentences this store lacks are added.
 //
-// The teacher's file is never written: it is copied (with a journal left beside it, which SQLite
-// then rolls back in the copy only) and the copy is read with trusted_schema off, its schema checked
-// before any row is read, and every value checked as typed input would be.
+// The teacher's file is never written, and nothing is made beside it: it is copied with its journal
+// or log (which SQLite then rolls back or takes in, in the copy only) and the copy is read with
+// trusted_schema off, its schema checked before any row is read, and every value checked as typed input would
+// be.
 namespace merge {
 
 class TeacherCopy; // the checked private copy of the teacher's file, kept from analyse() to apply()
@@ -73,5 +74,9 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing = {});
 // Applies a plan (with the conflicts' choices) in one transaction: all of it or nothing (a stop
 // through keepGoing included).
 Summary apply(const Plan& plan, const KeepGoing& keepGoing = {});
+
+// Removes the private copies of teachers' files that killed merges left in the temporary folder
+// (those whose lock no running program holds). Each merge does so first, and so does the start.
+void removeLeftoverCopies();
 
 } // namespace merge

@@ -282,6 +282,7 @@ void Tmainfrm::FormCreate()
     const QString failure = store::openOrCreate();
     if (!failure.isEmpty())
         ui().error(nullptr, failure);
+    merge::removeLeftoverCopies();
 }
 
 void Tmainfrm::showEvent(QShowEvent* event)
