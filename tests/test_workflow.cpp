@@ -9,9 +9,11 @@
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
+#include "ui/backup/restoredialog.h"
 #include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -50,6 +52,8 @@ private slots:
     void mergeCommandStopsFromItsProgressWindow();
     void mergeEndedWithoutWritingLeavesNoCopy_data();
     void mergeEndedWithoutWritingLeavesNoCopy();
+    void handoutCommandMakesACopyTheMergeKnows();
+    void restoreCommandPutsABackupInPlaceAndReopens();
 };
 
 void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
@@ -384,6 +388,89 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
         QCOMPARE(filesWhileShown, filesBefore);
     QCOMPARE(scoresAndCatalogue(), before);
     QCOMPARE(files(), filesBefore);
+    destroyForms();
+}
+
+// The head makes a teacher's copy from the main window; merged back after the head cleared a row the
+// teacher left alone, the row stays cleared, and the summary says the copy was known.
+void TestWorkflow::handoutCommandMakesACopyTheMergeKnows()
+{
+    Recorder rec;
+    TempStore here;
+    TempStore there; // a folder of its own
+    store::setPath(here.file());
+    here.openWithFixture();
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=1, Tosifi1='پیش از نسخه'")));
+    createForms();
+    mainfrm->show();
+    QVERIFY(mainfrm->headbtn->isEnabled() && mainfrm->handoutAction->isEnabled());
+    rec.fileNames << there.file();
+    mainfrm->handoutAction->trigger();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY2(rec.messages.first().contains(QDir::toNativeSeparators(there.file())),
+             qPrintable(rec.messages.first()));
+    QVERIFY(backup::isWholeStore(there.file()));
+
+    onFile(there.file(), {scoreUpdate(9003, 303, 2, QStringLiteral("Tosifi1='معلم'"))});
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=0, Tosifi1=''")));
+    rec.fileNames << there.file();
+    mainfrm->mergebtn->click();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 2);
+    QVERIFY2(rec.messages.at(1).contains(QStringLiteral("برای معلم ساخته شد")),
+             qPrintable(rec.messages.at(1)));
+    QCOMPARE(rowOf(9002, 301, 1), QStringLiteral("0000||||"));
+    QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0000|معلم|||"));
+    destroyForms();
+}
+
+// The head lists the backups, picks one and confirms: the store is backed up, the backup put in
+// place, and the main window offers what the restored store allows.
+void TestWorkflow::restoreCommandPutsABackupInPlaceAndReopens()
+{
+    Recorder rec;
+    TempStore t;
+    const QString earlier = backedUpStore(t);
+    // The store then loses its pupils' table: the commands that need it are closed.
+    store::exec(QStringLiteral("drop table Students"));
+    createForms();
+    mainfrm->show();
+    QVERIFY(!mainfrm->inputscorebtn->isEnabled());
+    QVERIFY(mainfrm->restoreAction->isEnabled());
+
+    ModalDriver drive;
+    QStringList listed;
+    drive.when(QStringLiteral("RestoreDialog"), [&listed](QWidget* w) {
+        auto* d = static_cast<RestoreDialog*>(w);
+        for (int r = 0; r < d->grid->rowCount(); ++r)
+            listed << d->grid->item(r, 3)->text();
+        d->okbtn->click();
+    });
+    mainfrm->restoreAction->trigger();
+    QVERIFY(drive.waitFinished());
+    QCOMPARE(listed, QStringList{QFileInfo(earlier).fileName()});
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.questions.size(), 1);
+    QVERIFY(rec.questions.first().contains(QDir::toNativeSeparators(earlier)));
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY2(rec.messages.first().contains(QStringLiteral("دوباره باز شد")),
+             qPrintable(rec.messages.first()));
+    QVERIFY(mainfrm->inputscorebtn->isEnabled());
+    QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
+    QCOMPARE(backup::backupsIn(t.dir()).size(), 2);
+
+    // Said no to, the question leaves the store as it is.
+    store::exec(scoreUpdate(9001, 301, 1, QStringLiteral("Tosifi1='پس از آن'")));
+    const QStringList before = scoresAndCatalogue();
+    rec.answers << false;
+    ModalDriver again;
+    again.when(QStringLiteral("RestoreDialog"),
+               [](QWidget* w) { static_cast<RestoreDialog*>(w)->okbtn->click(); });
+    mainfrm->restoreAction->trigger();
+    QVERIFY(again.waitFinished());
+    QCOMPARE(scoresAndCatalogue(), before);
+    QCOMPARE(backup::backupsIn(t.dir()).size(), 2);
     destroyForms();
 }
 

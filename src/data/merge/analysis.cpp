@@ -190,7 +190,11 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
         return plan;
     // Every row is checked before its pairs count: the checks' refusals come first, and the pairs
     // of unsound rows are dropped.
-    Run rows = Runs(plan.copy->path()).results();
+    if (const std::optional<QString> token = tokenOfAttached()) {
+        plan.origin = originOf(*token);
+        plan.tokenUnknown = !plan.origin;
+    }
+    Run rows = Runs(plan.copy->path(), plan.origin).results();
     plan.refusal = duplicateRefusal(rows.keys);
     if (plan.refusal)
         return plan;
@@ -198,8 +202,11 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
         throw AppError(*rows.pairingFailure);
     countRefused(plan, rows.refused);
     QSet<qint64> refused;
-    for (const auto& [id, fault] : std::as_const(rows.refused))
+    for (const auto& [id, fault] : std::as_const(rows.refused)) {
         refused.insert(id);
+        plan.refusedIds << id;
+    }
+    plan.keptHere = rows.pairs.keptHere;
     for (const auto& pair : std::as_const(rows.pairs.take))
         if (!refused.contains(pair.second))
             plan.take.append(pair);

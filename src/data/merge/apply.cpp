@@ -20,6 +20,19 @@ QString Summary::text() const
             "ادغام انجام شد.\n%1 ردیف از فایل دیگر برداشته شد.\n%2 ردیف یکسان یا خالی کنار گذاشته شد.\n%3 ردیف ناهمسان: %4 از فایل دیگر و %5 از همین فایل نگه داشته شد.\n%6 جمله توصیفی به فهرست افزوده شد.")
             .arg(persian::number(taken), persian::number(skipped), persian::number(resolvedTheirs + keptOurs),
                  persian::number(resolvedTheirs), persian::number(keptOurs), persian::number(sentencesAdded));
+    if (origin)
+        text +=
+            QStringLiteral(
+                "\nاین فایل نسخه ای است که %1 برای معلم ساخته شد؛ هر ردیف با آنچه به معلم داده شد (یا در ادغام پیشین همین نسخه خوانده شد) سنجیده شد و %2 ردیف که پس از آن در همین فایل تغییر کرده بود و معلم دست نزده بود، همان گونه ماند.")
+                .arg(persian::digits(origin->made.toString(QStringLiteral("yyyy/MM/dd HH:mm"))),
+                     persian::number(keptHere));
+    else
+        text +=
+            QStringLiteral(
+                "\n%1؛ ردیف ها تنها با همین فایل سنجیده شد: ردیف های خالی اینجا از فایل دیگر پر شد و ردیف های ناهمسان به انتخاب شما ماند.")
+                .arg(tokenUnknown
+                         ? QStringLiteral("این فایل نسخه ای است که از فایل اطلاعات دیگری ساخته شده")
+                         : QStringLiteral("این فایل نسخه ساخته شده با فرمان «ساخت نسخه برای معلم» نیست"));
     if (refusedRows + refusedSentences > 0)
         text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود و ادغام نشد:\n%3")
                     .arg(persian::number(refusedRows), persian::number(refusedSentences),
@@ -41,6 +54,9 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
     sum.refusedRows = plan.refusedRows;
     sum.refusedSentences = plan.refusedSentences;
     sum.refusedSamples = plan.refusedSamples;
+    sum.origin = plan.origin;
+    sum.tokenUnknown = plan.tokenUnknown;
+    sum.keptHere = plan.keptHere;
     {
         store::Transaction tx;
         run(QStringLiteral(
@@ -81,6 +97,8 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
                 Watch::check();
         }
         run(QStringLiteral("drop table temp.merge_take"));
+        if (plan.origin)
+            rememberMerged(*plan.origin, plan.refusedIds);
         watch.release();
         tx.commit();
     }

@@ -2,6 +2,7 @@
 
 #include "data/common/score.h"
 #include "data/common/stop.h"
+#include "data/merge/handout.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,12 @@ struct Plan {
     int refusedRows = 0;        // score rows not sound (keys, levels, sentences): never merged
     int refusedSentences = 0;   // catalogue rows not complete or too long: never merged
     QStringList refusedSamples; // the first few of both, described
+    QList<qint64> refusedIds;   // their row ids there
+    // A copy this store made: rows compared with what it was handed out with (or what its last merge
+    // read); none for a file copied by hand, whose rows are compared with this store's alone.
+    std::optional<Origin> origin;
+    bool tokenUnknown = false; // the file carries a token this store never gave
+    qint64 keptHere = 0;       // rows changed here since and not there: this store's stand
     std::shared_ptr<TeacherCopy> copy;
 };
 
@@ -64,6 +71,9 @@ struct Summary {
     int refusedRows = 0;
     int refusedSentences = 0;
     QStringList refusedSamples;
+    std::optional<Origin> origin;
+    bool tokenUnknown = false;
+    qint64 keptHere = 0;
     QString text() const;
 };
 

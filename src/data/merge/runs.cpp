@@ -29,24 +29,36 @@ score::Entry entryAt(const Statement& r, int first)
 }
 
 // The pairs whose teacher's row has a row id from `first` to `last`, on a connection to the store
-// with the copy attached as "other".
-Pairs readPairs(sqlite3* db, qint64 first, qint64 last)
+// with the copy attached as "other". With an origin, a row is taken when this store's row is still
+// what the copy was compared with, and left when the teacher's is; without one, that is a blank row.
+Pairs readPairs(sqlite3* db, qint64 first, qint64 last, const std::optional<Origin>& origin)
 {
     QStringList keys;
     for (const QString& k : schema::scoreKeyFields())
         keys << QStringLiteral("t.") + k;
     const QString t = QStringLiteral("t"), o = QStringLiteral("o");
-    Statement r(
-        db,
-        QStringLiteral(
-            "select t.rowid, o.rowid, %1, %2, %3, %4 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid between ? and ?")
-            .arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t), entryColumns(o), keyJoin(t, o),
-                 blank(o), same(t, o)),
-        false);
+    const QString threeWay = QStringLiteral(
+        "select t.rowid, o.rowid, %1, %2, %3, %4, %5 from main.TosifiScore t join other.TosifiScore o on %6 %7 where not %8 and o.rowid between ?1 and ?2");
+    const QString rowByRow = QStringLiteral(
+        "select t.rowid, o.rowid, %1, %2, %3, %4, 0 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid between ?1 and ?2");
+    Statement r(db,
+                origin ? threeWay.arg(sameAsBase(t), keys.join(QStringLiteral(", ")), entryColumns(t),
+                                      entryColumns(o), sameAsBase(o), keyJoin(t, o), baseJoins(o), same(t, o))
+                       : rowByRow.arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t),
+                                      entryColumns(o), keyJoin(t, o), blank(o), same(t, o)),
+                false);
     r.bind(1, first);
     r.bind(2, last);
+    if (origin) {
+        r.bind(3, origin->state);
+        r.bind(4, origin->token);
+    }
     Pairs out;
     while (r.next()) {
+        if (r.integer(27) != 0) {
+            ++out.keptHere;
+            continue;
+        }
         if (r.integer(2) != 0) {
             out.take.append({r.integer(0), r.integer(1)});
             continue;
@@ -94,7 +106,7 @@ void checkRowsEnd(sqlite3_context* context)
 // with the private copy attached, so that runs are read side by side. `stop` ends the reading
 // early, when the merge ends for another reason.
 Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qint64 last,
-            std::atomic<bool>& stop)
+            std::optional<Origin> origin, std::atomic<bool>& stop)
 {
     Run out;
     std::optional<store::SqliteFile> f;
@@ -128,7 +140,7 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
         return out;
     }
     try {
-        out.pairs = readPairs(f->handle(), first, last);
+        out.pairs = readPairs(f->handle(), first, last, origin);
     } catch (const AppError& e) {
         out.pairingFailure = e.text();
     } catch (const std::exception& e) {
@@ -139,7 +151,7 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
 
 } // namespace
 
-Runs::Runs(const QString& copyPath)
+Runs::Runs(const QString& copyPath, const std::optional<Origin>& origin)
 {
     // Each end in a statement of its own: SQLite then reads only that end of the table.
     Statement span(QStringLiteral(
@@ -155,8 +167,8 @@ Runs::Runs(const QString& copyPath)
     for (int i = 0; i < runs; ++i) {
         const qint64 first = qint64(quint64(low) + width * quint64(i));
         const qint64 last = i + 1 == runs ? high : qint64(quint64(low) + width * quint64(i + 1) - 1);
-        m_runs.push_back(
-            std::async(std::launch::async, readRun, store::path(), copyPath, first, last, std::ref(m_stop)));
+        m_runs.push_back(std::async(std::launch::async, readRun, store::path(), copyPath, first, last, origin,
+                                    std::ref(m_stop)));
     }
 }
 
@@ -182,6 +194,7 @@ Run Runs::results()
         all.refused += one.refused;
         all.pairs.take += one.pairs.take;
         all.pairs.conflicts += one.pairs.conflicts;
+        all.pairs.keptHere += one.pairs.keptHere;
         if (!all.pairingFailure)
             all.pairingFailure = one.pairingFailure;
     }

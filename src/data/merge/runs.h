@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/common/score.h"
+#include "data/merge/handout.h"
 #include "data/merge/merge.h"
 
 #include <QList>
@@ -17,9 +18,13 @@ namespace merge {
 // The pairs of rows with the same keys here and there in which the teacher's row has something
 // entered and differs from this one: taken at once when nothing is entered here, conflicts
 // otherwise. The teacher's unsound rows are among them until they are known.
+// Compared with what the copy was handed out with, a row taken is one changed there and not here
+// since, and a row the teacher did not change never overrides this store's (keptHere counts those
+// this store changed since).
 struct Pairs {
     QList<std::pair<qint64, qint64>> take;
     QList<Conflict> conflicts;
+    qint64 keptHere = 0;
 };
 
 // One run of the teacher's score rows, by row id: checked, then paired.
@@ -36,7 +41,8 @@ struct Run {
 // results() waits for them, asking the stop meanwhile. The copy is attached as "other".
 class Runs {
 public:
-    explicit Runs(const QString& copyPath);
+    // origin: where the copy came from, when this store made it; rows are then compared three ways.
+    Runs(const QString& copyPath, const std::optional<Origin>& origin);
     ~Runs();
     Runs(const Runs&) = delete;
     Runs& operator=(const Runs&) = delete;

@@ -31,6 +31,25 @@ QString same(const QString& a, const QString& b)
     return QStringLiteral("(") + parts.join(QStringLiteral(" and ")) + QStringLiteral(")");
 }
 
+QString baseJoins(const QString& o)
+{
+    return QStringLiteral(
+               "left join main.HandedOutRows b on b.StateId = ?3 and %1 left join main.MergedCopyRows d on d.Token = ?4 and %2")
+        .arg(keyJoin(QStringLiteral("b"), o), keyJoin(QStringLiteral("d"), o));
+}
+
+QString sameAsBase(const QString& a)
+{
+    QStringList parts;
+    const QString base = QStringLiteral("(case when d.Token is null then b.%1 else d.%1 end)");
+    for (int i = 1; i <= 4; ++i) {
+        const QString v = QStringLiteral("Val%1").arg(i), t = QStringLiteral("Tosifi%1").arg(i);
+        parts << QStringLiteral("coalesce(%1.%2,0) = coalesce(%3,0)").arg(a, v, base.arg(v));
+        parts << QStringLiteral("coalesce(%1.%2,'') = coalesce(%3,'')").arg(a, t, base.arg(t));
+    }
+    return QStringLiteral("(") + parts.join(QStringLiteral(" and ")) + QStringLiteral(")");
+}
+
 QString entryColumns(const QString& t)
 {
     return QStringLiteral(

@@ -5,7 +5,9 @@
 #include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
+#include "data/store/restore.h"
 #include "data/store/storelock.h"
+#include "ui/backup/restoredialog.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -23,6 +25,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -177,6 +180,20 @@ void Tmainfrm::buildCommands()
     mergebtn = addCommand(QStringLiteral("ادغام اطلاعات معلمان"), -1, 34, 117);
     mergebtn->setIcon(images::merge());
     mergebtn->setToolTip(QStringLiteral("اطلاعات وارد شده در نسخه یک معلم دیگر را به این فایل می افزاید"));
+
+    // Beside the exam turn, under the merge: what the head does with the store's copies.
+    headbtn = new QToolButton(RzPanel1);
+    headbtn->setObjectName(QStringLiteral("headbtn"));
+    headbtn->setText(QStringLiteral("نسخه ها و پشتیبان"));
+    headbtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    headbtn->setPopupMode(QToolButton::InstantPopup);
+    headbtn->setGeometry(8, 126, 150, 24);
+    auto* menu = new QMenu(headbtn);
+    handoutAction = menu->addAction(QStringLiteral("ساخت نسخه برای معلم..."));
+    handoutAction->setToolTip(QStringLiteral(
+        "فایل اطلاعات را برای یک معلم می نویسد؛ ادغام بعدی آن تغییرات معلم را از تغییرات همین فایل جدا می کند"));
+    restoreAction = menu->addAction(QStringLiteral("بازگردانی از نسخه پشتیبان..."));
+    headbtn->setMenu(menu);
 }
 
 void Tmainfrm::buildExamTurn()
@@ -217,6 +234,8 @@ void Tmainfrm::wireHandlers()
     connectGuarded(inputscorebtn, &QToolButton::clicked, this, [this] { inputscorebtnClick(); });
     connectGuarded(exportbtn, &QToolButton::clicked, this, [this] { exportbtnClick(); });
     connectGuarded(mergebtn, &QToolButton::clicked, this, [this] { mergebtnClick(); });
+    connectGuarded(handoutAction, &QAction::triggered, this, [this] { handoutClick(); });
+    connectGuarded(restoreAction, &QAction::triggered, this, [this] { restoreClick(); });
 }
 
 QToolButton* Tmainfrm::addCommand(const QString& caption, int image, int left, int width)
@@ -300,6 +319,9 @@ void Tmainfrm::FormShow()
     for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, mergebtn})
         b->setEnabled(extracted && writable);
     exportbtn->setEnabled(extracted);
+    headbtn->setEnabled(writable);
+    handoutAction->setEnabled(extracted && writable);
+    restoreAction->setEnabled(writable);
     commandsOpen = extracted;
 }
 
@@ -395,6 +417,9 @@ void Tmainfrm::mergebtnClick()
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
                                  plan.refusedSamples.join(QLatin1Char('\n')));
             pending.reset();
+            // What was read of a known copy is still what its next merge compares with.
+            if (plan.origin)
+                merge::apply(plan);
             ui().message(this, text);
             return;
         }
@@ -417,4 +442,36 @@ void Tmainfrm::mergebtnClick()
         // A failure after the copy was made still says where the copy is.
         throw AppError(e.text() + copyNote());
     }
+}
+
+void Tmainfrm::handoutClick()
+{
+    const QString target =
+        ui().saveFileName(this, QStringLiteral("ساخت نسخه برای معلم"), QString::fromLatin1(store::FileName),
+                          QStringLiteral("Kestrova (*.abs)"));
+    if (target.isEmpty())
+        return;
+    merge::makeTeacherCopy(target);
+    ui().message(
+        this,
+        QStringLiteral(
+            "نسخه معلم ساخته شد:\n%1\nآن را همراه برنامه به معلم بدهید. هنگام ادغام این نسخه، ردیف هایی که معلم تغییر نداده است جای تغییرات بعدی همین فایل را نمی گیرد.")
+            .arg(persian::isolated(QDir::toNativeSeparators(target))));
+}
+
+void Tmainfrm::restoreClick()
+{
+    RestoreDialog choose(restore::listBackups(), this);
+    if (showModal(&choose) != QDialog::Accepted || choose.chosen().isEmpty())
+        return;
+    const QString chosen = choose.chosen();
+    if (!ui().question(
+            this,
+            QStringLiteral(
+                "فایل اطلاعات کنونی با نسخه پشتیبان زیر جایگزین شود؟ پیش از آن از فایل کنونی نسخه پشتیبان گرفته می شود.\n%1")
+                .arg(persian::isolated(QDir::toNativeSeparators(chosen)))))
+        return;
+    const restore::Restored restored = restore::restoreFrom(chosen);
+    FormShow(); // the commands as the restored store allows them
+    ui().message(this, restored.text());
 }

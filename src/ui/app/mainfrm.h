@@ -9,6 +9,7 @@
 
 class DBGrid;
 class QFrame;
+class QAction;
 class QLabel;
 class QRadioButton;
 class QSqlQueryModel;
@@ -40,6 +41,9 @@ public:
     QToolButton* edaribtn = nullptr;
     QToolButton* mergebtn = nullptr;              // brings a teacher's copy into this store
     MergeProgressDialog* mergeprogress = nullptr; // shown while a long merge runs, with its stop button
+    QToolButton* headbtn = nullptr;               // the head's tasks with the store's copies, as a menu
+    QAction* handoutAction = nullptr;             // makes a teacher's copy that a merge later recognises
+    QAction* restoreAction = nullptr;             // puts a backup in place of the store
 
     // Exam-turn code from the radio buttons at this moment: 1, 2, 3 (0 when none is checked).
     int examTurn() const override;
@@ -59,6 +63,8 @@ public slots:
     void exportbtnClick();
     void edaribtnClick();
     void mergebtnClick();
+    void handoutClick();
+    void restoreClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Putting one of the backups beside the store in its place, the store as it is now backed up first.
+namespace restore {
+
+struct Backup {
+    QString path;
+    QDateTime written; // when the copy was made (its file's time)
+    qint64 pupils = 0;
+    qint64 rowsWithLevel = 0; // score rows with a level ticked
+    bool whole = false;       // opened and checked page by page
+    QString fault;            // why it is not whole
+};
+
+// The backups beside the store, newest first, each checked whole and counted.
+QList<Backup> listBackups();
+
+struct Restored {
+    QString from;    // the backup put in place
+    QString savedAs; // the copy of the store as it was before
+    QString text() const;
+};
+
+// Checks the backup whole again, backs the store up as it is (a copy of its file as it is when a
+// backup cannot be made of it, as of a damaged store), writes the backup's pages into the store
+// through SQLite's journal (all of it or nothing, even on a power cut) and reopens the store.
+// Throws AppError when the backup is not whole or the store cannot be backed up or written; the
+// store is then as it was.
+Restored restoreFrom(const QString& backupPath, const QDateTime& when = QDateTime::currentDateTime());
+
+} // namespace restore
