@@ -74,6 +74,7 @@ void TestRestore::backupsAreListedCheckedAndCounted()
     QCOMPARE(byName.size(), 3);
     const restore::Backup& n = byName.value(QFileInfo(none).fileName());
     QVERIFY(n.whole);
+    QCOMPARE(n.written, Base);
     QCOMPARE(n.pupils, pupils);
     QCOMPARE(n.rowsWithLevel, 0);
     const restore::Backup& w = byName.value(QFileInfo(two).fileName());

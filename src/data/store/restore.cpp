@@ -27,7 +27,10 @@ Backup examine(const QString& path)
 {
     Backup b;
     b.path = path;
-    b.written = QFileInfo(path).lastModified();
+    // The time in its name is the time it was made; a file's time moves when it is copied.
+    const QDateTime named =
+        QDateTime::fromString(QFileInfo(path).fileName().mid(9, 15), QStringLiteral("yyyyMMdd-HHmmss"));
+    b.written = named.isValid() ? named : QFileInfo(path).lastModified();
     try {
         store::SqliteFile f(path, store::SqliteFile::Immutable);
         const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();

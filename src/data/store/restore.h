@@ -9,7 +9,7 @@ namespace restore {
 
 struct Backup {
     QString path;
-    QDateTime written; // when the copy was made (its file's time)
+    QDateTime written; // when the copy was made (the time in its name)
     qint64 pupils = 0;
     qint64 rowsWithLevel = 0; // score rows with a level ticked
     bool whole = false;       // opened and checked page by page

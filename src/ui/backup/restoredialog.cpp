@@ -44,7 +44,7 @@ void RestoreDialog::buildControls()
     grid->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < m_backups.size(); ++r) {
         const restore::Backup& b = m_backups.at(r);
-        const QStringList cells{persian::digits(b.written.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))),
+        const QStringList cells{persian::digits(b.written.toString(QStringLiteral("yyyy/MM/dd HH:mm"))),
                                 b.whole ? persian::number(b.pupils) : QStringLiteral("-"),
                                 b.whole ? persian::number(b.rowsWithLevel) : QStringLiteral("-"),
                                 QFileInfo(b.path).fileName() +
@@ -56,7 +56,6 @@ void RestoreDialog::buildControls()
             grid->setItem(r, c, item);
         }
     }
-    grid->resizeColumnsToContents();
     for (int r = 0; r < m_backups.size(); ++r)
         if (m_backups.at(r).whole) {
             grid->setCurrentCell(r, 0);
@@ -65,6 +64,15 @@ void RestoreDialog::buildControls()
     okbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("بازگردانی"), this);
     Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), this);
     okbtn->setDefault(true);
+}
+
+void RestoreDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Measured once the window's font is in place.
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnWidth(c, grid->columnWidth(c) + 12);
 }
 
 void RestoreDialog::buildLayout()

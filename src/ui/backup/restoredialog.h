@@ -23,6 +23,9 @@ public:
     QPushButton* okbtn = nullptr;
     QPushButton* Cancelbtn = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void buildLayout();
