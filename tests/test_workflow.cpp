@@ -422,6 +422,27 @@ void TestWorkflow::handoutCommandMakesACopyTheMergeKnows()
              qPrintable(rec.messages.at(1)));
     QCOMPARE(rowOf(9002, 301, 1), QStringLiteral("0000||||"));
     QCOMPARE(rowOf(9003, 303, 2), QStringLiteral("0000|معلم|||"));
+
+    // The teacher and the head enter the same: nothing new, yet what was read is remembered, so
+    // that the head's later change is no conflict with the teacher's unchanged row.
+    onFile(there.file(), {scoreUpdate(9004, 601, 1, QStringLiteral("Val3=1"))});
+    store::exec(scoreUpdate(9004, 601, 1, QStringLiteral("Val3=1")));
+    rec.fileNames << there.file();
+    mainfrm->mergebtn->click();
+    QCOMPARE(rec.messages.size(), 3);
+    QVERIFY2(rec.messages.at(2).contains(QStringLiteral("تازه ای")), qPrintable(rec.messages.at(2)));
+    store::exec(scoreUpdate(9004, 601, 1, QStringLiteral("Val3=0, Val4=1")));
+    rec.fileNames << there.file();
+    bool asked = false;
+    ModalDriver conflicts(2000);
+    conflicts.when(QStringLiteral("MergeDialog"), [&asked](QWidget* w) {
+        asked = true;
+        static_cast<MergeDialog*>(w)->Cancelbtn->click();
+    });
+    mainfrm->mergebtn->click();
+    QVERIFY(!asked);
+    QCOMPARE(rowOf(9004, 601, 1), QStringLiteral("0001||||"));
+    QCOMPARE(rec.errors, QStringList());
     destroyForms();
 }
 
