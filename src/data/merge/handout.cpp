@@ -116,8 +116,10 @@ void copyInto(const QString& temporary, const QString& token)
     dest.exec(
         QStringLiteral("drop table if exists %1; drop table if exists %2; drop table if exists %3;")
             .arg(QLatin1String(CopiesTable), QLatin1String(StateRowsTable), QLatin1String(MergedRowsTable)));
-    dest.exec(QStringLiteral("create table %1 (Token TEXT not null); insert into %1 values (%2); VACUUM;")
-                  .arg(TokenTable, sql::quote(token)));
+    dest.exec(
+        QStringLiteral(
+            "drop table if exists %1; create table %1 (Token TEXT not null); insert into %1 values (%2); VACUUM;")
+            .arg(TokenTable, sql::quote(token)));
 }
 
 void checkCopy(const QString& temporary, const QString& token)
