@@ -2,9 +2,11 @@
 // with entries) in which 10 % of the rows were entered, backup included, against what a developer
 // would write by hand: a bare online backup, ATTACH and one UPDATE ... FROM of the same rows. The
 // folder holds ten earlier backups, as it does once a teacher has merged ten times.
-// Prints both medians and their ratio.
+// The same merge of a copy made by the head's command (compared three ways with what it was handed
+// out with) is timed too. Prints the medians and their ratios.
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
+#include "data/merge/handout.h"
 #include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
@@ -84,11 +86,17 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
     const QString base = dir.filePath(QStringLiteral("base.abs"));
     const QString other = dir.filePath(QStringLiteral("other.abs"));
+    const QString known = dir.filePath(QStringLiteral("known.abs"));
     buildStore(base);
     QFile::copy(base, other);
+    // The store records what the copy held: base holds the record from here on.
+    store::setPath(base);
+    store::openOrCreate();
+    merge::makeTeacherCopy(known);
+    store::close();
     int rows = 0;
-    {
-        store::setPath(other);
+    for (const QString& teacher : {other, known}) {
+        store::setPath(teacher);
         store::openOrCreate();
         rows = int(store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong());
         QSqlQuery q(store::db());
@@ -106,31 +114,37 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i)
         backup::makeBackup(QDateTime::currentDateTime().addSecs(-3600 + 60 * i));
     store::close();
-    std::vector<double> ours, bare;
-    int taken = 0;
-    for (int run = 0; run < 7; ++run) {
+    std::vector<double> ours, threeWays, bare;
+    int taken = 0, takenKnown = 0;
+    // As the merge command runs it: the copy made while the teacher's file is read.
+    const auto mergeOnce = [&](const QString& teacher, std::vector<double>& times) {
         QFile::remove(work);
         QFile::copy(base, work);
         store::setPath(work);
         store::openOrCreate();
         QElapsedTimer t;
         t.start();
-        // As the merge command runs it: the copy made while the teacher's file is read.
         backup::Pending pending(backup::storeHoldsEntries());
-        merge::Plan plan = merge::analyse(other);
+        merge::Plan plan = merge::analyse(teacher);
         for (merge::Conflict& c : plan.conflicts)
             c.takeTheirs = true;
         pending.finish();
-        taken = merge::apply(plan).taken;
-        ours.push_back(t.nsecsElapsed() / 1e6);
+        const int n = merge::apply(plan).taken;
+        times.push_back(t.nsecsElapsed() / 1e6);
         store::close();
+        return n;
+    };
+    for (int run = 0; run < 7; ++run) {
+        taken = mergeOnce(other, ours);
+        takenKnown = mergeOnce(known, threeWays);
+        QElapsedTimer t;
 
         QFile::remove(work);
         QFile::copy(base, work);
         store::setPath(work);
         store::openOrCreate();
         QFile::remove(dir.filePath(QStringLiteral("bare-copy.abs")));
-        t.restart();
+        t.start();
         bareBackup(dir.filePath(QStringLiteral("bare-copy.abs")));
         QSqlQuery q(store::db());
         q.prepare(QStringLiteral("attach database ? as other"));
@@ -154,9 +168,13 @@ int main(int argc, char** argv)
         bare.push_back(t.nsecsElapsed() / 1e6);
         store::close();
     }
-    const double o = median(ours), b = median(bare);
+    const double o = median(ours), k = median(threeWays), b = median(bare);
     std::printf("merge: %d score rows, %d taken, backup included: kestrova %.1f ms, bare backup + ATTACH + "
                 "UPDATE ... FROM %.1f ms, ratio %.2f (goal <= 2)\n",
                 rows, taken, o, b, o / b);
+    std::printf(
+        "merge of a copy made by the command, three ways: %d taken, kestrova %.1f ms, ratio %.2f against "
+        "the same bare merge\n",
+        takenKnown, k, k / b);
     return 0;
 }

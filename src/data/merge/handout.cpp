@@ -246,14 +246,25 @@ void rememberMerged(const Origin& origin, const QList<qint64>& refusedIds)
             "exists (select 1 from other.TosifiScore o where %1 and o.rowid not in (select id from temp.merge_refused))")
             .arg(keyJoin(QStringLiteral("o"), QStringLiteral("m")));
     run(QStringLiteral("delete from main.%1 as m where m.Token = %2 and %3").arg(merged, token, readNow));
-    // Only rows of this store: a file from elsewhere cannot make it keep rows it does not have.
+    const QString oColumns =
+        QStringLiteral("o.") + rowColumns().split(QStringLiteral(", ")).join(QStringLiteral(", o."));
+    const QString sound = QStringLiteral("o.rowid not in (select id from temp.merge_refused)");
+    // Most rows of a school are blank on both sides: the rows entered there are looked up here (only
+    // rows of this store: a file from elsewhere cannot make it keep rows it does not have), the rows
+    // handed out there (this store's own), and nothing else. The copy's rows lead each join.
     run(QStringLiteral(
-            "insert into main.%1 (Token, %2) select %3, %4 from other.TosifiScore o join main.TosifiScore t on %5 left join main.%6 b on b.StateId = %7 and %8 where o.rowid not in (select id from temp.merge_refused) and not %9")
-            .arg(merged, rowColumns(), token,
-                 QStringLiteral("o.") + rowColumns().split(QStringLiteral(", ")).join(QStringLiteral(", o.")),
-                 keyJoin(QStringLiteral("t"), QStringLiteral("o")), kept, state,
-                 keyJoin(QStringLiteral("b"), QStringLiteral("o")),
-                 same(QStringLiteral("o"), QStringLiteral("b"))));
+            "insert into main.%1 (Token, %2) select %3, %4 from other.TosifiScore o cross join "
+            "main.TosifiScore t on %5 left join main.%6 b on b.StateId = %7 and %8 where not %9 and "
+            "%10 and not %11")
+            .arg(merged, rowColumns(), token, oColumns, keyJoin(QStringLiteral("t"), QStringLiteral("o")),
+                 kept, state, keyJoin(QStringLiteral("b"), QStringLiteral("o")), blank(QStringLiteral("o")),
+                 sound, same(QStringLiteral("o"), QStringLiteral("b"))));
+    run(QStringLiteral(
+            "insert into main.%1 (Token, %2) select %3, %4 from main.%5 b cross join other.TosifiScore o "
+            "on %6 where b.StateId = %7 and %8 and %9")
+            .arg(merged, rowColumns(), token, oColumns, kept,
+                 keyJoin(QStringLiteral("b"), QStringLiteral("o")), state, blank(QStringLiteral("o")),
+                 sound));
     run(QStringLiteral("drop table temp.merge_refused"));
 }
 
