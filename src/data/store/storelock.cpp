@@ -86,8 +86,9 @@ bool idOf(Native f, FileId* id)
     return true;
 }
 
-// A regular file of one name, opened without following a link and without waiting on a FIFO.
-Native openFile(const QString& path, bool create, bool write, Open* why)
+// A regular file, opened without following a link and without waiting on a FIFO; of one name
+// unless it is the store, which may have others.
+Native openFile(const QString& path, bool create, bool write, Open* why, bool oneName = true)
 {
     *why = Open::Failed;
 #ifdef Q_OS_WIN
@@ -105,7 +106,7 @@ Native openFile(const QString& path, bool create, bool write, Open* why)
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-        info.nNumberOfLinks > 1) {
+        (oneName && info.nNumberOfLinks > 1)) {
         CloseHandle(h);
         *why = Open::NotPlain;
         return NoFile;
@@ -122,7 +123,7 @@ Native openFile(const QString& path, bool create, bool write, Open* why)
         return NoFile;
     }
     struct stat st {};
-    if (::fstat(h, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    if (::fstat(h, &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink > 1)) {
         ::close(h);
         *why = Open::NotPlain;
         return NoFile;
@@ -519,7 +520,7 @@ ClaimResult takeLockFile(const QString& lockFile, const QString& ownerFile, Nati
 bool takeIdentity(const QString& file, Native* identity, FileId* id)
 {
     Open why;
-    Native f = openFile(file, false, true, &why);
+    Native f = openFile(file, false, true, &why, false);
     if (f == NoFile)
         return true;
     const Hold h = hold(f, true, false);
@@ -538,7 +539,7 @@ bool takeIdentity(const QString& file, Native* identity, FileId* id)
 bool sameFileThere(const QString& file, const FileId& id)
 {
     Open why;
-    Native f = openFile(file, false, false, &why);
+    Native f = openFile(file, false, false, &why, false);
     FileId there;
     const bool same = f != NoFile && idOf(f, &there) && there == id;
     closeFile(f);
@@ -654,19 +655,20 @@ QString leftoverText(const ClaimResult& r)
 {
     QString named;
     if (!r.holder.host.isEmpty()) {
-        named = r.holder.user.isEmpty()
-                    ? QStringLiteral("این فایل نسخه ای از برنامه را روی رایانه «%1» نام می برد")
-                          .arg(persian::isolated(r.holder.host))
-                    : QStringLiteral("این فایل نسخه ای از برنامه را روی رایانه «%1»، کاربر «%2» نام می برد")
-                          .arg(persian::isolated(r.holder.host), persian::isolated(r.holder.user));
-        named += r.holderGone ? QStringLiteral(" که دیگر در این رایانه اجرا نمی شود. ")
-                              : QStringLiteral("، اما هیچ نسخه در حال اجرایی آن را در دست ندارد. ");
+        named = QLatin1Char(' ') +
+                (r.holder.user.isEmpty()
+                     ? QStringLiteral("این فایل نسخه ای از برنامه را روی رایانه «%1» نام می برد")
+                           .arg(persian::isolated(r.holder.host))
+                     : QStringLiteral("این فایل نسخه ای از برنامه را روی رایانه «%1»، کاربر «%2» نام می برد")
+                           .arg(persian::isolated(r.holder.host), persian::isolated(r.holder.user)));
+        named += r.holderGone ? QStringLiteral(" که دیگر در این رایانه اجرا نمی شود.")
+                              : QStringLiteral("، اما هیچ نسخه در حال اجرایی آن را در دست ندارد.");
     }
     const QString owner = r.leftoverOwner.isEmpty()
                               ? QString()
                               : QStringLiteral(" (مالک: «%1»)").arg(persian::isolated(r.leftoverOwner));
     return QStringLiteral(
-               "قفل فایل اطلاعات گرفته نشد: به جای آن «%1» هست، که %2 است%3، و هیچ نسخه در حال اجرایی از برنامه که این فایل اطلاعات را در دست داشته باشد پیدا نشد. %4\n"
+               "قفل فایل اطلاعات گرفته نشد: به جای آن «%1» هست، که %2 است%3، و هیچ نسخه در حال اجرایی از برنامه که این فایل اطلاعات را در دست داشته باشد پیدا نشد.%4\n"
                "اگر مطمئن هستید که برنامه در هیچ رایانه دیگری این فایل اطلاعات را باز نکرده است، «بله» را بزنید تا «%1» برداشته شود و این برنامه فایل اطلاعات را در دست بگیرد. با «خیر» برنامه فقط برای دیدن و چاپ گزارش باز می شود.")
         .arg(persian::isolated(QDir::toNativeSeparators(r.leftover)), r.leftoverKind, owner, named);
 }
