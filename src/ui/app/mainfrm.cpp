@@ -273,15 +273,12 @@ void Tmainfrm::FormCreate()
     sals = QStringLiteral("96");
     // A store that another running copy holds is only read here: two copies registering the same
     // rows would undo each other's work.
-    // A file in the lock's way that no running copy holds is taken over only when the user says so.
-    const store::ClaimResult claim =
-        store::claimStore([](const QString& question) { return ui().question(nullptr, question); });
-    const bool readOnly = claim.claim == store::Claim::HeldElsewhere || claim.claim == store::Claim::Leftover;
-    store::setReadOnly(readOnly);
-    if (readOnly) {
+    const store::ClaimResult claim = store::claimStore();
+    const bool heldElsewhere = claim.claim == store::Claim::HeldElsewhere;
+    store::setReadOnly(heldElsewhere);
+    if (heldElsewhere) {
         setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
-        if (const QString text = store::claimText(claim); !text.isEmpty())
-            ui().message(nullptr, text);
+        ui().message(nullptr, store::heldElsewhereText(claim.holder));
     }
     const QString failure = store::openOrCreate();
     if (!failure.isEmpty())
