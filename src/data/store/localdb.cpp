@@ -72,6 +72,8 @@ void openConnection()
     if (d.isOpen())
         return;
     refuseEmptyFile(path());
+    if (const QString fault = besideFileFault(path()); !fault.isEmpty())
+        throw AppError(fault);
     d.setDatabaseName(path());
     // Another program reading the file (a copy, a backup tool) holds it only briefly.
     d.setConnectOptions(g_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
@@ -207,12 +209,16 @@ QString openOrCreate()
     close();
     const QString file = path();
     const QFileInfo info(file);
+    if (const QString fault = besideFileFault(file); !fault.isEmpty())
+        return fault;
     if (!info.exists() && !g_readOnly) {
         try {
             createFile(file);
         } catch (const AppError& e) {
             return e.text();
         }
+        if (storeClaimed())
+            claimStore(); // the new file's own hold
     }
     try {
         prepareTables();

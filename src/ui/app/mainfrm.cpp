@@ -273,12 +273,15 @@ void Tmainfrm::FormCreate()
     sals = QStringLiteral("96");
     // A store that another running copy holds is only read here: two copies registering the same
     // rows would undo each other's work.
-    const store::ClaimResult claim = store::claimStore();
-    const bool heldElsewhere = claim.claim == store::Claim::HeldElsewhere;
-    store::setReadOnly(heldElsewhere);
-    if (heldElsewhere) {
+    // A file in the lock's way that no running copy holds is taken over only when the user says so.
+    const store::ClaimResult claim =
+        store::claimStore([](const QString& question) { return ui().question(nullptr, question); });
+    const bool readOnly = claim.claim == store::Claim::HeldElsewhere || claim.claim == store::Claim::Leftover;
+    store::setReadOnly(readOnly);
+    if (readOnly) {
         setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
-        ui().message(nullptr, store::heldElsewhereText(claim.holder));
+        if (const QString text = store::claimText(claim); !text.isEmpty())
+            ui().message(nullptr, text);
     }
     const QString failure = store::openOrCreate();
     if (!failure.isEmpty())
