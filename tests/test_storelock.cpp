@@ -167,6 +167,7 @@ private slots:
     void journalThatIsNotAPlainFileIsRefused_data();
     void journalThatIsNotAPlainFileIsRefused();
     void readOnlyStartLeavesTheFolderAlone();
+    void fileReplacingTheStoreIsHeldToo();
 
 private:
     TempStore* m_store = nullptr;
@@ -482,6 +483,27 @@ void TestStoreLock::readOnlyStartLeavesTheFolderAlone()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(namesIn(m_store->dir()), before);
     QVERIFY(first.quit());
+}
+
+// A whole file put in the store's place while this copy holds it (as a restore from a backup puts
+// one): the hold moves to it, so that a second name of the new file finds it held.
+void TestStoreLock::fileReplacingTheStoreIsHeldToo()
+{
+    QCOMPARE(store::claimStore().claim, store::Claim::Ours);
+    QVERIFY(m_store->open().isEmpty());
+    store::close();
+    const QString put = QDir(m_store->dir()).filePath(QStringLiteral("restored.abs"));
+    QVERIFY(QFile::copy(m_store->file(), put));
+    QCOMPARE(::rename(QFile::encodeName(put).constData(), QFile::encodeName(m_store->file()).constData()), 0);
+    QVERIFY(m_store->open().isEmpty());
+    store::close();
+    const QString second = QDir(m_store->dir()).filePath(QStringLiteral("second name.abs"));
+    QCOMPARE(::link(QFile::encodeName(m_store->file()).constData(), QFile::encodeName(second).constData()),
+             0);
+    const Start next = startOnce(second);
+    QVERIFY2(next.onlyReads(), qPrintable(next.write));
+    store::releaseStore();
+    QVERIFY(startOnce(second).writes());
 }
 
 QTEST_GUILESS_MAIN(TestStoreLock)

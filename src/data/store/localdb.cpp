@@ -217,9 +217,10 @@ QString openOrCreate()
         } catch (const AppError& e) {
             return e.text();
         }
-        if (storeClaimed())
-            claimStore(); // the new file's own hold
     }
+    // The hold on the store file follows a file made, or put in the old one's place, since the claim.
+    if (storeClaimed())
+        claimStore();
     try {
         prepareTables();
     } catch (const AppError&) {
