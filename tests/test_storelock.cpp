@@ -66,15 +66,18 @@ Start startOnce(const QString& file, const QStringList& options = {})
 }
 
 // A copy that keeps the store until its stdin closes (or it is killed). With "wait" it starts
-// only at go(); with a delay its first lock call is half a second slow.
+// only at go(); env is added to its environment (with LOCK_DELAY preloaded when not empty).
 class Holding {
 public:
-    explicit Holding(const QString& file, const QStringList& options = {}, bool slowLock = false)
+    explicit Holding(const QString& file, const QStringList& options = {},
+                     const QHash<QString, QString>& env = {})
     {
-        if (slowLock) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LOCK_DELAY));
-            m_process.setProcessEnvironment(env);
+        if (!env.isEmpty()) {
+            QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+            all.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LOCK_DELAY));
+            for (auto it = env.cbegin(); it != env.cend(); ++it)
+                all.insert(it.key(), it.value());
+            m_process.setProcessEnvironment(all);
         }
         m_process.start(QStringLiteral(LOCK_HELPER), QStringList{file, QStringLiteral("hold")} + options);
         if (!options.contains(QLatin1String("wait")))
@@ -83,7 +86,12 @@ public:
             while (!m_output.contains("waiting\n") && m_process.waitForReadyRead(30000))
                 m_output += m_process.readAllStandardOutput();
     }
-    void go() { m_process.write("go\n"); }
+    // Written at once: a wait on another copy would leave it in the buffer.
+    void go()
+    {
+        m_process.write("go\n");
+        m_process.waitForBytesWritten(30000);
+    }
     void awaitReady()
     {
         while (!m_output.contains("ready\n") && m_process.waitForReadyRead(30000))
@@ -258,16 +266,20 @@ void TestStoreLock::lockOfACopyThatCrashedIsTakenOver()
 
 void TestStoreLock::slowFirstLockCallLetsOneCopyWrite()
 {
-    // The slow copy makes its lock file, then waits half a second before its first lock call; the
-    // other starts in between and finds a lock file that nothing holds yet.
-    Holding slow(m_store->file(), {QStringLiteral("wait")}, true);
-    Holding quick(m_store->file(), {QStringLiteral("wait")});
+    // The slow copy makes its lock file, and its first lock call on it waits until the other copy
+    // has looked at the file and found nothing holding it yet.
+    const QString looked = QDir(m_store->dir()).filePath(QStringLiteral("looked"));
+    Holding slow(m_store->file(), {QStringLiteral("wait")},
+                 {{QStringLiteral("KESTROVA_FLOCK_GATE"), looked}});
+    Holding quick(m_store->file(), {QStringLiteral("wait")},
+                  {{QStringLiteral("KESTROVA_FLOCK_MARK"), looked}});
     slow.go();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(store::lockPath()), 20000);
     quick.go();
     slow.awaitReady();
     quick.awaitReady();
     QVERIFY(slow.ready() && quick.ready());
+    QVERIFY2(QFile::exists(looked), "the quick copy looked at the lock file before the slow one held it");
     QCOMPARE(int(slow.shown().writes()) + int(quick.shown().writes()), 1);
     QVERIFY2(slow.shown().writes(), "the copy that made the lock file holds it");
     QVERIFY(quick.shown().onlyReads());
