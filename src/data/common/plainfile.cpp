@@ -91,8 +91,9 @@ bool removeName(const QString& path)
     if (kindOf(path) == Kind::Folder)
         return QDir().rmdir(path);
     // A link is removed as itself: DeleteFile and RemoveDirectory never follow one.
-    const auto* native = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16());
-    return DeleteFileW(native) || RemoveDirectoryW(native);
+    const QString native = QDir::toNativeSeparators(path);
+    const auto* name16 = reinterpret_cast<const wchar_t*>(native.utf16());
+    return DeleteFileW(name16) || RemoveDirectoryW(name16);
 #else
     if (kindOf(path) == Kind::Folder)
         return ::rmdir(name.constData()) == 0;
