@@ -183,7 +183,7 @@ void TestStore::fileThatCannotBeCreatedShowsEngineText()
 {
     TempStore t;
     store::setPath(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs"));
-    const QString shown = store::openOrCreate();
+    const QString shown = store::openOrCreate().value_or(QString());
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.startsWith(QStringLiteral("Cannot open")), qPrintable(shown));
     QVERIFY(!QFile::exists(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs")));

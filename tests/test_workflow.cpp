@@ -129,7 +129,7 @@ void TestWorkflow::backupOpensWithOldContentAndNewestTenAreKept()
         QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
     }
     store::setPath(t.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     const QString same = backup::makeBackup(base); // same second: a second copy, not an overwrite
     QCOMPARE(QFileInfo(same).fileName(), QStringLiteral("Kestrova-20261221-080000-2.abs"));
     for (int i = 1; i <= 10; ++i)
@@ -162,7 +162,7 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
                           QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
                           QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
     store::setPath(here.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
 
     merge::Plan plan = merge::analyse(there.file());
     QCOMPARE(plan.refusal, QString());

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/store/integrity.h"
 #include "data/store/schema.h"
 #include "data/store/storelock.h"
 
@@ -189,6 +190,7 @@ void setPath(const QString& p)
     close();
     releaseStore();
     g_readOnly = false;
+    integrity::setDamaged(false);
     g_path = p;
 }
 
@@ -202,7 +204,7 @@ bool readOnly()
     return g_readOnly;
 }
 
-QString openOrCreate()
+std::optional<QString> openOrCreate()
 {
     close();
     const QString file = path();
@@ -219,7 +221,7 @@ QString openOrCreate()
     } catch (const AppError&) {
         return QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(file));
     }
-    return QString();
+    return std::nullopt;
 }
 
 QSqlDatabase db()
