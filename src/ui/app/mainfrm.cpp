@@ -2,10 +2,10 @@
 
 #include "data/common/fonts.h"
 #include "data/common/persiantext.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/integrity.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -13,6 +13,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergedialog.h"
@@ -140,15 +141,13 @@ QString closingParagraphs()
 
 Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("mainfrm"));
-    setWindowTitle(QString::fromUtf8(kTitle));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(748, 497);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("mainfrm"),
+                               .title = QString::fromUtf8(kTitle),
+                               .size = QSize(748, 497),
+                               .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint,
+                               .font = polish::windowFont()});
 
     ImageList1 = images::toolbar();
     ilMenu = images::menu();
@@ -382,7 +381,7 @@ void Tmainfrm::RzToolButton5Click()
 {
     if (!awaitStoreCheck())
         return;
-    formselected = 1;
+    setCommand(Command::Extraction);
     showModal(createdbfrm);
 }
 
@@ -390,7 +389,7 @@ void Tmainfrm::edaribtnClick()
 {
     if (!awaitStoreCheck())
         return;
-    formselected = 5;
+    setCommand(Command::Staff);
     showModal(kadredarifrm);
 }
 
@@ -398,7 +397,7 @@ void Tmainfrm::tosifimbtnClick()
 {
     if (!awaitStoreCheck())
         return;
-    formselected = 2;
+    setCommand(Command::Catalogue);
     showModal(TOSIFIEDITfrm);
 }
 
@@ -406,7 +405,7 @@ void Tmainfrm::inputscorebtnClick()
 {
     if (!awaitStoreCheck())
         return;
-    formselected = 3;
+    setCommand(Command::ScoreEntry);
     showModal(kelasfrm);
 }
 
@@ -414,7 +413,7 @@ void Tmainfrm::exportbtnClick()
 {
     if (!awaitStoreCheck())
         return;
-    formselected = 4;
+    setCommand(Command::ReportOutput);
     showModal(kelasfrm);
 }
 
@@ -450,9 +449,9 @@ void Tmainfrm::mergebtnClick()
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
         merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
         mergeprogress->finish();
-        if (!plan.refusal.isEmpty()) {
+        if (plan.refusal) {
             pending.reset();
-            ui().message(this, plan.refusal);
+            ui().message(this, *plan.refusal);
             return;
         }
         if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
