@@ -1,5 +1,6 @@
 #include "support/powercutvfs.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +81,26 @@ ino_t inodeOf(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Where a file of that inode now is in the folder of `path` (a rename outside SQLite); empty when
+// nowhere.
+std::string renamedTo(const std::string& path, ino_t inode)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string found;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string candidate = folder + '/' + e->d_name;
+            if (inodeOf(candidate) == inode) {
+                found = candidate;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
 }
 
 // True when the power goes at this event.
@@ -230,6 +251,12 @@ const sqlite3_io_methods g_methods = {
     xFileControl,
     xSectorSize,
     xDeviceCharacteristics,
+    nullptr, // version 1: no shared memory, so no WAL; the store keeps a rollback journal
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
@@ -438,9 +465,14 @@ void reboot()
         for (auto& [path, p] : g_files) {
             if (!p.held || p.ops.empty())
                 continue;
-            // A file renamed away since (outside SQLite) is followed to where it went only when synced.
-            if (inodeOf(path) != p.inode && inodeOf(path) != 0)
-                continue;
+            // A file renamed since (outside SQLite) keeps its unsynced writes' fate under its new name:
+            // the rename is taken to have lasted, the harder case for whoever trusts that name.
+            std::string target = path;
+            if (inodeOf(path) != p.inode) {
+                target = renamedTo(path, p.inode);
+                if (target.empty())
+                    continue;
+            }
             std::string content = p.durable;
             for (const Op& op : p.ops) {
                 const unsigned fate = pick() % 4; // 0: lost, 1 and 2: whole, 3: torn at a sector
@@ -457,7 +489,7 @@ void reboot()
                     content.resize(size_t(op.offset) + length);
                 content.replace(size_t(op.offset), length, op.data, 0, length);
             }
-            writeWhole(path, content);
+            writeWhole(target, content);
         }
         for (const Removal& r : g_removals)
             if (inodeOf(r.path) == 0)

@@ -127,6 +127,13 @@ void writeJob(Job& job, const store::Reader& reader, const DataSet& staff, int e
     const DataSet data = readDataSet(QStringLiteral("Dataset"), q);
     q = QSqlQuery();
     if (!job.form || data.rows.isEmpty()) {
+        // No row read where the table holds some: a short index, never a class without rows.
+        if (data.rows.isEmpty()) {
+            QSqlQuery held =
+                reader.query(heldScoreRowsStatement(job.klass.classCode, job.klass.gradeCode, exam));
+            if (held.next() && held.value(0).toLongLong() > 0)
+                throw AppError(unreadRowsText(job.label));
+        }
         job.outcome = Job::Outcome::Skipped;
         return;
     }

@@ -52,8 +52,10 @@ void destroyCollator(void* arg)
 void applyPragmas(QSqlDatabase& d)
 {
     QSqlQuery q(d);
-    // A rollback journal keeps the store one file that can be copied to a teacher as it is.
-    for (const char* p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
+    // A rollback journal keeps the store one file that can be copied to a teacher as it is. EXTRA
+    // syncs the folder once the journal is removed: until then a power cut can bring the journal
+    // back, and with it the rollback of a commit already reported done.
+    for (const char* p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"})
         if (!q.exec(QString::fromLatin1(p)))
             throw AppError(engineText(q.lastError()));
 }
