@@ -1,6 +1,9 @@
 // Damaged store files found before they mislead: index entries out of step with their tables (what a
 // torn write on a stick leaves) and broken table pages, made for real in small fixture files, met
 // at start-up through the main window and before whole-school work.
+#include "data/entry/scoretable.h"
+#include "data/report/classrun.h"
+#include "data/report/schoolpdf.h"
 #include "data/store/backup.h"
 #include "data/store/integrity.h"
 #include "data/store/localdb.h"
@@ -159,6 +162,8 @@ private slots:
     void startUpStopsOnDamagedTables();
     void wholeSchoolPdfAfterDamageMidSession();
     void readOnlyStoreWithShortIndexIsNotRead();
+    void runThatReadsNothingOfHeldRowsFails_data();
+    void runThatReadsNothingOfHeldRowsFails();
 };
 
 void TestDamageFound::faultsAreFoundAndSorted_data()
@@ -306,6 +311,53 @@ void TestDamageFound::readOnlyStoreWithShortIndexIsNotRead()
     QVERIFY_THROWS_EXCEPTION(AppError, integrity::requireWhole());
     store::setPath(QString());
     QVERIFY(readAll(file) == asItWas);
+}
+
+// Damage that comes after the last check (the file torn while the program runs): a run that finds
+// none of a class's rows, while the table holds them, says so instead of reporting an empty class.
+void TestDamageFound::runThatReadsNothingOfHeldRowsFails_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::newRow("score window") << 0;
+    QTest::newRow("class report") << 1;
+    QTest::newRow("whole-school report") << 2;
+}
+
+void TestDamageFound::runThatReadsNothingOfHeldRowsFails()
+{
+    QFETCH(int, run);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    wholeStore(file);
+    store::setPath(file);
+    QVERIFY(!store::openOrCreate());
+    const QString grade = QString::number(fixture::GradeA), klass = QString::number(fixture::ClassA);
+    const auto attempt = [&] {
+        if (run == 0) {
+            ScoreTable table;
+            table.rebuild(grade, klass, 1, true, QStringLiteral("302"));
+            return table.rowCount();
+        }
+        if (run == 1)
+            return int(report::loadClassRun(klass, grade, 1)->data.rows.size());
+        QTemporaryDir out;
+        std::map<QString, report::Template> forms;
+        const auto formFor = [&forms](const QString& name) -> const report::Template& {
+            return forms.try_emplace(name, report::makeTemplate(name)).first->second;
+        };
+        return int(report::writeSchoolPdfs(out.path(), 1, formFor, {}).written.size());
+    };
+    QVERIFY(attempt() > 0); // whole: the rows are read
+    store::close();
+    shortenIndex(file, QStringLiteral("TosifiScoreKey"), QStringLiteral("0"));
+    QVERIFY(!store::openOrCreate());
+    try {
+        attempt();
+        QFAIL("a run that read no rows of a class that has some went on as if all were well");
+    } catch (const AppError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("هیچ ردیفی از آن خوانده نشد")), qPrintable(e.text()));
+    }
+    store::setPath(QString());
 }
 
 QTEST_MAIN(TestDamageFound)

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
 
 #include <QRegularExpression>
@@ -15,8 +16,9 @@ std::optional<ClassRun> loadClassRun(const QString& classCode, const QString& gr
     ClassRun run;
     run.data = openDataSet(QStringLiteral("Dataset"), reportStatement(classCode, gradeCode, exam));
     if (run.data.rows.isEmpty() &&
-        store::scalar(heldScoreRowsStatement(classCode, gradeCode, exam)).toLongLong() > 0)
-        throw AppError(unreadRowsText(classCode.trimmed()));
+        store::scalar(integrity::countWithoutIndexes(reportStatement(classCode, gradeCode, exam)))
+                .toLongLong() > 0)
+        throw AppError(integrity::unreadRowsText(classCode.trimmed()));
     run.staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
     run.classCode = classCode.trimmed();
     run.exam = exam;

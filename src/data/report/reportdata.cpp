@@ -54,20 +54,6 @@ QString reportStatement(const QString& classCode, const QString& gradeCode, int 
     });
 }
 
-QString heldScoreRowsStatement(const QString& classCode, const QString& gradeCode, int exam)
-{
-    return QStringLiteral(
-               "select count(*) from TosifiScore not indexed where ClassCode=%1 and GradeId=%2 and exammodel=%3")
-        .arg(sql::code(classCode), sql::code(gradeCode), sql::code(qint64(exam)));
-}
-
-QString unreadRowsText(const QString& classLabel)
-{
-    return QStringLiteral(
-               "کلاس «%1» در فایل اطلاعات ردیف نمره دارد اما هیچ ردیفی از آن خوانده نشد؛ فایل اطلاعات ممکن است آسیب دیده باشد. برنامه را ببندید و دوباره باز کنید تا فایل بررسی شود.")
-        .arg(classLabel);
-}
-
 QString staffStatement()
 {
     return QStringLiteral("  select *  from schoolmanager ");

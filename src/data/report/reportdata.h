@@ -24,11 +24,6 @@ struct DataSet {
 // The report statement of one class, grade and exam turn; codes are refused unless decimal.
 QString reportStatement(const QString& classCode, const QString& gradeCode, int exam);
 QString staffStatement();
-// How many score rows the class holds for the turn, counted in the table itself (not through an
-// index, which a torn write may have left short).
-QString heldScoreRowsStatement(const QString& classCode, const QString& gradeCode, int exam);
-// What the user is told when a class's score rows are in the table but none were read.
-QString unreadRowsText(const QString& classLabel);
 
 // Runs a statement on the local store and keeps all its rows.
 DataSet openDataSet(const QString& name, const QString& statement);

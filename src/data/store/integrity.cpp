@@ -197,6 +197,32 @@ std::optional<QString> requireWhole()
     return s.text;
 }
 
+QString countWithoutIndexes(const QString& select)
+{
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(
+        QStringLiteral(
+            "\\b(from|join)\\s+(\\w+)\\s+(?!(?:on|where|inner|left|cross|join|order|group)\\b)(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b.*$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = from.match(select);
+    QString counted =
+        QStringLiteral("select count(*) ") + (m.hasMatch() ? select.mid(m.capturedStart()) : select);
+    counted.remove(order);
+    counted.replace(table, QStringLiteral("\\1 \\2 \\3 not indexed"));
+    return counted;
+}
+
+QString unreadRowsText(const QString& what)
+{
+    return QStringLiteral(
+               "«%1» در فایل اطلاعات ردیف نمره دارد اما هیچ ردیفی از آن خوانده نشد؛ فایل اطلاعات آسیب دیده است و آنچه خوانده شود کمتر از اطلاعات مدرسه است. برنامه را ببندید و دوباره باز کنید تا فایل بررسی و درست شود.")
+        .arg(persian::isolated(what));
+}
+
 QString damagedCopyName(const QString& storeFile)
 {
     const QFileInfo info(storeFile);

@@ -50,6 +50,12 @@ void setDamaged(bool damaged);
 // finds. Returns the text to show of a repair; throws AppError when the store is damaged.
 std::optional<QString> requireWhole();
 
+// The rows a select would give counted with every table read whole, none through an index: a
+// short index cannot hide rows from it. For the rare case of a run that read nothing.
+QString countWithoutIndexes(const QString& select);
+// What the user is told when `what` has rows in the store's tables but none were read.
+QString unreadRowsText(const QString& what);
+
 // The name the copy of a damaged file takes beside the store (never a backup's name).
 QString damagedCopyName(const QString& storeFile);
 
