@@ -10,7 +10,9 @@
 #include "data/store/schema.h"
 #include "support/basics.h"
 #include "support/fixture.h"
+#include "support/modaldriver.h"
 #include "support/recorder.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
@@ -162,6 +164,7 @@ private slots:
     void startUpStopsOnDamagedTables();
     void wholeSchoolPdfAfterDamageMidSession();
     void readOnlyStoreWithShortIndexIsNotRead();
+    void mergeAfterDamageMidSessionRepairsFirst();
     void runThatReadsNothingOfHeldRowsFails_data();
     void runThatReadsNothingOfHeldRowsFails();
 };
@@ -311,6 +314,38 @@ void TestDamageFound::readOnlyStoreWithShortIndexIsNotRead()
     QVERIFY_THROWS_EXCEPTION(AppError, integrity::requireWhole());
     store::setPath(QString());
     QVERIFY(readAll(file) == asItWas);
+}
+
+// Torn while the program runs, before a merge: the merge would compare with none of the store's
+// score rows. The index is rebuilt first (the message names the copy), then the merge goes on.
+void TestDamageFound::mergeAfterDamageMidSessionRepairsFirst()
+{
+    QTemporaryDir dir, other;
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    const QString teacher = other.filePath(QStringLiteral("Kestrova.abs"));
+    wholeStore(file);
+    onFile(file, {scoreUpdate(9001, 301, 1, QStringLiteral("Val1=1, Tosifi1='اینجا'"))});
+    QVERIFY(QFile::copy(file, teacher));
+    onFile(teacher, {scoreUpdate(9003, 303, 1, QStringLiteral("Val4=1"))});
+    store::setPath(file);
+    Recorder rec;
+    createForms();
+    mainfrm->show();
+    QVERIFY(mainfrm->awaitStoreCheck());
+    QCOMPARE(rec.messages, QStringList());
+    shortenIndex(file, QStringLiteral("TosifiScoreKey"), QStringLiteral("0"));
+    rec.fileNames << teacher;
+    mainfrm->mergebtn->click();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 2);
+    const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("Kestrova-damaged-*.abs")});
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(rec.messages.first().contains(copies.first()), qPrintable(rec.messages.first()));
+    QCOMPARE(integrityLines(file), QStringList{QStringLiteral("ok")});
+    QCOMPARE(rowOf(9003, 303, 1), QStringLiteral("0001||||"));
+    QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("1000|اینجا|||"));
+    destroyForms();
+    store::setPath(QString());
 }
 
 // Damage that comes after the last check (the file torn while the program runs): a run that finds
