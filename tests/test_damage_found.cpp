@@ -2,6 +2,7 @@
 // torn write on a stick leaves) and broken table pages, made for real in small fixture files, met
 // at start-up through the main window and before whole-school work.
 #include "data/entry/scoretable.h"
+#include "data/extract/samplesource.h"
 #include "data/report/classrun.h"
 #include "data/report/schoolpdf.h"
 #include "data/store/backup.h"
@@ -16,9 +17,14 @@
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
+#include "ui/extract/createdbunit.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/report/reportrun.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -165,6 +171,8 @@ private slots:
     void wholeSchoolPdfAfterDamageMidSession();
     void readOnlyStoreWithShortIndexIsNotRead();
     void mergeAfterDamageMidSessionRepairsFirst();
+    void schoolSpreadsheetAfterDamageMidSessionRepairsFirst();
+    void extractionBackupAfterDamageMidSessionRepairsFirst();
     void runThatReadsNothingOfHeldRowsFails_data();
     void runThatReadsNothingOfHeldRowsFails();
 };
@@ -344,6 +352,64 @@ void TestDamageFound::mergeAfterDamageMidSessionRepairsFirst()
     QCOMPARE(integrityLines(file), QStringList{QStringLiteral("ok")});
     QCOMPARE(rowOf(9003, 303, 1), QStringLiteral("0001||||"));
     QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("1000|اینجا|||"));
+    destroyForms();
+    store::setPath(QString());
+}
+
+void TestDamageFound::schoolSpreadsheetAfterDamageMidSessionRepairsFirst()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    wholeStore(file);
+    store::setPath(file);
+    Recorder rec;
+    createForms();
+    mainfrm->R1->setChecked(true);
+    mainfrm->show();
+    QVERIFY(mainfrm->awaitStoreCheck());
+    shortenIndex(file, QStringLiteral("StudentsKey"), QStringLiteral("rowid % 2 = 0"));
+    {
+        SchoolOverviewDialog school(mainfrm);
+        school.schoolpro();
+        rec.fileNames << dir.filePath(QStringLiteral("school.xlsx"));
+        school.exportSchoolXlsx();
+    }
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 2);
+    QVERIFY2(rec.messages.first().contains(QStringLiteral("Kestrova-damaged-")),
+             qPrintable(rec.messages.first()));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("school.xlsx"))));
+    QCOMPARE(integrityLines(file), QStringList{QStringLiteral("ok")});
+    destroyForms();
+    store::setPath(QString());
+}
+
+// The copy made before an extraction is of the whole store, not of one whose index hides rows.
+void TestDamageFound::extractionBackupAfterDamageMidSessionRepairsFirst()
+{
+    QTemporaryDir dir, work;
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    const QString source = work.filePath(QStringLiteral("source.db"));
+    sample::buildSource(source);
+    wholeStore(file);
+    onFile(file, {scoreUpdate(9001, 301, 1, QStringLiteral("Val1=1, Tosifi1='اینجا'"))});
+    store::setPath(file);
+    Recorder rec;
+    createForms();
+    mainfrm->show();
+    QVERIFY(mainfrm->awaitStoreCheck());
+    shortenIndex(file, QStringLiteral("TosifiScoreKey"), QStringLiteral("0"));
+    createdbfrm->setConnection(std::make_unique<extract::SampleSource>(source));
+    createdbfrm->show();
+    createdbfrm->schoolcode->setText(QString::number(sample::SchoolCode));
+    createdbfrm->RzBitBtn2->click();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 2);
+    QVERIFY2(rec.messages.first().contains(QStringLiteral("Kestrova-damaged-")),
+             qPrintable(rec.messages.first()));
+    const QStringList copies = backup::backupsIn(dir.path());
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(integrityLines(copies.first()), QStringList{QStringLiteral("ok")});
     destroyForms();
     store::setPath(QString());
 }
