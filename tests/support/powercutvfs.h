@@ -7,7 +7,8 @@
 // At the chosen write or sync the power goes: from then on every call fails, and reboot() leaves
 // each file as its last sync left it plus a random part of what came after (whole writes, none, or
 // writes torn at a sector), a removal that no folder sync made lasting undone. Syncs made outside
-// SQLite (fsync, fdatasync) count as well: they are caught in this process.
+// SQLite (fsync, fdatasync) count as well: they are caught in this process. A file renamed outside
+// SQLite (a backup given its name) keeps its unsynced writes' fate under the new name.
 namespace powercut {
 
 // Once per process, before the first connection opens.

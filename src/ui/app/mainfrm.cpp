@@ -307,7 +307,9 @@ void Tmainfrm::settleStoreCheck()
     if (!m_check.valid())
         return;
     const integrity::Settled settled = integrity::settle(m_check.get());
-    enableCommands();
+    // Only damage changes what is offered; the answer may come while a command's own work runs.
+    if (integrity::damaged())
+        enableCommands();
     if (settled.text.isEmpty())
         return;
     if (integrity::damaged())
