@@ -293,7 +293,7 @@ void TestBackup::persianFolderName()
     const QString folder = QDir(t.dir()).filePath(QStringLiteral("پوشه مدرسه ۱۴۰۵ #1 ?%"));
     QVERIFY(QDir().mkpath(folder));
     store::setPath(QDir(folder).filePath(QStringLiteral("Kestrova.abs")));
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     fixture::build();
     enterSomething();
     const QString made = backup::makeBackup();
@@ -496,7 +496,7 @@ void TestBackup::fullDiskLeavesNoCopy()
     SmallDisk disk(1024);
     SMALLDISK_OR_SKIP(disk);
     store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     fixture::build();
     enterSomething();
     const qint64 size = QFileInfo(store::path()).size();
@@ -520,7 +520,7 @@ void TestBackup::fullDiskLeavesNoCopy()
 static int makeBackupsUntilKilled(const QString& file)
 {
     store::setPath(file);
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return 2;
     QTextStream out(stdout);
     out << "open" << Qt::endl;
