@@ -23,10 +23,27 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!m_grid->isBooleanColumn(index.column())) {
+        if (!m_grid->isBooleanColumn(index.column()))
             QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
+        else
+            paintCheck(painter, option, index);
+        if (m_grid->isMarkColumn(index.column()) && m_grid->rowMarked(index.row()))
+            paintMark(painter, option);
+        if (m_grid->framesCurrentCell() && index == m_grid->currentIndex())
+            paintCurrent(painter, option);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (m_grid->isBooleanColumn(index.column()) || m_grid->isReadOnlyColumn(index.column()))
+            return nullptr; // toggled by a click, or never edited
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
         QStyleOptionViewItem bg = option;
         initStyleOption(&bg, index);
         bg.text.clear();
@@ -40,15 +57,29 @@ public:
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+    // The dot of the class overview, in the corner where reading starts.
+    static void paintMark(QPainter* painter, const QStyleOptionViewItem& option)
     {
-        if (m_grid->isBooleanColumn(index.column()) || m_grid->isReadOnlyColumn(index.column()))
-            return nullptr; // toggled by a click, or never edited
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect;
+        const int d = qMax(4, r.height() / 4);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x1f, 0x3a, 0x93));
+        painter->drawEllipse(QRect(rtl ? r.right() - d - 3 : r.left() + 3, r.top() + 3, d, d));
+        painter->restore();
     }
 
-private:
+    static void paintCurrent(QPainter* painter, const QStyleOptionViewItem& option)
+    {
+        painter->save();
+        painter->setPen(QPen(QColor(0x10, 0x40, 0x90), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+
     DBGrid* m_grid;
 };
 
@@ -107,6 +138,37 @@ int DBGrid::sizeHintForColumn(int column) const
         if (t.size() * 5 >= longest * 4 && shaped++ < 8)
             widest = qMax(widest, metrics.horizontalAdvance(t));
     return widest + margin + (showGrid() ? 1 : 0);
+}
+
+void DBGrid::setMarkFields(const QStringList& names)
+{
+    m_markFields = names;
+    viewport()->update();
+}
+
+bool DBGrid::rowMarked(int row) const
+{
+    if (!m_dataSet || m_markFields.isEmpty())
+        return false;
+    for (const QString& f : m_markFields) {
+        const int c = fieldIndex(f);
+        if (c >= 0 && !m_dataSet->data(m_dataSet->index(row, c), Qt::EditRole).toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool DBGrid::isMarkColumn(int column) const
+{
+    if (m_markFields.isEmpty())
+        return false;
+    const QHeaderView* header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            return logical == column;
+    }
+    return false;
 }
 
 void DBGrid::setReadOnlyFields(const QStringList& names)
@@ -287,6 +349,8 @@ void DBGrid::toggle(const QModelIndex& index)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (m_frameCurrent)
+        viewport()->update();
     const int now = current.isValid() ? current.row() : -1;
     const int before = previous.isValid() ? previous.row() : -1;
     if (now != before && now >= 0)

@@ -288,8 +288,8 @@ void ClassOverviewDialog::FormShow()
 
 QString ClassOverviewDialog::title() const
 {
-    return QStringLiteral("کلاس %1 (%2) - پایه %3 - %4")
-        .arg(m_className.trimmed(), m_classCode.trimmed(), m_gradeName, examturn::name(m_exam));
+    return QStringLiteral("کلاس %1 - پایه %2 - %3")
+        .arg(persian::classLabel(m_className, m_classCode), m_gradeName, examturn::name(m_exam));
 }
 
 void ClassOverviewDialog::overviewpro()
