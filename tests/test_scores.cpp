@@ -443,17 +443,17 @@ void TestScores::gridMarksRowsWithSentencesAndFramesTheCurrentCell()
 {
     Windows w;
     QList<bool> marked;
-    bool markInCode = false, framed = false;
+    bool marks = false, framed = false;
     QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
         marked << f->DBTable->rowMarked(0);
         f->t3->setEditText(u8("خوب"));
         marked << f->DBTable->rowMarked(0) << f->DBTable->rowMarked(1);
-        markInCode = f->DBTable->isMarkColumn(f->DBTable->fieldIndex(QStringLiteral("StudentCode")));
+        marks = f->DBTable->marksRows();
         framed = f->DBTable->framesCurrentCell();
         f->chapbtn->click();
     }));
     QCOMPARE(marked, QList<bool>({false, true, false}));
-    QVERIFY(markInCode && framed);
+    QVERIFY(marks && framed);
 }
 
 void TestScores::blankSelectionShowsAndWritesNothing()

@@ -62,6 +62,7 @@ private slots:
     void courseOfAnotherGradeIsRefused();
     void longerPasteIsRefusedWhole();
     void storedSentencesButtonIsNamed();
+    void pickerFiltersAsTheUserTypes();
 };
 
 void TestCatalogue::nothingStoredWithoutGradeOrCourse()
@@ -252,6 +253,30 @@ void TestCatalogue::storedSentencesButtonIsNamed()
         QVERIFY(e->storedbtn->geometry().right() < e->Cancelbtn->geometry().left());
         QVERIFY(e->form1btn->geometry().right() < e->RzGroupBox2->width());
     }));
+}
+
+// Typing in the course list goes to its filter box, as in the other lists; each showing starts unfiltered.
+void TestCatalogue::pickerFiltersAsTheUserTypes()
+{
+    Windows w;
+    QStringList listed, again;
+    QString code;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(2);
+        picker(e, [&](Tminiselectformfrm* p) {
+            typeText(p->DBTable, u8("ریاضی"));
+            listed = columnTexts(p->DBTable, QStringLiteral("CourseCode"));
+            p->Addbtn->click();
+        });
+        code = e->coursecode->text();
+        picker(e, [&](Tminiselectformfrm* p) {
+            again = columnTexts(p->DBTable, QStringLiteral("CourseCode"));
+            p->RzBitBtn1->click();
+        });
+    }));
+    QCOMPARE(listed, QStringList({"302"}));
+    QCOMPARE(code, QStringLiteral("302"));
+    QCOMPARE(again.size(), 4);
 }
 
 QTEST_MAIN(TestCatalogue)

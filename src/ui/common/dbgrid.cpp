@@ -27,8 +27,6 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
         else
             paintCheck(painter, option, index);
-        if (m_grid->isMarkColumn(index.column()) && m_grid->rowMarked(index.row()))
-            paintMark(painter, option);
         if (m_grid->framesCurrentCell() && index == m_grid->currentIndex())
             paintCurrent(painter, option);
     }
@@ -57,20 +55,6 @@ private:
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
 
-    // The dot of the class overview, in the corner where reading starts.
-    static void paintMark(QPainter* painter, const QStyleOptionViewItem& option)
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect;
-        const int d = qMax(4, r.height() / 4);
-        const bool rtl = option.direction == Qt::RightToLeft;
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x1f, 0x3a, 0x93));
-        painter->drawEllipse(QRect(rtl ? r.right() - d - 3 : r.left() + 3, r.top() + 3, d, d));
-        painter->restore();
-    }
-
     static void paintCurrent(QPainter* painter, const QStyleOptionViewItem& option)
     {
         painter->save();
@@ -83,11 +67,53 @@ private:
     DBGrid* m_grid;
 };
 
+// The row numbers, with the class overview's dot beside the number of a marked row.
+class MarkedRows : public QHeaderView {
+public:
+    explicit MarkedRows(DBGrid* grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+    {
+        // As the table's own row header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (!m_grid->rowMarked(logicalIndex))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const int d = 6;
+        // Away from the number, on the side nearer the row's cells.
+        const int x = isRightToLeft() ? rect.left() + 3 : rect.right() - d - 3;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x1f, 0x3a, 0x93));
+        painter->drawEllipse(QRect(x, rect.center().y() - d / 2, d, d));
+        painter->restore();
+    }
+
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (m_grid->marksRows())
+            size.rwidth() += 10;
+        return size;
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
     setItemDelegate(new CheckDelegate(this));
+    setVerticalHeader(new MarkedRows(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
@@ -143,7 +169,7 @@ int DBGrid::sizeHintForColumn(int column) const
 void DBGrid::setMarkFields(const QStringList& names)
 {
     m_markFields = names;
-    viewport()->update();
+    verticalHeader()->viewport()->update();
 }
 
 bool DBGrid::rowMarked(int row) const
@@ -154,19 +180,6 @@ bool DBGrid::rowMarked(int row) const
         const int c = fieldIndex(f);
         if (c >= 0 && !m_dataSet->data(m_dataSet->index(row, c), Qt::EditRole).toString().trimmed().isEmpty())
             return true;
-    }
-    return false;
-}
-
-bool DBGrid::isMarkColumn(int column) const
-{
-    if (m_markFields.isEmpty())
-        return false;
-    const QHeaderView* header = horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        if (!isColumnHidden(logical))
-            return logical == column;
     }
     return false;
 }

@@ -38,11 +38,11 @@ public:
     // error text, and the click's guard shows it.
     void setAutoSaveCheckBox(bool on) { m_autoSave = on; }
 
-    // Rows with text in any of these fields get a dot in their first shown cell, as the class
-    // overview marks cells with sentences; none named: no marks.
+    // Rows with text in any of these fields get a dot beside their number, as the class overview
+    // marks cells with sentences; none named: no marks.
     void setMarkFields(const QStringList& names);
+    bool marksRows() const { return !m_markFields.isEmpty(); }
     bool rowMarked(int row) const;
-    bool isMarkColumn(int column) const;
     // Frames the current cell, so that it shows which check box Space toggles in a row.
     void setFrameCurrentCell(bool on) { m_frameCurrent = on; }
     bool framesCurrentCell() const { return m_frameCurrent; }

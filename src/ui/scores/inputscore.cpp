@@ -27,6 +27,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +118,8 @@ void Tinputscorefrm::buildSentencePanel()
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
     RzBitBtn1 = new QPushButton(images::icon(images::Catalogue), QStringLiteral("افزودن موارد توصیفی "), gb3);
-    RzBitBtn1->setGeometry(54, 18, 217, 68);
+    // Below the box's title, which the Persian face makes taller than the frame leaves room for.
+    RzBitBtn1->setGeometry(54, 26, 217, 62);
     RzBitBtn1->setIconSize(QSize(48, 48));
     buildSentenceBoxes();
 
@@ -326,7 +328,7 @@ void Tinputscorefrm::scorepro()
         ABSTable = new ScoreTable(this);
         connect(ABSTable, &QAbstractItemModel::dataChanged, this, [this] {
             showCount();
-            DBTable->viewport()->update(); // a row's mark follows its hidden sentence fields
+            DBTable->verticalHeader()->viewport()->update(); // a row's mark follows its sentences
         });
         connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
     }

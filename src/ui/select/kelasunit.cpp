@@ -61,9 +61,10 @@ void Tkelasfrm::buildControls()
     ng = new QGroupBox(QStringLiteral("نحوه ورود نمرات"), RzGroupBox2);
     ng->setGeometry(0, 14, 123, 91);
     R1 = new QRadioButton(QStringLiteral("به صورت گروهی "), ng);
-    R1->setGeometry(14, 28, 98, 15);
+    // Clear of the frame under the title, which the Persian face makes tall.
+    R1->setGeometry(10, 34, 102, 20);
     R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
-    R2->setGeometry(16, 60, 96, 15);
+    R2->setGeometry(10, 62, 102, 20);
     R1->setChecked(true);
     examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 112, 119, 40));
     tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
