@@ -70,5 +70,6 @@ private:
     void wireHandlers();
     void FormCreate();
     void FormShow();
+    void explainClosedCommands(bool writable);
     QToolButton* addCommand(const QString& caption, int image, int left, int width);
 };

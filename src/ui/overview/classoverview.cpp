@@ -92,6 +92,38 @@ private:
     bool m_group;
 };
 
+// What the matrix's colours and its dot mean, in a line under it.
+QString legendText()
+{
+    const QString swatch = QStringLiteral(
+        "<span style=\"background-color:%1; border: 1px solid #7a8a9a;\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2");
+    QStringList parts;
+    for (int level = overview::Levels; level >= 1; --level)
+        parts << swatch.arg(overview::levelColour(level).name(), overview::levelName(level));
+    parts << swatch.arg(overview::levelColour(0).name(), QStringLiteral("بدون سطح"));
+    parts << swatch.arg(MatrixModel::notStartedColour().name(),
+                        QStringLiteral("هنوز سطحی در کلاس داده نشده"));
+    parts << QStringLiteral("<span style=\"color:#1f3a93;\">●</span>&nbsp;توصیف دارد");
+    return QStringLiteral("<div dir=\"rtl\">%1</div>").arg(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
+}
+
+// The matrix with its legend under it.
+QWidget* matrixPage(QTableView* matrix)
+{
+    auto* page = new QWidget(matrix->parentWidget());
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    matrix->setParent(page);
+    column->addWidget(matrix, 1);
+    auto* legend = new QLabel(legendText(), page);
+    legend->setObjectName(QStringLiteral("legend"));
+    legend->setTextFormat(Qt::RichText);
+    legend->setContentsMargins(4, 0, 4, 2);
+    column->addWidget(legend);
+    return page;
+}
+
 } // namespace
 
 ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
@@ -140,7 +172,8 @@ QWidget* ClassOverviewDialog::buildMatrix()
     matrix->verticalHeader()->setDefaultSectionSize(24);
     matrix->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     matrix->setToolTip(QStringLiteral("دوبار کلیک روی یک خانه: ورود نمرات آن درس برای آن دانش آموز"));
-    return matrix;
+    new FrozenColumns(matrix, overview::Levels + 1);
+    return matrixPage(matrix);
 }
 
 // In a scroll area: a grade of many courses needs more height than a small screen gives.

@@ -43,6 +43,8 @@ void ReportRunner::writeSchool(int exam)
     QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
     progress.setObjectName(QStringLiteral("schoolprogress"));
     progress.setWindowTitle(QStringLiteral("خروجی همه کلاس ها"));
+    // Wide enough for its title in the window's frame, and for the longest class label.
+    progress.setMinimumWidth(380);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
