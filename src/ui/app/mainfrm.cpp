@@ -277,9 +277,6 @@ void Tmainfrm::FormCreate()
     store::setReadOnly(heldElsewhere);
     if (heldElsewhere) {
         setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
-        // Off the first copy's window, which would otherwise hide under this one exactly.
-        polish::centreOnScreen(this);
-        move(pos() + QPoint(40, 40));
         ui().message(nullptr, store::heldElsewhereText(claim.holder));
     }
     const QString failure = store::openOrCreate();
@@ -306,14 +303,15 @@ void Tmainfrm::FormShow()
     explainClosedCommands(writable);
 }
 
-// A greyed command says in its tooltip why it is closed; an open one keeps its own.
+// A greyed command says in its tooltip why it is closed (short: a hint of one line); an open one
+// keeps its own.
 void Tmainfrm::explainClosedCommands(bool writable)
 {
     const QString why =
-        !writable ? QStringLiteral(
-                        "این فایل در نسخه دیگری از برنامه باز است؛ تا آن نسخه باز است این فرمان خاموش است.")
-                  : QStringLiteral(
-                        "هنوز اطلاعاتی استخراج نشده است: ابتدا «استخراج اطلاعات دانش آموزان» را اجرا کنید.");
+        !writable
+            ? QStringLiteral("این فایل در نسخه دیگری از برنامه باز است؛ این فرمان تا بسته شدن آن خاموش است.")
+            : QStringLiteral(
+                  "ابتدا «استخراج اطلاعات دانش آموزان» را اجرا کنید؛ این فرمان پس از آن باز می شود.");
     for (QToolButton* b : {RzToolButton5, edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn}) {
         const char* own = "openToolTip";
         if (!b->property(own).isValid())

@@ -96,15 +96,17 @@ private:
 QString legendText()
 {
     const QString swatch = QStringLiteral(
-        "<span style=\"background-color:%1; border: 1px solid #7a8a9a;\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2");
-    QStringList parts;
+        "<td bgcolor=\"%1\" width=\"16\" style=\"border: 1px solid #7a8a9a;\">&nbsp;</td><td>&nbsp;%2&nbsp;&nbsp;&nbsp;&nbsp;</td>");
+    QString cells;
     for (int level = overview::Levels; level >= 1; --level)
-        parts << swatch.arg(overview::levelColour(level).name(), overview::levelName(level));
-    parts << swatch.arg(overview::levelColour(0).name(), QStringLiteral("بدون سطح"));
-    parts << swatch.arg(MatrixModel::notStartedColour().name(),
-                        QStringLiteral("هنوز سطحی در کلاس داده نشده"));
-    parts << QStringLiteral("<span style=\"color:#1f3a93;\">●</span>&nbsp;توصیف دارد");
-    return QStringLiteral("<div dir=\"rtl\">%1</div>").arg(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
+        cells += swatch.arg(overview::levelColour(level).name(), overview::levelName(level));
+    cells += swatch.arg(overview::levelColour(0).name(), QStringLiteral("بدون سطح"));
+    cells += swatch.arg(MatrixModel::notStartedColour().name(),
+                        QStringLiteral("بدون سطح، پیش از نخستین سطح کلاس"));
+    cells += QStringLiteral("<td style=\"color:#1f3a93;\">●</td><td>&nbsp;توصیف دارد</td>");
+    return QStringLiteral(
+               "<table dir=\"rtl\" cellspacing=\"0\" cellpadding=\"1\" style=\"border-collapse: collapse;\"><tr>%1</tr></table>")
+        .arg(cells);
 }
 
 // The matrix with its legend under it.

@@ -55,7 +55,7 @@ void ReportRunner::writeSchool(int exam)
             progress.setMaximum(qMax(1, total));
             progress.setValue(done);
             if (!klass.isEmpty())
-                progress.setLabelText(QStringLiteral("کلاس %1 (%2 از %3)")
+                progress.setLabelText(QStringLiteral("کلاس %1، %2 از %3")
                                           .arg(klass, persian::number(done + 1), persian::number(total)));
             QApplication::processEvents();
             return !progress.wasCanceled();
