@@ -129,8 +129,8 @@ void TTOSIFIEDITfrm::buildEditor()
     storedbtn->setArrowType(Qt::DownArrow);
     storedbtn->setText(QStringLiteral("اصلاح و حذف"));
     storedbtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    storedbtn->setToolTip(QStringLiteral(
-        "موارد توصیفی ثبت شده این پایه و درس را زیر این پنجره نشان می دهد تا اصلاح یا حذف شوند"));
+    storedbtn->setToolTip(
+        QStringLiteral("موارد ثبت شده این پایه و درس را زیر پنجره نشان می دهد تا اصلاح یا حذف شوند"));
 }
 
 // The stored sentences of the grade and course shown, to correct or remove.
