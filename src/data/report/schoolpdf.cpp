@@ -188,7 +188,7 @@ SchoolResult writeSchoolPdfs(const QString& folder, int exam,
     for (const SchoolClass& c : classes) {
         Job job;
         job.klass = c;
-        job.label = (c.gradeName + QLatin1Char(' ') + c.className).trimmed();
+        job.label = persian::classLabel(c.className, c.classCode);
         job.target = QDir(folder).filePath(classFileName(c, exam));
         const QString form = templateForGrade(c.gradeCode.toInt());
         if (!form.isEmpty()) {

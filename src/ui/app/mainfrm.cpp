@@ -357,6 +357,24 @@ void Tmainfrm::enableCommands()
         b->setEnabled(extracted && writable);
     exportbtn->setEnabled(extracted);
     commandsOpen = extracted;
+    explainClosedCommands(writable);
+}
+
+// A greyed command says in its tooltip why it is closed (short: a hint of one line); an open one
+// keeps its own.
+void Tmainfrm::explainClosedCommands(bool writable)
+{
+    const QString why =
+        !writable
+            ? QStringLiteral("این فایل در نسخه دیگری از برنامه باز است؛ این فرمان تا بسته شدن آن خاموش است.")
+            : QStringLiteral(
+                  "ابتدا «استخراج اطلاعات دانش آموزان» را اجرا کنید؛ این فرمان پس از آن باز می شود.");
+    for (QToolButton* b : {RzToolButton5, edaribtn, tosifimbtn, inputscorebtn, exportbtn, mergebtn}) {
+        const char* own = "openToolTip";
+        if (!b->property(own).isValid())
+            b->setProperty(own, b->toolTip());
+        b->setToolTip(b->isEnabled() ? b->property(own).toString() : why);
+    }
 }
 
 int Tmainfrm::examTurn() const

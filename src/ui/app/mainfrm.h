@@ -78,6 +78,7 @@ private:
     void wireHandlers();
     void FormCreate();
     void FormShow();
+    void explainClosedCommands(bool writable);
     QToolButton* addCommand(const QString& caption, int image, int left, int width);
     void startStoreCheck();
     void settleStoreCheck();

@@ -47,6 +47,8 @@ void ReportRunner::writeSchool(int exam)
     QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
     progress.setObjectName(QStringLiteral("schoolprogress"));
     progress.setWindowTitle(QStringLiteral("خروجی همه کلاس ها"));
+    // Wide enough for its title in the window's frame, and for the longest class label.
+    progress.setMinimumWidth(380);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
@@ -57,7 +59,7 @@ void ReportRunner::writeSchool(int exam)
             progress.setMaximum(qMax(1, total));
             progress.setValue(done);
             if (!klass.isEmpty())
-                progress.setLabelText(QStringLiteral("کلاس %1 (%2 از %3)")
+                progress.setLabelText(QStringLiteral("کلاس %1، %2 از %3")
                                           .arg(klass, persian::number(done + 1), persian::number(total)));
             QApplication::processEvents();
             return !progress.wasCanceled();
