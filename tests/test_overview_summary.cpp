@@ -75,7 +75,7 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
     f.close();
     // Named like a report: the class and the turn as the document's title.
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")),
-             u8("خلاصه وضعیت کلاس سوم الف (1001) - پایه سوم - نوبت اول"));
+             u8("خلاصه وضعیت کلاس سوم الف (۱۰۰۱) - پایه سوم - نوبت اول"));
 
     // The file as printed: each cell's colour under the cell, and the chart drawn in its place.
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));

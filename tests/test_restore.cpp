@@ -161,7 +161,7 @@ void TestRestore::damagedStoreIsKeptAsItIsAndReplaced()
     store::openOrCreate();
 
     const restore::Restored r = restore::restoreFrom(copy, Base.addDays(1));
-    QVERIFY2(QFileInfo(r.savedAs).fileName().startsWith(QStringLiteral("KestrovaAsItWas-")),
+    QVERIFY2(QFileInfo(r.savedAs).fileName().startsWith(QStringLiteral("Kestrova-damaged-")),
              qPrintable(r.savedAs));
     QCOMPARE(readAll(r.savedAs), damaged);
     QVERIFY(store::isOpen());

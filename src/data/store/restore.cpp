@@ -4,12 +4,14 @@
 #include "data/common/persiantext.h"
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
 #include "data/store/sqlitefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <future>
 #include <sqlite3.h>
 
@@ -58,11 +60,11 @@ Backup examine(const QString& path)
     return b;
 }
 
-// The store's file as it is, bytes for bytes, when no checked backup can be made of it.
-QString copyAsItIs(const QDateTime& when)
+// The store's file as it is, bytes for bytes, when no checked backup can be made of it: under the
+// name a damaged store's copy takes, which no backup has.
+QString copyAsItIs()
 {
-    const QString target = QDir(folder()).filePath(
-        QStringLiteral("KestrovaAsItWas-%1.abs").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString target = integrity::damagedCopyName(store::path());
     wholefile::write(target, [](const QString& temporary) {
         QFile::remove(temporary);
         if (!QFile::copy(store::path(), temporary))
@@ -110,6 +112,11 @@ QString Restored::text() const
 
 Restored restoreFrom(const QString& backupPath, const QDateTime& when)
 {
+    // Read-only because another copy holds the store: that copy writes it. A damaged store is
+    // read-only for its damage alone, and the backup is what mends it.
+    if (store::readOnly() && !integrity::damaged())
+        throw AppError(
+            QStringLiteral("فایل اطلاعات فقط خواندنی باز شده است و نسخه پشتیبان به جای آن گذاشته نمی شود."));
     const Backup chosen = examine(backupPath);
     if (!chosen.whole || !backup::isWholeStore(backupPath))
         throw AppError(QStringLiteral("نسخه پشتیبان «%1» کامل نیست و به جای فایل اطلاعات گذاشته نمی شود.\n%2")
@@ -121,7 +128,7 @@ Restored restoreFrom(const QString& backupPath, const QDateTime& when)
     try {
         r.savedAs = backup::makeBackup(when, keep);
     } catch (const AppError&) {
-        r.savedAs = copyAsItIs(when); // a store that fails the backup's check is kept as it is
+        r.savedAs = copyAsItIs(); // a store that fails the backup's check is kept as it is
     }
     store::close();
     try {
@@ -142,15 +149,21 @@ Restored restoreFrom(const QString& backupPath, const QDateTime& when)
                         throw AppError(QStringLiteral("رونوشت نسخه پشتیبان کامل نیست."));
                 });
         } catch (const AppError&) {
-            store::openOrCreate();
+            (void)store::openOrCreate();
             throw AppError(
                 QStringLiteral("نسخه پشتیبان به جای فایل اطلاعات گذاشته نشد؛ فایل اطلاعات دست نخورد.\n%1")
                     .arg(e.text()));
         }
     }
-    const QString failure = store::openOrCreate();
-    if (!failure.isEmpty())
-        throw AppError(failure);
+    // The store now is the backup, checked whole above: it is read and written again.
+    integrity::setDamaged(false);
+    store::setReadOnly(false);
+    if (const std::optional<QString> failure = store::openOrCreate())
+        throw AppError(*failure);
+    QSqlDatabase db = store::db();
+    const integrity::Finding found = integrity::check(db);
+    integrity::setDamaged(found.fault == integrity::Fault::Tables ||
+                          found.fault == integrity::Fault::Indexes);
     return r;
 }
 
