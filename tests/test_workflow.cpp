@@ -1,7 +1,10 @@
 #include "data/common/apperror.h"
 #include "data/merge/merge.h"
 #include "data/store/backup.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
+#include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
@@ -54,6 +57,7 @@ private slots:
     void mergeEndedWithoutWritingLeavesNoCopy();
     void handoutCommandMakesACopyTheMergeKnows();
     void restoreCommandPutsABackupInPlaceAndReopens();
+    void restoreCommandMendsADamagedStore();
 };
 
 void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
@@ -495,6 +499,50 @@ void TestWorkflow::restoreCommandPutsABackupInPlaceAndReopens()
     QVERIFY(again.waitFinished());
     QCOMPARE(scoresAndCatalogue(), before);
     QCOMPARE(backup::backupsIn(t.dir()).size(), 2);
+    destroyForms();
+}
+
+// A store whose score table is damaged is opened for nothing but reading, its commands closed; the
+// restore stays offered, keeps the damaged file as it is and opens the store again whole.
+void TestWorkflow::restoreCommandMendsADamagedStore()
+{
+    Recorder rec;
+    TempStore t;
+    const QString earlier = backedUpStore(t);
+    qint64 root = 0;
+    {
+        store::SqliteFile f(t.file(), store::SqliteFile::ReadOnly);
+        root = f.scalar(QStringLiteral("select rootpage from sqlite_master where name = 'TosifiScore'"))
+                   .toLongLong();
+    }
+    store::close();
+    QVERIFY(root > 1);
+    QByteArray bytes = readAll(t.file());
+    bytes[(root - 1) * 4096] = '\x07'; // a page type that does not exist
+    writeAll(t.file(), bytes);
+    createForms();
+    mainfrm->show();
+    QVERIFY(!mainfrm->awaitStoreCheck());
+    QVERIFY(!mainfrm->inputscorebtn->isEnabled());
+    QVERIFY(mainfrm->restoreAction->isEnabled());
+    rec.errors.clear();
+
+    ModalDriver drive;
+    drive.when(QStringLiteral("RestoreDialog"),
+               [](QWidget* w) { static_cast<RestoreDialog*>(w)->okbtn->click(); });
+    mainfrm->restoreAction->trigger();
+    QVERIFY(drive.waitFinished());
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY(!integrity::damaged());
+    QVERIFY(!store::readOnly());
+    QVERIFY(mainfrm->inputscorebtn->isEnabled());
+    QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
+    const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("Kestrova-damaged-*.abs")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readAll(QDir(t.dir()).filePath(kept.first())), bytes);
+    QVERIFY(rec.messages.first().contains(kept.first()));
+    QVERIFY(QFileInfo::exists(earlier));
     destroyForms();
 }
 
