@@ -218,7 +218,7 @@ bool sizeMatchesHeader(const QString& file)
     if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return false;
     const auto u16 = [&h](int at) { return (quint32(quint8(h[at])) << 8) | quint8(h[at + 1]); };
-    const auto u32 = [&h, &u16](int at) { return (u16(at) << 16) | u16(at + 2); };
+    const auto u32 = [&u16](int at) { return (u16(at) << 16) | u16(at + 2); };
     const qint64 pageSize = u16(16) == 1 ? 65536 : u16(16);
     // The page count in the header counts only when the change counter matches the number of
     // the version that wrote it.
