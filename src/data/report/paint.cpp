@@ -162,8 +162,7 @@ QPdfWriter& setUp(QPdfWriter& writer, const Document& doc)
     writer.setCreator(QStringLiteral("Kestrova"));
     writer.setTitle(doc.title);
     writer.setResolution(600);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     return writer;
 }
 
@@ -232,8 +231,11 @@ QByteArray pdfBytes(const Document& doc, int parts)
     pdftext::Layer layer(pxToPt, pageHeight);
     pdffile::Additions add;
     const auto makeLayer = [&] {
-        for (const Page& page : doc.pages)
-            add.pages << pdffile::afterPage(layer.pageContent(pdftext::pageLines(page)));
+        for (const Page& page : doc.pages) {
+            const QList<pdftext::Line> lines = pdftext::pageLines(page);
+            add.pages << pdffile::afterPage(layer.pageContent(lines));
+            add.ownOrder << pdffile::ownOrder(layer.storedOrderContent(lines));
+        }
     };
     std::future<void> layerDone;
     if (threads)

@@ -3,6 +3,7 @@
 #include "data/report/paint.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace report::pdftext {
 
@@ -91,6 +92,7 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
         return (k == Kind::Right) == rightToLeftPage ? Own : Other;
     };
     const char32_t mark = rightToLeftPage ? RightToLeftMark : LeftToRightMark;
+    const char32_t otherMark = rightToLeftPage ? LeftToRightMark : RightToLeftMark;
 
     // Such a run must end on one of its own characters: neutrals after it that belong to the next
     // run or to the line's end get a mark before them. A line that begins with such a run is
@@ -131,8 +133,16 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
         i = j;
         while (j < text.size() && textSides[j] != Own)
             ++j;
+        // PDFium and pdf.js reorder by the Unicode bidirectional algorithm instead, which takes a
+        // separator or sign beside a number for the page's direction: a mark of the run's own
+        // direction at both ends keeps the run together for them, and poppler reads it as part
+        // of the run.
+        if (j > i)
+            placed << otherMark;
         for (qsizetype k = j - 1; k >= i; --k)
             placed << text[k];
+        if (j > i)
+            placed << otherMark;
         i = j;
     }
     if (rightToLeftPage)
@@ -204,11 +214,32 @@ QByteArray Layer::pageContent(const QList<Line>& lines)
     for (const Line& l : lines)
         texts << l.text;
     const bool rightToLeft = readsRightToLeft(texts);
+    // Added to the clip path (render mode 7), which paints nothing and which MuPDF does not
+    // extract; the graphics state around it keeps the clip from what follows.
+    return "q BT 7 Tr\n" +
+           text(lines, [rightToLeft](const QString& t) { return placementOrder(t, rightToLeft); }) + "ET Q\n";
+}
 
-    // Invisible text (render mode 3): the glyphs seen are Qt's; these only carry the characters.
-    QByteArray s = "BT 3 Tr\n";
+QByteArray Layer::storedOrderContent(const QList<Line>& lines)
+{
+    const auto stored = [](const QString& t) {
+        const QList<uint> units = t.toUcs4();
+        return QList<char32_t>(units.cbegin(), units.cend());
+    };
+    return "BT 3 Tr\n" + text(lines, stored) + "ET\n";
+}
+
+QByteArray Layer::text(const QList<Line>& lines, const std::function<QList<char32_t>(const QString&)>& order)
+{
+    // Font, size, scaling and an upright line's start are written only when they change, the
+    // start as a move from the line before: the layer is a good part of the file.
+    QByteArray s;
+    int font = -1;
+    QByteArray size, scaling;
+    bool upright = false;
+    QPointF last;
     for (const Line& l : lines) {
-        const QList<char32_t> chars = placementOrder(l.text, rightToLeft);
+        const QList<char32_t> chars = order(l.text);
         // Even steps, at most half the type size, centred on the line's glyphs: wide gaps would
         // read as separate columns, and the characters stay inside the object's box.
         const double width = l.right - l.left;
@@ -217,11 +248,24 @@ QByteArray Layer::pageContent(const QList<Line>& lines)
         const QPointF o = l.toPage.map(QPointF(start, 0));
         const QPointF along = l.toPage.map(QPointF(start + 1, 0)) - o;
         const QPointF up = l.toPage.map(QPointF(start, -1)) - o;
-        s += "/KT0 " + number(l.fontPx * m_scale) + " Tf " +
-             number(100 * step * 1000 / (Advance * l.fontPx)) + " Tz " + number(along.x()) + ' ' +
-             number(-along.y()) + ' ' + number(up.x()) + ' ' + number(-up.y()) + ' ' +
-             number(o.x() * m_scale) + ' ' + number(m_pageHeight - o.y() * m_scale) + " Tm\n";
-        int font = 0;
+        const QByteArray lineScaling = number(100 * step * 1000 / (Advance * l.fontPx));
+        if (lineScaling != scaling) {
+            scaling = lineScaling;
+            s += scaling + " Tz\n";
+        }
+        // Hundredths of a point are finer than any reader places a character.
+        const QPointF at(qRound64(o.x() * m_scale * 100) / 100.0,
+                         qRound64((m_pageHeight - o.y() * m_scale) * 100) / 100.0);
+        const bool straight = qFuzzyCompare(along.x(), 1.0) && qAbs(along.y()) < 1e-9 &&
+                              qAbs(up.x()) < 1e-9 && qFuzzyCompare(up.y(), -1.0);
+        if (straight && upright)
+            s += number(at.x() - last.x()) + ' ' + number(at.y() - last.y()) + " Td\n";
+        else
+            s += number(along.x()) + ' ' + number(-along.y()) + ' ' + number(up.x()) + ' ' + number(-up.y()) +
+                 ' ' + number(at.x()) + ' ' + number(at.y()) + " Tm\n";
+        upright = straight;
+        last = at;
+        const QByteArray lineSize = number(l.fontPx * m_scale);
         QByteArray codes;
         // A literal string: half the size of hex; readers turn a raw line end into a line feed.
         const auto flush = [&] {
@@ -241,16 +285,16 @@ QByteArray Layer::pageContent(const QList<Line>& lines)
         };
         for (char32_t c : chars) {
             const Code code = codeFor(c);
-            if (code.font != font) {
+            if (code.font != font || lineSize != size) {
                 flush();
                 font = code.font;
-                s += "/KT" + QByteArray::number(font) + ' ' + number(l.fontPx * m_scale) + " Tf\n";
+                size = lineSize;
+                s += "/KT" + QByteArray::number(font) + ' ' + size + " Tf\n";
             }
             codes += char(code.code);
         }
         flush();
     }
-    s += "ET\n";
     return s;
 }
 

@@ -7,11 +7,13 @@
 #include <QList>
 #include <QString>
 #include <QTransform>
+#include <functional>
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
 // invisible text over the glyphs Qt paints (whose own text is presentation forms without joiners).
-// Readers that rebuild lines from glyph positions, as poppler does, then read the stored letters,
-// digits and joiners in logical order.
+// It comes in two orders, as readers take a line's characters in one of two ways: poppler, PDFium
+// and pdf.js order them by position and reorder right-to-left runs, MuPDF keeps the order they
+// are drawn in. Each reader then reads the stored letters, digits and joiners in logical order.
 namespace report::pdftext {
 
 // The characters of one line in the order they are placed from left to right along the line, so
@@ -43,8 +45,12 @@ class Layer {
 public:
     Layer(double pxToPt, double pageHeightPt);
 
-    // The content stream text of one page (uncompressed), using the fonts named /KTn.
+    // The content stream text of one page (uncompressed), using the fonts named /KTn: the lines
+    // in placement order, as text that MuPDF does not extract.
     QByteArray pageContent(const QList<Line>& lines);
+
+    // The same lines in stored order, for MuPDF alone (pdffile keeps the others from it).
+    QByteArray storedOrderContent(const QList<Line>& lines);
 
     // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
     // between "n 0 obj" and "endobj"), and the /Font entries that name them ("/KT0 12 0 R ...").
@@ -57,6 +63,7 @@ private:
         int code = 0;
     };
     Code codeFor(char32_t c);
+    QByteArray text(const QList<Line>& lines, const std::function<QList<char32_t>(const QString&)>& order);
 
     double m_scale;
     double m_pageHeight;
