@@ -233,8 +233,9 @@ QByteArray pdfBytes(const Document& doc, int parts)
     const auto makeLayer = [&] {
         for (const Page& page : doc.pages) {
             const QList<pdftext::Line> lines = pdftext::pageLines(page);
-            add.pages << pdffile::afterPage(layer.pageContent(lines));
-            add.ownOrder << pdffile::ownOrder(layer.storedOrderContent(lines));
+            add.pages << pdffile::afterPage("/OC /KTo BDC\n" + layer.visualContent(lines) + "EMC\n");
+            add.annotations << pdffile::annotationText(layer.placedContent(lines),
+                                                       layer.storedOrderContent(lines));
         }
     };
     std::future<void> layerDone;

@@ -290,10 +290,10 @@ QByteArray plainStream(const QByteArray& data)
     return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
-// A watermark annotation over the page whose appearance draws the page's text for MuPDF without
-// ink, in the layer that is off. MuPDF draws annotations and keeps their text; poppler leaves out
-// what that layer holds; PDFium and pdf.js read no annotation's text. Read-only and locked, as
-// part of the page rather than a note on it.
+// A watermark annotation over the page whose appearance draws, with no ink, the page's text for
+// poppler and (in the layer that is off, which MuPDF reads here and poppler leaves out) for MuPDF.
+// PDFium and pdf.js read no annotation's text. Read-only and locked, as part of the page rather
+// than a note on it.
 void addAnnotation(const Reader& in, QByteArray& page, const Additions& add, const QByteArray& data,
                    int layerOff, int& next, QMap<int, QByteArray>& objects)
 {
@@ -335,9 +335,9 @@ QByteArray afterPage(const QByteArray& content)
     return compressedStream("\nEMC Q\n" + content);
 }
 
-QByteArray ownOrder(const QByteArray& content)
+QByteArray annotationText(const QByteArray& placed, const QByteArray& stored)
 {
-    return qCompress("/OC /KTo BDC\n" + content + "EMC\n", 6).mid(4);
+    return qCompress(placed + "/OC /KTo BDC\n" + stored + "EMC\n", 6).mid(4);
 }
 
 QByteArray join(const QList<QByteArray>& parts)
@@ -445,10 +445,10 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
     // additions follow it, outside its graphics state.
     const int before = next++;
     objects.insert(before, plainStream("q /Span << /ActualText () >> BDC\n"));
-    // The layer that holds the text for MuPDF: off, so that it is never seen and poppler leaves
-    // it out; not listed among the layers a reader lets one turn on.
+    // The layer that holds the text for MuPDF, PDFium and pdf.js: off, so that it is never seen
+    // and poppler leaves it out; not listed among the layers a reader lets one turn on.
     const int layerOff = next++;
-    objects.insert(layerOff, "<< /Type /OCG /Name (Text in stored order) >>");
+    objects.insert(layerOff, "<< /Type /OCG /Name (Text for other readers) >>");
 
     const QByteArray catalog = in.object(in.root());
     const QList<int> pages = pageObjects(in, Reader::refAfter(catalog, "/Pages"));
@@ -468,8 +468,8 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
             list += QByteArray::number(c) + " 0 R ";
         list += QByteArray::number(afterNumber) + " 0 R]";
         page.replace(m.capturedStart(), m.capturedLength(), list);
-        if (i < add.ownOrder.size())
-            addAnnotation(in, page, add, add.ownOrder[i], layerOff, next, objects);
+        if (i < add.annotations.size())
+            addAnnotation(in, page, add, add.annotations[i], layerOff, next, objects);
         objects.insert(pages[i], page);
 
         static const QRegularExpression indirect(QStringLiteral("/Resources\\s+(\\d+)\\s+0\\s+R"));
@@ -489,6 +489,10 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
             body.insert(at, '\n' + add.fontResources);
         else
             body.insert(body.lastIndexOf(">>"), "/Font <<\n" + add.fontResources + ">>\n");
+        if (body.contains("/Properties"))
+            malformed("resources");
+        body.insert(body.lastIndexOf(">>"),
+                    "/Properties << /KTo " + QByteArray::number(layerOff) + " 0 R >>\n");
         objects.insert(number, body);
     }
     nameSubsets(in, fonts, objects);

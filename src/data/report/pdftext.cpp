@@ -92,7 +92,6 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
         return (k == Kind::Right) == rightToLeftPage ? Own : Other;
     };
     const char32_t mark = rightToLeftPage ? RightToLeftMark : LeftToRightMark;
-    const char32_t otherMark = rightToLeftPage ? LeftToRightMark : RightToLeftMark;
 
     // Such a run must end on one of its own characters: neutrals after it that belong to the next
     // run or to the line's end get a mark before them. A line that begins with such a run is
@@ -133,21 +132,191 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
         i = j;
         while (j < text.size() && textSides[j] != Own)
             ++j;
-        // PDFium and pdf.js reorder by the Unicode bidirectional algorithm instead, which takes a
-        // separator or sign beside a number for the page's direction: a mark of the run's own
-        // direction at both ends keeps the run together for them, and poppler reads it as part
-        // of the run.
-        if (j > i)
-            placed << otherMark;
         for (qsizetype k = j - 1; k >= i; --k)
             placed << text[k];
-        if (j > i)
-            placed << otherMark;
         i = j;
     }
     if (rightToLeftPage)
         std::reverse(placed.begin(), placed.end());
     return placed;
+}
+
+namespace {
+
+// The Unicode bidirectional algorithm without explicit embeddings (rules W1-W7, N1-N2, I1-I2, L2),
+// as pdf.js runs it: a joiner or mark takes the class of the character before it. Without
+// arabicNumbers, rule W2 (a European number after Arabic letters counts as an Arabic one) is left
+// out.
+QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
+{
+    enum T : char { L, R, AL, EN, AN, ES, ET, CS, NSM, WS, ON };
+    const qsizetype n = in.size();
+    QList<T> t(n);
+    int rightToLeft = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (QChar::direction(in[i])) {
+        case QChar::DirL:
+            t[i] = L;
+            break;
+        case QChar::DirR:
+            t[i] = R;
+            break;
+        case QChar::DirAL:
+            t[i] = AL;
+            break;
+        case QChar::DirEN:
+            t[i] = EN;
+            break;
+        case QChar::DirAN:
+            t[i] = AN;
+            break;
+        case QChar::DirES:
+            t[i] = ES;
+            break;
+        case QChar::DirET:
+            t[i] = ET;
+            break;
+        case QChar::DirCS:
+            t[i] = CS;
+            break;
+        case QChar::DirNSM:
+        case QChar::DirBN:
+            t[i] = NSM;
+            break;
+        case QChar::DirWS:
+        case QChar::DirS:
+        case QChar::DirB:
+            t[i] = WS;
+            break;
+        default:
+            t[i] = ON;
+        }
+        if (t[i] == R || t[i] == AL || t[i] == AN)
+            ++rightToLeft;
+    }
+    QList<char32_t> out = in;
+    if (rightToLeft == 0)
+        return out;
+    // pdf.js takes a line for left to right when under 30 % of it is right to left (and it is
+    // longer than four characters); PDFium agrees on every line the layer writes.
+    const int base = rightToLeft * 10 < n * 3 && n > 4 ? 0 : 1;
+    const T sor = base ? R : L;
+    // W1
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] == NSM)
+            t[i] = i ? t[i - 1] : sor;
+    // W2, W3
+    T strong = sor;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == EN && strong == AL && arabicNumbers)
+            t[i] = AN;
+        if (t[i] == L || t[i] == R || t[i] == AL)
+            strong = t[i];
+    }
+    for (T& c : t)
+        if (c == AL)
+            c = R;
+    // W4
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] == ES && t[i - 1] == EN && t[i + 1] == EN)
+            t[i] = EN;
+        else if (t[i] == CS && (t[i - 1] == EN || t[i - 1] == AN) && t[i + 1] == t[i - 1])
+            t[i] = t[i - 1];
+    }
+    // W5
+    for (qsizetype i = 0; i < n;) {
+        if (t[i] != ET) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && t[j] == ET)
+            ++j;
+        if ((i > 0 && t[i - 1] == EN) || (j < n && t[j] == EN))
+            for (qsizetype k = i; k < j; ++k)
+                t[k] = EN;
+        i = j;
+    }
+    // W6, W7
+    strong = sor;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == ES || t[i] == ET || t[i] == CS)
+            t[i] = ON;
+        if (t[i] == EN && strong == L)
+            t[i] = L;
+        if (t[i] == L || t[i] == R)
+            strong = t[i];
+    }
+    // N1, N2: numbers count as right to left beside neutrals.
+    const auto direction = [](T c) { return c == L ? L : R; };
+    for (qsizetype i = 0; i < n;) {
+        if (t[i] != WS && t[i] != ON) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (t[j] == WS || t[j] == ON))
+            ++j;
+        const T before = i > 0 ? direction(t[i - 1]) : sor;
+        const T after = j < n ? direction(t[j]) : sor;
+        const T resolved = before == after ? before : sor;
+        for (qsizetype k = i; k < j; ++k)
+            t[k] = resolved;
+        i = j;
+    }
+    // I1, I2
+    QList<int> level(n);
+    int highest = base;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (base == 0)
+            level[i] = t[i] == R ? 1 : t[i] == AN || t[i] == EN ? 2 : 0;
+        else
+            level[i] = t[i] == R ? 1 : 2;
+        highest = qMax(highest, level[i]);
+    }
+    // L2
+    for (int l = highest; l >= 1; --l)
+        for (qsizetype i = 0; i < n;) {
+            if (level[i] < l) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && level[j] >= l)
+                ++j;
+            std::reverse(out.begin() + i, out.begin() + j);
+            std::reverse(level.begin() + i, level.begin() + j);
+            i = j;
+        }
+    return out;
+}
+
+} // namespace
+
+QList<char32_t> visualOrder(const QString& line)
+{
+    // The readers reorder what is drawn as if it were stored: the order drawn is the one that they
+    // reorder back to the line. Rule W2 looks back to the letters before a number, which the
+    // visual order may move behind it: then the order made without that rule is the one.
+    const QList<uint> units = line.toUcs4();
+    const QList<char32_t> stored(units.cbegin(), units.cend());
+    const QList<char32_t> drawn = reordered(stored, true);
+    if (reordered(drawn, true) == stored)
+        return drawn;
+    const QList<char32_t> other = reordered(stored, false);
+    if (reordered(other, true) == stored)
+        return other;
+    // Else a left-to-right mark before each such number keeps it from the letters before it (both
+    // readers take the mark as a left-to-right letter).
+    QList<char32_t> marked;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const auto d = QChar::direction(stored[i]);
+        if (d == QChar::DirEN && (i == 0 || QChar::direction(stored[i - 1]) != QChar::DirEN))
+            marked << LeftToRightMark;
+        marked << stored[i];
+    }
+    const QList<char32_t> markedDrawn = reordered(marked, true);
+    return reordered(markedDrawn, true) == marked ? markedDrawn : drawn;
 }
 
 bool readsRightToLeft(const QStringList& lines)
@@ -208,16 +377,21 @@ Layer::Code Layer::codeFor(char32_t c)
     return code;
 }
 
-QByteArray Layer::pageContent(const QList<Line>& lines)
+QByteArray Layer::placedContent(const QList<Line>& lines)
 {
     QStringList texts;
     for (const Line& l : lines)
         texts << l.text;
     const bool rightToLeft = readsRightToLeft(texts);
-    // Added to the clip path (render mode 7), which paints nothing and which MuPDF does not
-    // extract; the graphics state around it keeps the clip from what follows.
+    // Render mode 7 adds to the clip path; the graphics state around it keeps the clip from what
+    // follows.
     return "q BT 7 Tr\n" +
            text(lines, [rightToLeft](const QString& t) { return placementOrder(t, rightToLeft); }) + "ET Q\n";
+}
+
+QByteArray Layer::visualContent(const QList<Line>& lines)
+{
+    return "q BT 7 Tr\n" + text(lines, visualOrder) + "ET Q\n";
 }
 
 QByteArray Layer::storedOrderContent(const QList<Line>& lines)

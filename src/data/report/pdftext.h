@@ -10,10 +10,12 @@
 #include <functional>
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
-// invisible text over the glyphs Qt paints (whose own text is presentation forms without joiners).
-// It comes in two orders, as readers take a line's characters in one of two ways: poppler, PDFium
-// and pdf.js order them by position and reorder right-to-left runs, MuPDF keeps the order they
-// are drawn in. Each reader then reads the stored letters, digits and joiners in logical order.
+// text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
+// joiners). Readers take a line's characters in one of three ways, so it comes in three orders:
+// poppler orders them by position and reorders with its own simple rule, PDFium and pdf.js take
+// them as drawn and reorder by the bidirectional algorithm, MuPDF keeps them as drawn. pdffile
+// puts each where only its readers take it; each then reads the stored letters, digits and
+// joiners in logical order.
 namespace report::pdftext {
 
 // The characters of one line in the order they are placed from left to right along the line, so
@@ -22,6 +24,11 @@ namespace report::pdftext {
 // (neutrals between a number and a right-to-left word, or at a line's end), a mark of the page's
 // direction (U+200F, U+200E) is placed: invisible, and what a bidirectional text would hold there.
 QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage);
+
+// The characters of one line in visual order by the bidirectional algorithm, for readers that take
+// a line's characters in the order they are drawn and then reorder them by that algorithm (PDFium,
+// pdf.js): for the lines of these reports that gives the logical order back.
+QList<char32_t> visualOrder(const QString& line);
 
 // Whether a reader takes the page as right to left: more right-to-left than left-to-right letters.
 bool readsRightToLeft(const QStringList& lines);
@@ -45,11 +52,12 @@ class Layer {
 public:
     Layer(double pxToPt, double pageHeightPt);
 
-    // The content stream text of one page (uncompressed), using the fonts named /KTn: the lines
-    // in placement order, as text that MuPDF does not extract.
-    QByteArray pageContent(const QList<Line>& lines);
-
-    // The same lines in stored order, for MuPDF alone (pdffile keeps the others from it).
+    // Content stream text of one page (uncompressed), using the fonts named /KTn: the lines in
+    // placement order (for poppler) and in visual order (for PDFium and pdf.js), both added to
+    // the clip, which paints nothing and which MuPDF does not extract; and in stored order (for
+    // MuPDF) as invisible text.
+    QByteArray placedContent(const QList<Line>& lines);
+    QByteArray visualContent(const QList<Line>& lines);
     QByteArray storedOrderContent(const QList<Line>& lines);
 
     // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
