@@ -16,7 +16,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <tuple>
@@ -156,21 +155,16 @@ void TestPdfText::everyReaderReadsEachObjectOnce_data()
 
 // MuPDF, PDFium and pdf.js, as poppler above: each object's stored text once, and nothing of the
 // glyphs' own text (presentation forms) beside it. Lines that break reading order and a page
-// whose text runs left to right are among them. What these readers still misread is listed apart
-// and expected to fail, so that a change that mends it or breaks more shows.
+// whose text runs left to right are among them. What a reader still misreads is listed apart and
+// expected to fail, so that a change that mends it or breaks more shows.
 void TestPdfText::everyReaderReadsEachObjectOnce()
 {
     QFETCH(pdfread::Reader, reader);
     writeSentences();
     QStringList wrong;
-    QSet<QString> rotated;
     for (const auto& [classCode, grade, form] : {std::tuple{fixture::ClassA, fixture::GradeA, Report2},
                                                  std::tuple{fixture::ClassB, fixture::GradeB, Report1}}) {
         const Document doc = classReport(classCode, grade, form);
-        for (const Page& page : doc.pages)
-            for (const PlacedObject& o : page.objects)
-                if (o.style.rotated)
-                    rotated << o.style.name;
         const QString pdf = writeFile(m_dir.filePath(form + QStringLiteral(".pdf")), pdfBytes(doc));
         QVERIFY(!pdf.isEmpty());
         for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
@@ -187,25 +181,20 @@ void TestPdfText::everyReaderReadsEachObjectOnce()
         for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
             wrong << QStringLiteral("line %1 ").arg(row) + line;
     }
-    // Still misread: by PDFium, rotated text and Latin words with brackets or commas inside
-    // Persian lines; by pdf.js, a Persian word and a number inside a Latin line.
-    static const QRegularExpression latinAndPersian(
-        QStringLiteral("«[^»]*([A-Za-z][^»]*[\\x{0600}-\\x{06ff}]|"
-                       "[\\x{0600}-\\x{06ff}][^»]*[A-Za-z])[^»]*» read"));
+    // Still misread by pdf.js: a Persian word and then a number inside a Latin line (it takes the
+    // number and the comma before it with the word, and no order of the layer keeps them apart).
+    static const QRegularExpression latinLine(QStringLiteral("^line 2 "));
     QStringList known, unexpected;
-    for (const QString& line : std::as_const(wrong)) {
-        bool isKnown = latinAndPersian.match(line).hasMatch();
-        if (reader == pdfread::Reader::Pdfium)
-            for (const QString& name : std::as_const(rotated))
-                isKnown = isKnown || line.contains(QStringLiteral(" %1: ").arg(name));
-        (isKnown ? known : unexpected) << line;
-    }
+    for (const QString& line : std::as_const(wrong))
+        (reader == pdfread::Reader::PdfJs && latinLine.match(line).hasMatch() ? known : unexpected) << line;
     // Every object that differs, not only as much of the list as a failure message holds.
     for (const QString& line : std::as_const(unexpected))
         qWarning().noquote() << line;
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
-    QEXPECT_FAIL("PDFium", "PDFium: rotated text, and Latin inside Persian lines", Continue);
-    QEXPECT_FAIL("pdf.js", "pdf.js: a Persian word and a number inside a Latin line", Continue);
+    for (const QString& line : std::as_const(known))
+        qInfo().noquote() << "still misread:" << line;
+    if (reader == pdfread::Reader::PdfJs)
+        QEXPECT_FAIL("", "pdf.js: a Persian word and then a number inside a Latin line", Continue);
     QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
 }
 

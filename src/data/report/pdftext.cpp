@@ -319,6 +319,66 @@ QList<char32_t> visualOrder(const QString& line)
     return reordered(markedDrawn, true) == marked ? markedDrawn : drawn;
 }
 
+QList<char32_t> pdfiumOrder(const QString& line)
+{
+    // PDFium cuts a line into runs of left-to-right letters, numbers, right-to-left letters and
+    // neutrals; when right-to-left runs are at least as many as left-to-right ones it takes the
+    // runs from the last, and it turns (and mirrors) each right-to-left run and each neutral one
+    // that follows right-to-left text. The text it is given is made so that this gives the line.
+    enum Class { Left, Number, Right, Neutral };
+    const auto classOf = [](char32_t c) {
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+            return Left;
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirAN:
+        case QChar::DirCS:
+            return Number;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Right;
+        default:
+            return Neutral;
+        }
+    };
+    struct Run {
+        Class kind;
+        QList<char32_t> chars;
+    };
+    QList<Run> runs;
+    for (uint c : line.toUcs4()) {
+        const Class k = classOf(c);
+        if (runs.isEmpty() || runs.last().kind != k)
+            runs.append(Run{k, {}});
+        runs.last().chars << c;
+    }
+    qsizetype rightRuns = 0, leftRuns = 0;
+    for (const Run& r : runs) {
+        rightRuns += r.kind == Right;
+        leftRuns += r.kind == Left;
+    }
+    const bool rightToLeft = rightRuns > 0 && rightRuns >= leftRuns;
+    bool current = rightToLeft;
+    for (Run& r : runs) {
+        if (r.kind == Right || (r.kind == Neutral && current)) {
+            current = true;
+            std::reverse(r.chars.begin(), r.chars.end());
+            for (char32_t& c : r.chars)
+                c = QChar::mirroredChar(c);
+        } else if (r.kind != Number) {
+            current = false;
+        }
+    }
+    if (rightToLeft)
+        std::reverse(runs.begin(), runs.end());
+    QList<char32_t> out;
+    for (const Run& r : std::as_const(runs))
+        out.append(r.chars);
+    return out;
+}
+
 bool readsRightToLeft(const QStringList& lines)
 {
     int balance = 0;
@@ -391,7 +451,7 @@ QByteArray Layer::placedContent(const QList<Line>& lines)
 
 QByteArray Layer::visualContent(const QList<Line>& lines)
 {
-    return "q BT 7 Tr\n" + text(lines, visualOrder) + "ET Q\n";
+    return "q BT 7 Tr\n" + text(lines, visualOrder, pdfiumOrder) + "ET Q\n";
 }
 
 QByteArray Layer::storedOrderContent(const QList<Line>& lines)
@@ -403,7 +463,7 @@ QByteArray Layer::storedOrderContent(const QList<Line>& lines)
     return "BT 3 Tr\n" + text(lines, stored) + "ET\n";
 }
 
-QByteArray Layer::text(const QList<Line>& lines, const std::function<QList<char32_t>(const QString&)>& order)
+QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order& actualText)
 {
     // Font, size, scaling and an upright line's start are written only when they change, the
     // start as a move from the line before: the layer is a good part of the file.
@@ -440,6 +500,12 @@ QByteArray Layer::text(const QList<Line>& lines, const std::function<QList<char3
         upright = straight;
         last = at;
         const QByteArray lineSize = number(l.fontPx * m_scale);
+        if (actualText) {
+            QByteArray hex = "FEFF";
+            for (char32_t c : actualText(l.text))
+                hex += utf16Hex(c);
+            s += "/Span << /ActualText <" + hex + "> >> BDC\n";
+        }
         QByteArray codes;
         // A literal string: half the size of hex; readers turn a raw line end into a line feed.
         const auto flush = [&] {
@@ -468,14 +534,18 @@ QByteArray Layer::text(const QList<Line>& lines, const std::function<QList<char3
             codes += char(code.code);
         }
         flush();
+        if (actualText)
+            s += "EMC\n";
     }
     return s;
 }
 
 QList<QByteArray> Layer::fontObjects(int first) const
 {
-    // One empty glyph serves every code.
-    QList<QByteArray> objects{stream(QByteArray::number(Advance) + " 0 d0")};
+    // One empty glyph serves every code. Its box (d1, the font's box) is what PDFium takes for
+    // the character's: without one it leaves rotated characters out.
+    const QByteArray advance = QByteArray::number(Advance);
+    QList<QByteArray> objects{stream(advance + " 0 0 -250 " + advance + " 750 d1")};
     for (const QList<char32_t>& chars : m_fonts) {
         const int self = first + int(objects.size());
         QByteArray widths, names;

@@ -30,6 +30,10 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage);
 // pdf.js): for the lines of these reports that gives the logical order back.
 QList<char32_t> visualOrder(const QString& line);
 
+// The characters of one line as PDFium is to be given them (it takes a span's ActualText in place
+// of what is drawn, and reorders that by its own simpler rule) to read the line back.
+QList<char32_t> pdfiumOrder(const QString& line);
+
 // Whether a reader takes the page as right to left: more right-to-left than left-to-right letters.
 bool readsRightToLeft(const QStringList& lines);
 
@@ -71,7 +75,10 @@ private:
         int code = 0;
     };
     Code codeFor(char32_t c);
-    QByteArray text(const QList<Line>& lines, const std::function<QList<char32_t>(const QString&)>& order);
+    using Order = std::function<QList<char32_t>(const QString&)>;
+    // The lines' characters in the given order, each line marked with the ActualText in the
+    // other order when there is one.
+    QByteArray text(const QList<Line>& lines, const Order& order, const Order& actualText = {});
 
     double m_scale;
     double m_pageHeight;
