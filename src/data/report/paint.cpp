@@ -232,10 +232,9 @@ QByteArray pdfBytes(const Document& doc, int parts)
     pdffile::Additions add;
     const auto makeLayer = [&] {
         for (const Page& page : doc.pages) {
-            const QList<pdftext::Line> lines = pdftext::pageLines(page);
-            add.pages << pdffile::afterPage("/OC /KTo BDC\n" + layer.visualContent(lines) + "EMC\n");
-            add.annotations << pdffile::annotationText(layer.placedContent(lines),
-                                                       layer.storedOrderContent(lines));
+            const pdftext::Layer::PageText text = layer.pageText(pdftext::pageLines(page));
+            add.pages << pdffile::afterPage(text.page);
+            add.annotations << pdffile::annotationText(text.poppler, text.mupdf);
         }
     };
     std::future<void> layerDone;

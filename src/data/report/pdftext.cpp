@@ -71,6 +71,21 @@ QByteArray utf16Hex(char32_t c)
     return hex;
 }
 
+// A literal string: half the size of hex; readers turn a raw line end into a line feed.
+QByteArray literal(const QByteArray& bytes)
+{
+    QByteArray s = "(";
+    for (char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\')
+            s += '\\';
+        if (c == '\n' || c == '\r')
+            s += c == '\n' ? "\\n" : "\\r";
+        else
+            s += c;
+    }
+    return s + ')';
+}
+
 QByteArray stream(const QByteArray& data)
 {
     return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -437,30 +452,39 @@ Layer::Code Layer::codeFor(char32_t c)
     return code;
 }
 
-QByteArray Layer::placedContent(const QList<Line>& lines)
+Layer::PageText Layer::pageText(const QList<Line>& lines)
 {
     QStringList texts;
     for (const Line& l : lines)
         texts << l.text;
     const bool rightToLeft = readsRightToLeft(texts);
-    // Render mode 7 adds to the clip path; the graphics state around it keeps the clip from what
-    // follows.
-    return "q BT 7 Tr\n" +
-           text(lines, [rightToLeft](const QString& t) { return placementOrder(t, rightToLeft); }) + "ET Q\n";
-}
-
-QByteArray Layer::visualContent(const QList<Line>& lines)
-{
-    return "q BT 7 Tr\n" + text(lines, visualOrder, pdfiumOrder) + "ET Q\n";
-}
-
-QByteArray Layer::storedOrderContent(const QList<Line>& lines)
-{
-    const auto stored = [](const QString& t) {
+    const Order placed = [rightToLeft](const QString& t) { return placementOrder(t, rightToLeft); };
+    const Order stored = [](const QString& t) {
         const QList<uint> units = t.toUcs4();
         return QList<char32_t>(units.cbegin(), units.cend());
     };
-    return "BT 3 Tr\n" + text(lines, stored) + "ET\n";
+    // pdf.js reads what is drawn in the page's content; PDFium and poppler read a span's
+    // ActualText in place of what it draws. A line that poppler and PDFium take in the same order
+    // (most of a Persian page) is written once there, for all three; the others are drawn in the
+    // layer that is off (poppler leaves it out) and written again for poppler in the annotation.
+    QList<Line> shared, apart;
+    for (const Line& l : lines)
+        (placed(l.text) == pdfiumOrder(l.text) ? shared : apart) << l;
+    // PDFium's own order as ActualText, where what is drawn does not give it.
+    const Order pdfiumText = [](const QString& t) {
+        const QList<char32_t> text = pdfiumOrder(t);
+        return text == visualOrder(t) ? QList<char32_t>() : text;
+    };
+    // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
+    // graphics state around it keeps the clip from what follows.
+    PageText out;
+    out.page = "q BT 7 Tr\n" + text(shared, visualOrder, pdfiumText) + "ET Q\n";
+    if (!apart.isEmpty()) {
+        out.page += "/OC /KTo BDC\nq BT 7 Tr\n" + text(apart, visualOrder, pdfiumText) + "ET Q\nEMC\n";
+        out.poppler = "q BT 7 Tr\n" + text(apart, placed) + "ET Q\n";
+    }
+    out.mupdf = "BT 3 Tr\n" + text(lines, stored) + "ET\n";
+    return out;
 }
 
 QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order& actualText)
@@ -500,27 +524,22 @@ QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order
         upright = straight;
         last = at;
         const QByteArray lineSize = number(l.fontPx * m_scale);
-        if (actualText) {
-            QByteArray hex = "FEFF";
-            for (char32_t c : actualText(l.text))
-                hex += utf16Hex(c);
-            s += "/Span << /ActualText <" + hex + "> >> BDC\n";
+        const QList<char32_t> actual = actualText ? actualText(l.text) : QList<char32_t>();
+        if (!actual.isEmpty()) {
+            // UTF-16 in a literal string: half the size of hex.
+            QByteArray utf16 = "\xFE\xFF";
+            for (char32_t c : actual)
+                for (QChar unit : QString::fromUcs4(&c, 1)) {
+                    utf16 += char(unit.unicode() >> 8);
+                    utf16 += char(unit.unicode() & 0xFF);
+                }
+            s += "/Span << /ActualText " + literal(utf16) + " >> BDC\n";
         }
         QByteArray codes;
-        // A literal string: half the size of hex; readers turn a raw line end into a line feed.
         const auto flush = [&] {
             if (codes.isEmpty())
                 return;
-            s += '(';
-            for (char c : codes) {
-                if (c == '(' || c == ')' || c == '\\')
-                    s += '\\';
-                if (c == '\n' || c == '\r')
-                    s += c == '\n' ? "\\n" : "\\r";
-                else
-                    s += c;
-            }
-            s += ") Tj\n";
+            s += literal(codes) + " Tj\n";
             codes.clear();
         };
         for (char32_t c : chars) {
@@ -534,7 +553,7 @@ QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order
             codes += char(code.code);
         }
         flush();
-        if (actualText)
+        if (!actual.isEmpty())
             s += "EMC\n";
     }
     return s;

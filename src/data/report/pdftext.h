@@ -56,13 +56,17 @@ class Layer {
 public:
     Layer(double pxToPt, double pageHeightPt);
 
-    // Content stream text of one page (uncompressed), using the fonts named /KTn: the lines in
-    // placement order (for poppler) and in visual order (for PDFium and pdf.js), both added to
-    // the clip, which paints nothing and which MuPDF does not extract; and in stored order (for
-    // MuPDF) as invisible text.
-    QByteArray placedContent(const QList<Line>& lines);
-    QByteArray visualContent(const QList<Line>& lines);
-    QByteArray storedOrderContent(const QList<Line>& lines);
+    // Content stream text of one page (uncompressed), using the fonts named /KTn and the layer
+    // /KTo (off). Each line is written in the order each reader needs: in the page's content, for
+    // pdf.js in visual order and for PDFium as ActualText (in the layer that is off where poppler
+    // needs another order); for the page's annotation, for poppler in placement order and for
+    // MuPDF in stored order (pdffile puts that in the layer that is off).
+    struct PageText {
+        QByteArray page;
+        QByteArray poppler;
+        QByteArray mupdf;
+    };
+    PageText pageText(const QList<Line>& lines);
 
     // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
     // between "n 0 obj" and "endobj"), and the /Font entries that name them ("/KT0 12 0 R ...").
