@@ -3,7 +3,7 @@
 #include "data/report/paint.h"
 
 #include <algorithm>
-#include <functional>
+#include <vector>
 
 namespace report::pdftext {
 
@@ -166,7 +166,7 @@ QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
 {
     enum T : char { L, R, AL, EN, AN, ES, ET, CS, NSM, WS, ON };
     const qsizetype n = in.size();
-    QList<T> t(n);
+    std::vector<T> t(n);
     int rightToLeft = 0;
     for (qsizetype i = 0; i < n; ++i) {
         switch (QChar::direction(in[i])) {
@@ -280,7 +280,7 @@ QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
         i = j;
     }
     // I1, I2
-    QList<int> level(n);
+    std::vector<int> level(n);
     int highest = base;
     for (qsizetype i = 0; i < n; ++i) {
         if (base == 0)
@@ -299,7 +299,7 @@ QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
             qsizetype j = i;
             while (j < n && level[j] >= l)
                 ++j;
-            std::reverse(out.begin() + i, out.begin() + j);
+            std::reverse(out.data() + i, out.data() + j);
             std::reverse(level.begin() + i, level.begin() + j);
             i = j;
         }
@@ -458,36 +458,41 @@ Layer::PageText Layer::pageText(const QList<Line>& lines)
     for (const Line& l : lines)
         texts << l.text;
     const bool rightToLeft = readsRightToLeft(texts);
-    const Order placed = [rightToLeft](const QString& t) { return placementOrder(t, rightToLeft); };
-    const Order stored = [](const QString& t) {
-        const QList<uint> units = t.toUcs4();
-        return QList<char32_t>(units.cbegin(), units.cend());
-    };
     // pdf.js reads what is drawn in the page's content; PDFium and poppler read a span's
     // ActualText in place of what it draws. A line that poppler and PDFium take in the same order
     // (most of a Persian page) is written once there, for all three; the others are drawn in the
     // layer that is off (poppler leaves it out) and written again for poppler in the annotation.
-    QList<Line> shared, apart;
-    for (const Line& l : lines)
-        (placed(l.text) == pdfiumOrder(l.text) ? shared : apart) << l;
-    // PDFium's own order as ActualText, where what is drawn does not give it.
-    const Order pdfiumText = [](const QString& t) {
-        const QList<char32_t> text = pdfiumOrder(t);
-        return text == visualOrder(t) ? QList<char32_t>() : text;
-    };
+    // PDFium's order goes in an ActualText only where what is drawn does not give it.
+    Lines shared, apart, poppler, stored;
+    for (const Line& l : lines) {
+        const QList<char32_t> placed = placementOrder(l.text, rightToLeft);
+        const QList<char32_t> visual = visualOrder(l.text);
+        QList<char32_t> pdfium = pdfiumOrder(l.text);
+        const bool same = placed == pdfium;
+        if (pdfium == visual)
+            pdfium.clear();
+        if (same) {
+            shared.append({&l, visual, pdfium});
+        } else {
+            apart.append({&l, visual, pdfium});
+            poppler.append({&l, placed, {}});
+        }
+        const QList<uint> units = l.text.toUcs4();
+        stored.append({&l, QList<char32_t>(units.cbegin(), units.cend()), {}});
+    }
     // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
     // graphics state around it keeps the clip from what follows.
     PageText out;
-    out.page = "q BT 7 Tr\n" + text(shared, visualOrder, pdfiumText) + "ET Q\n";
+    out.page = "q BT 7 Tr\n" + text(shared) + "ET Q\n";
     if (!apart.isEmpty()) {
-        out.page += "/OC /KTo BDC\nq BT 7 Tr\n" + text(apart, visualOrder, pdfiumText) + "ET Q\nEMC\n";
-        out.poppler = "q BT 7 Tr\n" + text(apart, placed) + "ET Q\n";
+        out.page += "/OC /KTo BDC\nq BT 7 Tr\n" + text(apart) + "ET Q\nEMC\n";
+        out.poppler = "q BT 7 Tr\n" + text(poppler) + "ET Q\n";
     }
-    out.mupdf = "BT 3 Tr\n" + text(lines, stored) + "ET\n";
+    out.mupdf = "BT 3 Tr\n" + text(stored) + "ET\n";
     return out;
 }
 
-QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order& actualText)
+QByteArray Layer::text(const Lines& lines)
 {
     // Font, size, scaling and an upright line's start are written only when they change, the
     // start as a move from the line before: the layer is a good part of the file.
@@ -496,8 +501,8 @@ QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order
     QByteArray size, scaling;
     bool upright = false;
     QPointF last;
-    for (const Line& l : lines) {
-        const QList<char32_t> chars = order(l.text);
+    for (const auto& [line, chars, actual] : lines) {
+        const Line& l = *line;
         // Even steps, at most half the type size, centred on the line's glyphs: wide gaps would
         // read as separate columns, and the characters stay inside the object's box.
         const double width = l.right - l.left;
@@ -524,7 +529,6 @@ QByteArray Layer::text(const QList<Line>& lines, const Order& order, const Order
         upright = straight;
         last = at;
         const QByteArray lineSize = number(l.fontPx * m_scale);
-        const QList<char32_t> actual = actualText ? actualText(l.text) : QList<char32_t>();
         if (!actual.isEmpty()) {
             // UTF-16 in a literal string: half the size of hex.
             QByteArray utf16 = "\xFE\xFF";

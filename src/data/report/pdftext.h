@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QTransform>
-#include <functional>
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
 // text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
@@ -79,10 +78,14 @@ private:
         int code = 0;
     };
     Code codeFor(char32_t c);
-    using Order = std::function<QList<char32_t>(const QString&)>;
-    // The lines' characters in the given order, each line marked with the ActualText in the
-    // other order when there is one.
-    QByteArray text(const QList<Line>& lines, const Order& order, const Order& actualText = {});
+    // Lines with the characters to draw and the ActualText (none when empty) of each.
+    struct OrderedLine {
+        const Line* line;
+        QList<char32_t> drawn;
+        QList<char32_t> actualText;
+    };
+    using Lines = QList<OrderedLine>;
+    QByteArray text(const Lines& lines);
 
     double m_scale;
     double m_pageHeight;
