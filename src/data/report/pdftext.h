@@ -10,11 +10,11 @@
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
 // text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
-// joiners). Readers take a line's characters in one of three ways, so it comes in three orders:
-// poppler orders them by position and reorders with its own simple rule, PDFium and pdf.js take
-// them as drawn and reorder by the bidirectional algorithm, MuPDF keeps them as drawn. pdffile
-// puts each where only its readers take it; each then reads the stored letters, digits and
-// joiners in logical order.
+// joiners). Readers take a line's characters in four ways, so it comes in up to four orders:
+// poppler orders them by position and reorders with its own simple rule, pdf.js takes them as
+// drawn and reorders by the bidirectional algorithm, PDFium takes a span's ActualText and reorders
+// by a simpler rule of its own, MuPDF keeps them as drawn. pdffile puts each where only its
+// readers take it; each then reads the stored letters, digits and joiners in logical order.
 namespace report::pdftext {
 
 // The characters of one line in the order they are placed from left to right along the line, so
