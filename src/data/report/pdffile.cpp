@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <libdeflate.h>
 
 namespace report::pdffile {
 
@@ -224,6 +225,27 @@ void nameSubsets(const Reader& pdf, const QList<int>& fonts, QMap<int, QByteArra
     }
 }
 
+// A zlib stream (what FlateDecode reads) of the data: libdeflate at zlib's default level, which
+// gives the same size in a third of zlib's time. One compressor a thread, kept.
+QByteArray deflated(const QByteArray& data)
+{
+    struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+        ~Compressor() { libdeflate_free_compressor(c); }
+    };
+    thread_local Compressor compressor;
+    if (!compressor.c)
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor.c, size_t(data.size()))),
+                   Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor.c, data.constData(), size_t(data.size()),
+                                                 out.data(), size_t(out.size()));
+    if (size == 0)
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
+    out.truncate(qsizetype(size));
+    return out;
+}
+
 // A character map that gives a space for every code the given one maps: the glyphs' own text
 // (presentation forms without joiners) is then only whitespace to readers that take it.
 QByteArray spacesFor(const QByteArray& cmap)
@@ -261,8 +283,7 @@ QByteArray spacesFor(const QByteArray& cmap)
 
 QByteArray compressedStream(const QByteArray& data)
 {
-    // qCompress puts the length in front of a zlib stream; FlateDecode wants the zlib stream.
-    const QByteArray z = qCompress(data, 6).mid(4);
+    const QByteArray z = deflated(data);
     return "<< /Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
            "\nendstream";
 }
@@ -337,7 +358,7 @@ QByteArray afterPage(const QByteArray& content)
 
 QByteArray annotationText(const QByteArray& placed, const QByteArray& stored)
 {
-    return qCompress(placed + "/OC /KTo BDC\n" + stored + "EMC\n", 6).mid(4);
+    return deflated(placed + "/OC /KTo BDC\n" + stored + "EMC\n");
 }
 
 QByteArray join(const QList<QByteArray>& parts)
