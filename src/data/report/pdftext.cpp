@@ -442,13 +442,18 @@ Layer::Layer(double pxToPt, double pageHeightPt) : m_scale(pxToPt), m_pageHeight
 
 Layer::Code Layer::codeFor(char32_t c)
 {
+    if (c < m_nearCodes.size() && m_nearCodes[c].code)
+        return m_nearCodes[c];
     if (auto it = m_codes.constFind(c); it != m_codes.constEnd())
         return *it;
     if (m_fonts.isEmpty() || m_fonts.last().size() == 255)
         m_fonts.append(QList<char32_t>());
     m_fonts.last() << c;
     const Code code{int(m_fonts.size() - 1), int(m_fonts.last().size())};
-    m_codes.insert(c, code);
+    if (c < m_nearCodes.size())
+        m_nearCodes[c] = code;
+    else
+        m_codes.insert(c, code);
     return code;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QTransform>
+#include <vector>
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
 // text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
@@ -90,6 +91,9 @@ private:
     double m_scale;
     double m_pageHeight;
     QHash<char32_t, Code> m_codes;
+    // The same for the first 0x800 code points (Latin and Arabic letters), looked up every
+    // character of every copy: code 0 is unassigned.
+    std::vector<Code> m_nearCodes = std::vector<Code>(0x800);
     QList<QList<char32_t>> m_fonts; // the characters of each font, code 1 first
 };
 
