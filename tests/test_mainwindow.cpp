@@ -43,8 +43,14 @@ void TestMainWindow::newStoreOffersOnlyExtraction()
     createForms();
     mainfrm->show();
     QVERIFY(mainfrm->RzToolButton5->isEnabled());
-    for (QToolButton* b : teacherCommands())
+    // A greyed command says why; the extraction keeps its own tooltip.
+    const QString why =
+        QStringLiteral("ابتدا «استخراج اطلاعات دانش آموزان» را اجرا کنید؛ این فرمان پس از آن باز می شود.");
+    for (QToolButton* b : teacherCommands()) {
         QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QCOMPARE(b->toolTip(), why);
+    }
+    QVERIFY(mainfrm->RzToolButton5->toolTip() != why);
     QCOMPARE(rec.errors, QStringList());
 }
 
@@ -57,6 +63,8 @@ void TestMainWindow::extractedStoreOffersEveryCommand()
     mainfrm->show();
     for (QToolButton* b : teacherCommands())
         QVERIFY2(b->isEnabled(), qPrintable(b->text()));
+    QCOMPARE(mainfrm->mergebtn->toolTip(),
+             QStringLiteral("اطلاعات وارد شده در نسخه یک معلم دیگر را به این فایل می افزاید"));
 }
 
 void TestMainWindow::extractionWhileRunningChangesNothingUntilNextStart()

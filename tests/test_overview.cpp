@@ -74,6 +74,7 @@ private slots:
     void replaceRefusesTextLongerThanItsColumn();
     void replaceStopsAtARowChangedSinceThePreview();
     void copyThatOnlyReadsChangesNothing();
+    void newClassIsCalmAndCountsStayInSight();
 };
 
 void TestOverview::matrixEqualsTheScoreTable()
@@ -362,6 +363,33 @@ void TestOverview::copyThatOnlyReadsChangesNothing()
     QCOMPARE(w.recorder.errors.size(), 2);
     for (const QString& e : w.recorder.errors)
         QVERIFY2(e.contains(u8("نسخه دیگری از برنامه")), qPrintable(e));
+}
+
+// A class with no level yet is no wall of warnings: its blank cells are plain until the first level;
+// the count columns stay in sight while the courses scroll under them.
+void TestOverview::newClassIsCalmAndCountsStayInSight()
+{
+    Windows w;
+    QList<bool> framed;
+    QList<QColor> colours;
+    bool frozenShown = false;
+    auto look = [&](ClassOverviewDialog* o) {
+        const QModelIndex blank = o->model->index(1, 1);
+        framed << blank.data(MatrixModel::BlankRole).toBool();
+        colours << blank.data(Qt::BackgroundRole).value<QColor>();
+    };
+    QVERIFY(withOverview(0, false, look));
+    setRow(fixture::ClassA, 9001, 301, 1, QStringLiteral("Val3 = 1"));
+    QVERIFY(withOverview(0, false, [&](ClassOverviewDialog* o) {
+        look(o);
+        o->resize(420, o->height()); // the courses no longer fit
+        QCoreApplication::processEvents();
+        auto* frozen = o->matrix->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        frozenShown = frozen && frozen->isVisible();
+    }));
+    QCOMPARE(framed, QList<bool>({false, true}));
+    QCOMPARE(colours, QList<QColor>({MatrixModel::notStartedColour(), overview::levelColour(0)}));
+    QVERIFY(frozenShown);
 }
 
 QTEST_MAIN(TestOverview)

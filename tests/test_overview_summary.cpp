@@ -84,7 +84,7 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
     f.close();
     // Named like a report: the class and the turn as the document's title.
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")),
-             u8("خلاصه وضعیت کلاس سوم الف (1001) - پایه سوم - نوبت اول"));
+             u8("خلاصه وضعیت کلاس سوم الف (۱۰۰۱) - پایه سوم - نوبت اول"));
     for (const QString& file : {pdf, printed}) {
         QCOMPARE(pdfread::info(file, QStringLiteral("Title")), pdfread::info(pdf, QStringLiteral("Title")));
         QCOMPARE(pdfread::misreadObjects(doc, file), QStringList());

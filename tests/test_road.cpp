@@ -326,8 +326,8 @@ private slots:
         mainfrm->inputscorebtn->click();
         QVERIFY(d.finished());
         const QString twoLines = u8("نوبت امتحانی:\nنوبت دوم");
-        QCOMPARE(seen, QStringList({twoLines, twoLines, u8("نوبت امتحانی: نوبت دوم"), u8("سوم الف - بخوانیم"),
-                                    u8("ورود نمرات توصیفی دانش آموزان ")}));
+        QCOMPARE(seen, QStringList({twoLines, twoLines, u8("نوبت امتحانی: نوبت دوم"),
+                                    u8("سوم الف (۱۰۰۱) - بخوانیم"), u8("ورود نمرات توصیفی دانش آموزان ")}));
         QCOMPARE(tooWide, QStringList());
     }
 

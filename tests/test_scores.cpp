@@ -2,11 +2,13 @@
 #include "support/entry_helpers.h"
 
 #include "data/entry/scoretable.h"
+#include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 #include "ui/select/studentunit.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,6 +53,8 @@ private slots:
     void sentenceListsFollowTheRowsCourse();
     void editorFromScoreWindowPreselectsGradeAndOffersAtOnce();
     void sentenceBoxesStopAtTheColumnWidth();
+    void sentenceBoxTellsTheRoomLeftAndRefusesALongerPaste();
+    void gridMarksRowsWithSentencesAndFramesTheCurrentCell();
     void blankSelectionShowsAndWritesNothing();
     void namesStandUnderTheirTitles();
     void individualEntryTitleNamesThePupil();
@@ -76,7 +80,7 @@ void TestScores::groupEntryRegistersExactlyTheEditedRows()
         typeText(f->t1->lineEdit(), sentence);
         f->chapbtn->click();
     }));
-    QCOMPARE(title, u8("سوم الف - ریاضی"));
+    QCOMPARE(title, u8("سوم الف (۱۰۰۱) - ریاضی")); // two classes may share a name
     QCOMPARE(shown, QStringList({"StudentCode", "FirstName", "LastName", "Val1", "Val2", "Val3", "Val4"}));
     QCOMPARE(titles, QStringList({u8("کددانش_آموز"), u8("نام"), u8("نام_خانوادگی"), u8("نیاز_به_تلاش"),
                                   u8("قابل_فبول"), u8("خوب"), u8("خیلی_خوب")}));
@@ -360,7 +364,8 @@ void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
             auto* ed = static_cast<TTOSIFIEDITfrm*>(e);
             ed->selectCourse(QStringLiteral("601"), u8("قرآن"));
             ed->tosifimemo->setPlainText(QStringLiteral("for 601"));
-            ed->form1btn->click(); // stored for grade 4 and course 601, as shown
+            ed->form1btn->click(); // grade 4 has no course 601: refused, the editor stays
+            ed->Cancelbtn->click();
         });
         f->RzBitBtn1->click();
         QVERIFY(again.finished());
@@ -374,10 +379,12 @@ void TestScores::editorFromScoreWindowPreselectsGradeAndOffersAtOnce()
     QVERIFY(before.isEmpty());
     QCOMPARE(after, QStringList(4, sentence));
     QCOMPARE(afterOther, QStringList({sentence}));
-    QCOMPARE(w.recorder.notices, QStringList({TTOSIFIEDITfrm::storedText(u8("بخوانیم")),
-                                              TTOSIFIEDITfrm::storedText(u8("قرآن"))}));
+    QCOMPARE(w.recorder.notices, QStringList({TTOSIFIEDITfrm::storedText(u8("بخوانیم"))}));
+    QCOMPARE(
+        w.recorder.messages,
+        QStringList({TTOSIFIEDITfrm::courseNotInGradeText(u8("قرآن"), QStringLiteral("601"), u8("سوم"))}));
     QCOMPARE(rows(QStringLiteral("select Gradeid, CourseCode, Tosifi from TosifiTbl order by CourseCode")),
-             QStringList({u8("4|301|") + sentence, QStringLiteral("4|601|for 601")}));
+             QStringList({u8("4|301|") + sentence}));
     QCOMPARE(rows(QStringLiteral(
                  "select Tosifi4 from TosifiScore where StudentCode = 9001 and CourseCode = 301 and "
                  "exammodel = 1")),
@@ -397,6 +404,56 @@ void TestScores::sentenceBoxesStopAtTheColumnWidth()
                                      "CourseCode = 301 and exammodel = 1"))
             .toInt(),
         100);
+}
+
+// The room left shows for the box being typed in; a longer text pasted leaves the box as it was and
+// says so, and typing past the end says the box is full.
+void TestScores::sentenceBoxTellsTheRoomLeftAndRefusesALongerPaste()
+{
+    Windows w;
+    QStringList seen;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        QLineEdit* line = f->t2->lineEdit();
+        f->activateWindow();
+        line->setFocus();
+        QCoreApplication::processEvents();
+        typeText(line, QString(10, QChar(0x0628)));
+        QCoreApplication::processEvents();
+        seen << f->leftlabel->text();
+        QApplication::clipboard()->setText(QString(91, QChar(0x067E)));
+        line->paste();
+        QTest::qWait(20);
+        seen << line->text() << f->leftlabel->text();
+        QApplication::clipboard()->setText(QString(90, QChar(0x067E)));
+        line->paste();
+        typeText(line, QStringLiteral("x"));
+        seen << line->text();
+        f->chapbtn->click();
+    }));
+    QCOMPARE(seen, QStringList({u8("۹۰ نویسه مانده"), QString(10, QChar(0x0628)), u8("۹۰ نویسه مانده"),
+                                QString(10, QChar(0x0628)) + QString(90, QChar(0x067E))}));
+    QCOMPARE(w.recorder.notices, QStringList({textlimit::refusedText(100), textlimit::fullText(100)}));
+    QCOMPARE(
+        rows(QStringLiteral("select Tosifi2 from TosifiScore where StudentCode = 9001 and CourseCode = 301 "
+                            "and exammodel = 1")),
+        QStringList({QString(10, QChar(0x0628)) + QString(90, QChar(0x067E))}));
+}
+
+void TestScores::gridMarksRowsWithSentencesAndFramesTheCurrentCell()
+{
+    Windows w;
+    QList<bool> marked;
+    bool marks = false, framed = false;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        marked << f->DBTable->rowMarked(0);
+        f->t3->setEditText(u8("خوب"));
+        marked << f->DBTable->rowMarked(0) << f->DBTable->rowMarked(1);
+        marks = f->DBTable->marksRows();
+        framed = f->DBTable->framesCurrentCell();
+        f->chapbtn->click();
+    }));
+    QCOMPARE(marked, QList<bool>({false, true, false}));
+    QVERIFY(marks && framed);
 }
 
 void TestScores::blankSelectionShowsAndWritesNothing()
@@ -479,7 +536,7 @@ void TestScores::individualEntryTitleNamesThePupil()
     }));
     // Row 1 of the pupil list in Persian last-name order; the exam turn is not part of the title.
     const fixture::Pupil p = fixture::pupilsOf(fixture::ClassA).at(1);
-    QCOMPARE(title, u8("سوم الف - ") + QString::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
+    QCOMPARE(title, u8("سوم الف (۱۰۰۱) - ") + QString::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
                         QLatin1Char(' ') + u8(p.lastName));
 }
 

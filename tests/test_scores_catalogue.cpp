@@ -4,7 +4,11 @@
 #include "ui/scores/TOSIFIEDIT.h"
 #include "ui/scores/miniselectformunit.h"
 
+#include "ui/common/textlimit.h"
+
+#include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,6 +58,11 @@ private slots:
     void storesThroughThePickerAndKeepsTheFields();
     void pickerListsTheGradesCourses();
     void sentenceStopsAtTheColumnWidth();
+    void opensWithTheFocusInTheSentence();
+    void courseOfAnotherGradeIsRefused();
+    void longerPasteIsRefusedWhole();
+    void storedSentencesButtonIsNamed();
+    void pickerFiltersAsTheUserTypes();
 };
 
 void TestCatalogue::nothingStoredWithoutGradeOrCourse()
@@ -95,12 +104,14 @@ void TestCatalogue::storesThroughThePickerAndKeepsTheFields()
     QVERIFY(!editor([&](TTOSIFIEDITfrm* e) {
         e->gradeid->setCurrentIndex(5); // another grade keeps the course
         picker(e, [](Tminiselectformfrm* p) { p->RzBitBtn1->click(); });
+        kept << e->coursecode->text();
+        e->gradeid->setCurrentIndex(2);
         e->tosifimemo->clear();
         e->form1btn->click(); // an empty sentence is stored too
     }));
-    QCOMPARE(kept, QStringList({u8("سوم"), QStringLiteral("302"), u8("ریاضی"), sentence}));
-    QCOMPARE(catalogue(),
-             QStringList({u8("4|302|") + sentence, u8("4|302|") + sentence, QStringLiteral("32|302|")}));
+    QCOMPARE(kept,
+             QStringList({u8("سوم"), QStringLiteral("302"), u8("ریاضی"), sentence, QStringLiteral("302")}));
+    QCOMPARE(catalogue(), QStringList({u8("4|302|") + sentence, u8("4|302|") + sentence, u8("4|302|")}));
     QCOMPARE(
         store::scalar(QStringLiteral("select typeof(Gradeid) || typeof(CourseCode) from TosifiTbl limit 1"))
             .toString(),
@@ -150,6 +161,122 @@ void TestCatalogue::sentenceStopsAtTheColumnWidth()
         e->form1btn->click();
     }));
     QCOMPARE(store::scalar(QStringLiteral("select length(Tosifi) from TosifiTbl")).toInt(), 100);
+    // The stop is told, once per refused key, and the room left reads nothing.
+    QCOMPARE(w.recorder.notices.first(), textlimit::fullText(100));
+    QCOMPARE(w.recorder.notices.count(textlimit::fullText(100)), 20);
+}
+
+// Words typed at once go into the sentence box, from the main window and from the score window; the
+// room left shows beside it.
+void TestCatalogue::opensWithTheFocusInTheSentence()
+{
+    Windows w;
+    QString fromMain, left;
+    TOSIFIEDITfrm->tosifimemo->setPlainText(u8("خوب")); // left from an earlier use: typing goes on after it
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        QCOMPARE(e->focusWidget(), static_cast<QWidget*>(e->tosifimemo));
+        typeText(e->focusWidget(), u8(" می خواند"));
+        fromMain = e->tosifimemo->toPlainText();
+        left = e->tosifileft->text();
+    }));
+    QCOMPARE(fromMain, u8("خوب می خواند"));
+    QCOMPARE(left, u8("۸۸ نویسه مانده"));
+    QString grade, fromScores;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        ModalDriver d;
+        d.when(QStringLiteral("TTOSIFIEDITfrm"), [&](QWidget* wdg) {
+            auto* e = static_cast<TTOSIFIEDITfrm*>(wdg);
+            e->tosifimemo->clear();
+            typeText(e->focusWidget(), u8("روان"));
+            fromScores = e->tosifimemo->toPlainText();
+            grade = e->gradeid->currentText();
+            e->Cancelbtn->click();
+        });
+        f->RzBitBtn1->click();
+        QVERIFY(d.finished());
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(fromScores, u8("روان"));
+    QCOMPARE(grade, u8("سوم"));
+}
+
+// A sentence for a course the grade shown does not have could never be offered: nothing is stored,
+// the editor says which course the grade lacks and keeps what was typed.
+void TestCatalogue::courseOfAnotherGradeIsRefused()
+{
+    Windows w;
+    QStringList kept;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(3); // چهارم: no course 302
+        e->selectCourse(QStringLiteral("302"), u8("ریاضی"));
+        e->tosifimemo->setPlainText(u8("خوب"));
+        e->form1btn->click();
+        kept << e->gradeid->currentText() << e->coursecode->text() << e->tosifimemo->toPlainText();
+    }));
+    QVERIFY(catalogue().isEmpty());
+    QCOMPARE(kept, QStringList({u8("چهارم"), QStringLiteral("302"), u8("خوب")}));
+    QCOMPARE(w.recorder.messages,
+             QStringList({u8("پایه چهارم درس «ریاضی (۳۰۲)» را ندارد و مورد توصیفی ذخیره نشد. با دکمه «...» "
+                             "درسی از این پایه انتخاب کنید.")}));
+    QVERIFY(w.recorder.notices.isEmpty());
+}
+
+// A text pasted that would take the sentence past 100 characters is not cut but refused whole; one
+// that fits is taken.
+void TestCatalogue::longerPasteIsRefusedWhole()
+{
+    Windows w;
+    QStringList seen;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->tosifimemo->setPlainText(QString(10, QChar(0x0628)));
+        e->tosifimemo->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString(91, QChar(0x067E)));
+        e->tosifimemo->paste();
+        seen << e->tosifimemo->toPlainText();
+        QApplication::clipboard()->setText(QString(90, QChar(0x067E)));
+        e->tosifimemo->paste();
+        seen << e->tosifimemo->toPlainText() << e->tosifileft->text();
+    }));
+    QCOMPARE(seen,
+             QStringList({QString(10, QChar(0x0628)), QString(10, QChar(0x0628)) + QString(90, QChar(0x067E)),
+                          u8("۰ نویسه مانده")}));
+    QCOMPARE(w.recorder.notices, QStringList({textlimit::refusedText(100)}));
+}
+
+void TestCatalogue::storedSentencesButtonIsNamed()
+{
+    Windows w;
+    QVERIFY(editor([](TTOSIFIEDITfrm* e) {
+        QCOMPARE(e->storedbtn->text(), u8("اصلاح و حذف"));
+        QVERIFY(!e->storedbtn->toolTip().isEmpty());
+        // The three buttons stand side by side inside the dialog.
+        QVERIFY(e->storedbtn->geometry().right() < e->Cancelbtn->geometry().left());
+        QVERIFY(e->form1btn->geometry().right() < e->RzGroupBox2->width());
+    }));
+}
+
+// Typing in the course list goes to its filter box, as in the other lists; each showing starts unfiltered.
+void TestCatalogue::pickerFiltersAsTheUserTypes()
+{
+    Windows w;
+    QStringList listed, again;
+    QString code;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(2);
+        picker(e, [&](Tminiselectformfrm* p) {
+            typeText(p->DBTable, u8("ریاضی"));
+            listed = columnTexts(p->DBTable, QStringLiteral("CourseCode"));
+            p->Addbtn->click();
+        });
+        code = e->coursecode->text();
+        picker(e, [&](Tminiselectformfrm* p) {
+            again = columnTexts(p->DBTable, QStringLiteral("CourseCode"));
+            p->RzBitBtn1->click();
+        });
+    }));
+    QCOMPARE(listed, QStringList({"302"}));
+    QCOMPARE(code, QStringLiteral("302"));
+    QCOMPARE(again.size(), 4);
 }
 
 QTEST_MAIN(TestCatalogue)

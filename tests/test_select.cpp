@@ -39,6 +39,21 @@ bool withStudentDialog(bool group, int classRow, const std::function<void(Tstude
     return d.finished();
 }
 
+// One score row of the first exam turn for pupil 9001 in a class added by a test, so that the class
+// has someone to enter scores for.
+void givePupil(int grade, int classCode, int course)
+{
+    store::exec(QStringLiteral("insert into Courses select %1, %2, 'c' where not exists "
+                               "(select 1 from Courses where GradeId = %1 and CourseCode = %2)")
+                    .arg(grade)
+                    .arg(course));
+    store::exec(QStringLiteral("insert into TosifiScore values (96, 1, 1, %1, %2, %3, 9001, 1, 0, 0, 0, 0, "
+                               "'', '', '', '')")
+                    .arg(grade)
+                    .arg(classCode)
+                    .arg(course));
+}
+
 } // namespace
 
 class TestSelect : public QObject {
@@ -58,6 +73,8 @@ private slots:
     void everyListStartsUnfilteredAndWideEnough();
     void keyboardAlone();
     void printPreviewsTheClassOfTheCurrentRow();
+    void classListStartsOnTheClassChosenLast();
+    void classWithoutPupilsSaysSo();
 };
 
 void TestSelect::statements()
@@ -91,6 +108,7 @@ void TestSelect::classListShowsGradeNames()
         store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, %1, 'c%1', 1, %2)")
                         .arg(grade * 10)
                         .arg(grade));
+    givePupil(7, 70, 701);
     QStringList names, codes, fields, titles, chosen;
     ModalDriver d;
     d.when(QStringLiteral("Tkelasfrm"),
@@ -194,6 +212,7 @@ void TestSelect::confirmTakesTheCurrentRow()
 {
     Windows w;
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, 1003, 'ششم ج', 1, 32)"));
+    givePupil(32, 1003, 601);
     QStringList first, second, heldAfterReturn;
     ModalDriver d;
     d.when(QStringLiteral("Tkelasfrm"),
@@ -452,6 +471,82 @@ void TestSelect::printPreviewsTheClassOfTheCurrentRow()
     QVERIFY(kelasfrm->report->data().rows.size() > 0);
     for (const QVariantList& row : kelasfrm->report->data().rows)
         QCOMPARE(row.at(kelasfrm->report->data().fieldIndex(QStringLiteral("exammodel"))).toInt(), 2);
+}
+
+// In either mode the list starts on the class chosen last in either mode (through the overview or
+// confirmed), not on the first row.
+void TestSelect::classListStartsOnTheClassChosenLast()
+{
+    Windows w;
+    QList<int> startedOn;
+    QVERIFY(withClassDialog(true, [](Tkelasfrm* k) {
+        k->DBTable->setCurrentRow(1);
+        ModalDriver overview;
+        overview.when(QStringLiteral("ClassOverviewDialog"), [](QWidget* o) { o->close(); });
+        k->overviewbtn->click();
+        QVERIFY(overview.finished());
+        k->RzBitBtn1->click();
+    }));
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"),
+           [&](QWidget* wdg) {
+               auto* k = static_cast<Tkelasfrm*>(wdg);
+               startedOn << k->DBTable->currentRow();
+               k->DBTable->setCurrentRow(0);
+               k->Addbtn->click();
+           })
+        .when(QStringLiteral("Tstudentfrm"),
+              [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(d.finished());
+    store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, 1003, 'ششم ج', 1, 32)"));
+    givePupil(32, 1003, 601);
+    ModalDriver again;
+    again
+        .when(QStringLiteral("Tkelasfrm"),
+              [&](QWidget* wdg) {
+                  auto* k = static_cast<Tkelasfrm*>(wdg);
+                  startedOn << k->DBTable->currentRow();
+                  k->DBTable->setCurrentRow(2);
+                  k->Addbtn->click();
+              })
+        .when(QStringLiteral("Tstudentfrm"),
+              [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY(again.finished());
+    QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
+        startedOn << k->DBTable->currentRow();
+        k->RzBitBtn1->click();
+    }));
+    QCOMPARE(startedOn, QList<int>({1, 0, 2}));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+// Two classes may share a name: the message gives the code too, in Persian digits; the pupil/course
+// dialog does not open on an empty list.
+void TestSelect::classWithoutPupilsSaysSo()
+{
+    Windows w;
+    store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, 91, 'اول الف', 1, 1)"));
+    bool listOpened = false, stayed = false;
+    ModalDriver pupils;
+    pupils.when(QStringLiteral("Tstudentfrm"), [&](QWidget* s) {
+        listOpened = true;
+        static_cast<Tstudentfrm*>(s)->RzBitBtn1->click();
+    });
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        k->DBTable->setCurrentRow(0); // grade one comes first
+        k->Addbtn->click();
+        stayed = k->isVisible();
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(!listOpened && stayed);
+    QCOMPARE(w.recorder.messages,
+             QStringList({u8("کلاس «اول الف (۹۱)» در نوبت اول دانش آموزی برای ورود نمره ندارد.")}));
 }
 
 QTEST_MAIN(TestSelect)

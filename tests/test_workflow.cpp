@@ -84,7 +84,7 @@ void TestWorkflow::backupOpensWithOldContent()
         QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
     }
     store::setPath(t.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
 }
 
 void TestWorkflow::backupsOfOneSecondStandApartAndNewestTenAreKept()
@@ -124,7 +124,7 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
             QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
             QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
     store::setPath(here.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
 
     merge::Plan plan = merge::analyse(there.file());
     QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
@@ -232,15 +232,18 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     rec.fileNames << there.file();
     ModalDriver drive;
     int rows = 0;
-    drive.when(QStringLiteral("MergeDialog"), [&rows](QWidget* w) {
+    QString klass;
+    drive.when(QStringLiteral("MergeDialog"), [&rows, &klass](QWidget* w) {
         auto* d = static_cast<MergeDialog*>(w);
         rows = d->grid->rowCount();
+        klass = d->grid->item(0, 0)->text();
         d->allTheirsbtn->click();
         d->okbtn->click();
     });
     mainfrm->mergebtn->click();
     QVERIFY(drive.waitFinished());
     QCOMPARE(rows, 1);
+    QCOMPARE(klass, QStringLiteral("سوم الف (۱۰۰۱)")); // the class of the row, named as every list names it
     QCOMPARE(rec.errors, QStringList());
     QCOMPARE(rec.messages.size(), 1);
     QVERIFY(rec.messages.first().contains(QStringLiteral("نسخه پشتیبان")));

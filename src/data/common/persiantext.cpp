@@ -57,6 +57,13 @@ QString number(qint64 n)
     return digits(QString::number(n));
 }
 
+QString classLabel(const QString& name, const QString& code)
+{
+    const QString shownCode = digits(code.trimmed());
+    const QString shownName = name.trimmed();
+    return shownName.isEmpty() ? shownCode : QStringLiteral("%1 (%2)").arg(shownName, shownCode);
+}
+
 QString isolated(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);

@@ -20,6 +20,10 @@ bool matches(const QString& haystack, const QString& needle);
 QString digits(const QString& text);
 QString number(qint64 n);
 
+// A class as messages name it: its name and, since two classes may share a name, its code in
+// Persian digits: «اول الف (۹۱)». The code alone when the class has no name.
+QString classLabel(const QString& name, const QString& code);
+
 // A path, a file name or a Latin name set inside a Persian sentence, between Unicode isolates
 // (LRI ... PDI) so that it reads left to right and does not reorder the sentence around it.
 QString isolated(const QString& text);

@@ -34,6 +34,11 @@ void removeCatalogueSentence(const QString& rowid)
     store::exec(catalogueDeleteStatement(rowid));
 }
 
+bool gradeHasCourse(const QString& grade, const QString& course)
+{
+    return store::query(gradeCourseStatement(grade, course)).next();
+}
+
 QStringList catalogueSentences(const QString& grade, const QString& course)
 {
     QStringList sentences;

@@ -12,6 +12,9 @@ void addCatalogueSentence(const QString& grade, const QString& course, const QSt
 void changeCatalogueSentence(const QString& rowid, const QString& sentence);
 void removeCatalogueSentence(const QString& rowid);
 
+// The grade has the course in Courses: only then can a sentence stored for the two be offered.
+bool gradeHasCourse(const QString& grade, const QString& course);
+
 // The sentences of a grade and course, each once, in stored order.
 QStringList catalogueSentences(const QString& grade, const QString& course);
 

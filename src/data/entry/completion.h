@@ -43,6 +43,8 @@ public:
     // New counts for the rows already listed (the list and its cursor stay).
     void setCounts(const QHash<QString, completion::Count>& counts);
     int countColumn() const { return m_column; }
+    // The counts of a listed row; none when it has no score rows.
+    completion::Count countAt(int row) const { return m_counts.value(key(row)); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     void clear() override;

@@ -129,6 +129,12 @@ QString catalogueDeleteStatement(const QString& rowid)
     return QStringLiteral(" delete from TosifiTbl where rowid= %1").arg(sql::code(rowid));
 }
 
+QString gradeCourseStatement(const QString& grade, const QString& course)
+{
+    return QStringLiteral("select 1 from Courses where GradeId = %1 and CourseCode = %2 limit 1")
+        .arg(sql::code(grade), sql::code(course));
+}
+
 QString pickerCourseStatement(const QString& grade)
 {
     return sql::lines({

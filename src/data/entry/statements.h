@@ -34,6 +34,8 @@ QString catalogueUpdateStatement(const QString& rowid, const QString& sentence);
 QString catalogueDeleteStatement(const QString& rowid);
 // The course picker: the courses of a grade.
 QString pickerCourseStatement(const QString& grade);
+// One row when the grade has the course.
+QString gradeCourseStatement(const QString& grade, const QString& course);
 
 // The staff dialog: the head's and the executive deputy's names.
 QString staffLoadStatement();

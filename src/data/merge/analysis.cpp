@@ -69,6 +69,7 @@ void nameConflicts(QList<Conflict>& conflicts)
             c.pupil = QString::number(c.key[6]);
         }
         c.course = names.courseName(c.key[5], c.key[3]);
+        c.klass = names.className(c.key[4], c.key[3]);
     }
 }
 

@@ -33,6 +33,7 @@ struct Conflict {
     QString pupil;
     QString sortName; // last name, first name: the order the list is shown in
     QString course;
+    QString klass; // the class, named with its code
     int exam = 0;
     score::Entry here;
     score::Entry there;

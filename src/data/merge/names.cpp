@@ -10,6 +10,8 @@ Names::Names()
     pupil.prepare(QStringLiteral("select FirstName, LastName from main.Students where StudentCode = ?"));
     course.prepare(
         QStringLiteral("select CourseName from main.Courses where CourseCode = ? and GradeId = ?"));
+    klass.prepare(
+        QStringLiteral("select ClassName from main.ClassGroups where ClassCode = ? and GradeId = ? limit 1"));
 }
 
 std::pair<QString, QString> Names::of(const QVariant& code)
@@ -31,6 +33,14 @@ QString Names::courseName(const QVariant& code, const QVariant& grade)
     course.addBindValue(code);
     course.addBindValue(grade);
     return course.exec() && course.next() ? course.value(0).toString() : shown(code);
+}
+
+QString Names::className(const QVariant& classCode, const QVariant& grade)
+{
+    klass.addBindValue(classCode);
+    klass.addBindValue(grade);
+    const QString name = klass.exec() && klass.next() ? klass.value(0).toString() : QString();
+    return persian::classLabel(name, shown(classCode));
 }
 
 QString Names::shown(const QVariant& v)

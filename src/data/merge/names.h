@@ -17,6 +17,8 @@ public:
     std::pair<QString, QString> of(const QVariant& code);
     QString pupilName(const QVariant& code);
     QString courseName(const QVariant& code, const QVariant& grade);
+    // «اول الف (۹۱)»: the class as the other lists name it; its code alone when not in this store.
+    QString className(const QVariant& classCode, const QVariant& grade);
     static QString shown(const QVariant& v);
     // "pupil، course، نوبت اول": the turn named as the windows name it; a key that is not a whole
     // number as it stands.
@@ -27,6 +29,7 @@ public:
 private:
     QSqlQuery pupil{store::db()};
     QSqlQuery course{store::db()};
+    QSqlQuery klass{store::db()};
 };
 
 } // namespace merge

@@ -212,10 +212,10 @@ QColor levelColour(int level)
 {
     // One hue from pale to deep, so that a higher level reads darker in colour and in grey print.
     switch (level) {
-    case 1:
-        return QColor(0xed, 0xf8, 0xe9);
+    case 1: // pale, yet still to be seen on white paper and in the chart
+        return QColor(0xc7, 0xe9, 0xc0);
     case 2:
-        return QColor(0xba, 0xe4, 0xb3);
+        return QColor(0xa1, 0xd9, 0x9b);
     case 3:
         return QColor(0x74, 0xc4, 0x76);
     case 4:

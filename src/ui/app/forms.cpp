@@ -57,6 +57,10 @@ void createForms()
     make(miniselectformfrm, mainfrm);
     make(kadredarifrm, mainfrm);
     polish::centreOnScreen(mainfrm);
+    // A copy that found the store held by another is a second copy: its window stands off the
+    // first one's, which it would otherwise cover exactly.
+    if (store::readOnly())
+        mainfrm->move(mainfrm->pos() + QPoint(40, 40));
 }
 
 void destroyForms()

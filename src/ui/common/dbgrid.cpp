@@ -23,10 +23,25 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!m_grid->isBooleanColumn(index.column())) {
+        if (!m_grid->isBooleanColumn(index.column()))
             QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
+        else
+            paintCheck(painter, option, index);
+        if (m_grid->framesCurrentCell() && index == m_grid->currentIndex())
+            paintCurrent(painter, option);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (m_grid->isBooleanColumn(index.column()) || m_grid->isReadOnlyColumn(index.column()))
+            return nullptr; // toggled by a click, or never edited
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
         QStyleOptionViewItem bg = option;
         initStyleOption(&bg, index);
         bg.text.clear();
@@ -40,12 +55,53 @@ public:
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+    static void paintCurrent(QPainter* painter, const QStyleOptionViewItem& option)
     {
-        if (m_grid->isBooleanColumn(index.column()) || m_grid->isReadOnlyColumn(index.column()))
-            return nullptr; // toggled by a click, or never edited
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        painter->save();
+        painter->setPen(QPen(QColor(0x10, 0x40, 0x90), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+
+    DBGrid* m_grid;
+};
+
+// The row numbers, with the class overview's dot beside the number of a marked row.
+class MarkedRows : public QHeaderView {
+public:
+    explicit MarkedRows(DBGrid* grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+    {
+        // As the table's own row header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (!m_grid->rowMarked(logicalIndex))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const int d = 6;
+        // Away from the number, on the side nearer the row's cells.
+        const int x = isRightToLeft() ? rect.left() + 3 : rect.right() - d - 3;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x1f, 0x3a, 0x93));
+        painter->drawEllipse(QRect(x, rect.center().y() - d / 2, d, d));
+        painter->restore();
+    }
+
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (m_grid->marksRows())
+            size.rwidth() += 10;
+        return size;
     }
 
 private:
@@ -57,6 +113,7 @@ private:
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
     setItemDelegate(new CheckDelegate(this));
+    setVerticalHeader(new MarkedRows(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
@@ -107,6 +164,24 @@ int DBGrid::sizeHintForColumn(int column) const
         if (t.size() * 5 >= longest * 4 && shaped++ < 8)
             widest = qMax(widest, metrics.horizontalAdvance(t));
     return widest + margin + (showGrid() ? 1 : 0);
+}
+
+void DBGrid::setMarkFields(const QStringList& names)
+{
+    m_markFields = names;
+    verticalHeader()->viewport()->update();
+}
+
+bool DBGrid::rowMarked(int row) const
+{
+    if (!m_dataSet || m_markFields.isEmpty())
+        return false;
+    for (const QString& f : m_markFields) {
+        const int c = fieldIndex(f);
+        if (c >= 0 && !m_dataSet->data(m_dataSet->index(row, c), Qt::EditRole).toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void DBGrid::setReadOnlyFields(const QStringList& names)
@@ -287,6 +362,8 @@ void DBGrid::toggle(const QModelIndex& index)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (m_frameCurrent)
+        viewport()->update();
     const int now = current.isValid() ? current.row() : -1;
     const int before = previous.isValid() ? previous.row() : -1;
     if (now != before && now >= 0)

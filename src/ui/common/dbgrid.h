@@ -38,6 +38,15 @@ public:
     // error text, and the click's guard shows it.
     void setAutoSaveCheckBox(bool on) { m_autoSave = on; }
 
+    // Rows with text in any of these fields get a dot beside their number, as the class overview
+    // marks cells with sentences; none named: no marks.
+    void setMarkFields(const QStringList& names);
+    bool marksRows() const { return !m_markFields.isEmpty(); }
+    bool rowMarked(int row) const;
+    // Frames the current cell, so that it shows which check box Space toggles in a row.
+    void setFrameCurrentCell(bool on) { m_frameCurrent = on; }
+    bool framesCurrentCell() const { return m_frameCurrent; }
+
     // Fields shown but never edited (codes and names), whatever the data set allows.
     void setReadOnlyFields(const QStringList& names);
     bool isReadOnlyColumn(int column) const;
@@ -76,6 +85,8 @@ private:
     QSet<QString> m_booleanFields;  // case-folded
     QSet<QString> m_readOnlyFields; // case-folded
     QSet<QString> m_filterFields;   // case-folded
+    QStringList m_markFields;
+    bool m_frameCurrent = false;
     QString m_rowFilter;
     bool m_autoSave = false;
     bool m_rowsHidden = false; // by the filter, since it was last cleared

@@ -46,6 +46,15 @@ QMargins frameOf(const QWidget* window)
 class ButtonStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+    // A box's title stood against the box's edge, where a panel beside it cut it off.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && sub == SC_GroupBoxLabel && !r.isEmpty())
+            r.translate(option->direction == Qt::RightToLeft ? -6 : 6, 0);
+        return r;
+    }
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {

@@ -6,6 +6,8 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace selectlayout {
@@ -60,6 +62,27 @@ QPushButton* cancelButton(QWidget* parent)
     b->setIconSize(QSize(24, 24));
     b->setAutoDefault(false);
     return b;
+}
+
+bool routeListKeys(QLineEdit* filter, DBGrid* grid, QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (watched == filter && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+        grid->moveCursor(k->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
+    if (watched == grid) {
+        const QString text = k->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            filter->setFocus();
+            filter->insert(text);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace selectlayout

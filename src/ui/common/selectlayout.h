@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QRect>
 
+class QEvent;
 class QFrame;
+class QLineEdit;
+class QObject;
 class QWidget;
 
 // What the list dialogs (class, pupil/course, course picker) share in their look.
@@ -18,6 +21,10 @@ DBGrid* listGrid(QWidget* parent, const QRect& geometry);
 // "تایید" with its tooltip, the default button; and "انصراف", at the places the list dialogs share.
 QPushButton* confirmButton(QWidget* parent);
 QPushButton* cancelButton(QWidget* parent);
+
+// Typing in a list goes to its filter box, and Up and Down in the box move through the rows it
+// leaves; true when the event was taken. For a dialog's eventFilter, over the box and the grid.
+bool routeListKeys(QLineEdit* filter, DBGrid* grid, QObject* watched, QEvent* event);
 
 // Confirm, cancel, and a double click on a row that confirms it.
 template <class Dialog> void connectButtons(Dialog* dialog)

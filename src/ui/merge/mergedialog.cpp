@@ -19,17 +19,18 @@ MergeDialog::MergeDialog(const merge::Plan& plan, QWidget* parent) : QDialog(par
     wireHandlers();
 }
 
-// One row per conflict: pupil, course, turn, both values, and the choice.
+// One row per conflict: class, pupil, course, turn, both values, and the choice.
 void MergeDialog::buildGrid()
 {
-    grid = new ChoiceGrid({QStringLiteral("دانش آموز"), QStringLiteral("درس"), QStringLiteral("نوبت"),
-                           QStringLiteral("این نسخه"), QStringLiteral("نسخه دیگر"),
+    grid = new ChoiceGrid({QStringLiteral("کلاس"), QStringLiteral("دانش آموز"), QStringLiteral("درس"),
+                           QStringLiteral("نوبت"), QStringLiteral("این نسخه"), QStringLiteral("نسخه دیگر"),
                            QStringLiteral("از نسخه دیگر")},
                           this);
     for (const merge::Conflict& c : m_plan.conflicts)
-        grid->addChoice({c.pupil, c.course, examturn::name(c.exam), c.here.describe(), c.there.describe()},
-                        c.takeTheirs);
-    grid->stretchColumns({3, 4});
+        grid->addChoice(
+            {c.klass, c.pupil, c.course, examturn::name(c.exam), c.here.describe(), c.there.describe()},
+            c.takeTheirs);
+    grid->stretchColumns({4, 5});
     grid->resizeRowsToContents();
 }
 

@@ -92,6 +92,40 @@ private:
     bool m_group;
 };
 
+// What the matrix's colours and its dot mean, in a line under it.
+QString legendText()
+{
+    const QString swatch = QStringLiteral(
+        "<td bgcolor=\"%1\" width=\"16\" style=\"border: 1px solid #7a8a9a;\">&nbsp;</td><td>&nbsp;%2&nbsp;&nbsp;&nbsp;&nbsp;</td>");
+    QString cells;
+    for (int level = overview::Levels; level >= 1; --level)
+        cells += swatch.arg(overview::levelColour(level).name(), overview::levelName(level));
+    cells += swatch.arg(overview::levelColour(0).name(), QStringLiteral("بدون سطح"));
+    cells += swatch.arg(MatrixModel::notStartedColour().name(),
+                        QStringLiteral("بدون سطح، پیش از نخستین سطح کلاس"));
+    cells += QStringLiteral("<td style=\"color:#1f3a93;\">●</td><td>&nbsp;توصیف دارد</td>");
+    return QStringLiteral(
+               "<table dir=\"rtl\" cellspacing=\"0\" cellpadding=\"1\" style=\"border-collapse: collapse;\"><tr>%1</tr></table>")
+        .arg(cells);
+}
+
+// The matrix with its legend under it.
+QWidget* matrixPage(QTableView* matrix)
+{
+    auto* page = new QWidget(matrix->parentWidget());
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    matrix->setParent(page);
+    column->addWidget(matrix, 1);
+    auto* legend = new QLabel(legendText(), page);
+    legend->setObjectName(QStringLiteral("legend"));
+    legend->setTextFormat(Qt::RichText);
+    legend->setContentsMargins(4, 0, 4, 2);
+    column->addWidget(legend);
+    return page;
+}
+
 } // namespace
 
 ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
@@ -140,7 +174,8 @@ QWidget* ClassOverviewDialog::buildMatrix()
     matrix->verticalHeader()->setDefaultSectionSize(24);
     matrix->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     matrix->setToolTip(QStringLiteral("دوبار کلیک روی یک خانه: ورود نمرات آن درس برای آن دانش آموز"));
-    return matrix;
+    new FrozenColumns(matrix, overview::Levels + 1);
+    return matrixPage(matrix);
 }
 
 // In a scroll area: a grade of many courses needs more height than a small screen gives.
@@ -288,8 +323,8 @@ void ClassOverviewDialog::FormShow()
 
 QString ClassOverviewDialog::title() const
 {
-    return QStringLiteral("کلاس %1 (%2) - پایه %3 - %4")
-        .arg(m_className.trimmed(), m_classCode.trimmed(), m_gradeName, examturn::name(m_exam));
+    return QStringLiteral("کلاس %1 - پایه %2 - %3")
+        .arg(persian::classLabel(m_className, m_classCode), m_gradeName, examturn::name(m_exam));
 }
 
 void ClassOverviewDialog::overviewpro()

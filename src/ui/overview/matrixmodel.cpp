@@ -2,15 +2,26 @@
 
 #include "data/entry/completion.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 
 using overview::Levels;
 
 MatrixModel::MatrixModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QColor MatrixModel::notStartedColour()
+{
+    return QColor(0xf1, 0xf3, 0xf5);
+}
+
 void MatrixModel::setMatrix(overview::ClassMatrix m)
 {
+    m_hasLevels = false;
+    for (const overview::Cell& cell : m.cells)
+        m_hasLevels = m_hasLevels || (cell.present && cell.level > 0);
     if (m_matrix.sameShape(m) && rowCount() > 0) {
         m_matrix = std::move(m);
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -52,7 +63,7 @@ QVariant MatrixModel::cellData(const overview::Cell& cell, int role) const
     case Qt::DisplayRole:
         return overview::levelLabel(cell.level);
     case Qt::BackgroundRole:
-        return overview::levelColour(cell.level);
+        return cell.level == 0 && !m_hasLevels ? notStartedColour() : overview::levelColour(cell.level);
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::TextAlignmentRole:
@@ -69,7 +80,7 @@ QVariant MatrixModel::cellData(const overview::Cell& cell, int role) const
     case SentencesRole:
         return cell.hasSentences();
     case BlankRole:
-        return cell.level == 0;
+        return cell.level == 0 && m_hasLevels;
     default:
         return QVariant();
     }
@@ -83,7 +94,7 @@ QVariant MatrixModel::countData(int level, int count, int role) const
     case Qt::EditRole:
         return count;
     case Qt::BackgroundRole:
-        return overview::levelColour(level).lighter(115);
+        return level == 0 && !m_hasLevels ? notStartedColour() : overview::levelColour(level).lighter(115);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::FontRole: {
@@ -161,4 +172,77 @@ void MatrixDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawEllipse(dot);
     }
     painter->restore();
+}
+
+FrozenColumns::FrozenColumns(QTableView* base, int count) : QTableView(base), m_base(base), m_count(count)
+{
+    setObjectName(QStringLiteral("frozenColumns"));
+    setModel(base->model());
+    setSelectionModel(base->selectionModel());
+    setItemDelegate(new MatrixDelegate(this));
+    setFocusPolicy(Qt::NoFocus);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(base->selectionMode());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(base->verticalScrollMode());
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(base->verticalHeader()->defaultSectionSize());
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(base->horizontalHeader()->defaultAlignment());
+    setStyleSheet(QStringLiteral("#frozenColumns { border: none; border-left: 1px solid #9aa9b8; "
+                                 "border-right: 2px solid #7a8a9a; }"));
+    connect(base->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, base->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(base->horizontalScrollBar(), &QAbstractSlider::rangeChanged, this, [this] { place(); });
+    connect(base->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        setColumnWidth(column, size);
+        place();
+    });
+    connect(base->model(), &QAbstractItemModel::modelReset, this, [this] { refresh(); });
+    connect(base->model(), &QAbstractItemModel::layoutChanged, this, [this] { refresh(); });
+    base->installEventFilter(this);
+    refresh();
+}
+
+bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_base && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QTableView::eventFilter(watched, event);
+}
+
+void FrozenColumns::refresh()
+{
+    const int columns = model()->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        setColumnHidden(c, c < columns - m_count);
+        setColumnWidth(c, m_base->columnWidth(c));
+    }
+    place();
+}
+
+void FrozenColumns::place()
+{
+    const int columns = model()->columnCount();
+    int width = 0;
+    for (int c = qMax(0, columns - m_count); c < columns; ++c)
+        width += m_base->columnWidth(c);
+    // While every column fits the table's own last columns are in sight.
+    if (columns == 0 || m_base->horizontalScrollBar()->maximum() == 0) {
+        hide();
+        return;
+    }
+    horizontalHeader()->setFixedHeight(m_base->horizontalHeader()->height());
+    const QRect area = m_base->viewport()->geometry();
+    const int frame = 2; // this view's side borders
+    const int x = m_base->isRightToLeft() ? area.left() : area.right() + 1 - width - frame;
+    setGeometry(x, m_base->horizontalHeader()->geometry().top(), width + frame,
+                area.bottom() + 1 - m_base->horizontalHeader()->geometry().top());
+    verticalScrollBar()->setValue(m_base->verticalScrollBar()->value());
+    show();
+    raise();
 }

@@ -1,6 +1,7 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
 #include "data/common/grade.h"
+#include "data/common/persiantext.h"
 #include "data/entry/catalogue.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
@@ -32,20 +33,10 @@
 
 namespace {
 
-// A sentence box takes no more than the catalogue column holds.
-void limitSentence(QPlainTextEdit* memo)
+int sentenceWidth()
 {
     static const int width = schema::width(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"));
-    const QString text = memo->toPlainText();
-    if (text.size() <= width)
-        return;
-    QTextCursor cursor = memo->textCursor();
-    const int position = qMin(cursor.position(), width);
-    const QSignalBlocker block(memo);
-    memo->setPlainText(textlimit::leftWhole(text, width));
-    cursor = memo->textCursor();
-    cursor.setPosition(position);
-    memo->setTextCursor(cursor);
+    return width;
 }
 
 } // namespace
@@ -67,6 +58,12 @@ void TTOSIFIEDITfrm::build()
     buildStoredList();
     showStored(false);
     wireHandlers();
+    for (QLabel* left : {tosifileft, editleft}) {
+        left->setAlignment(Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute);
+        left->setWordWrap(true);
+        left->setStyleSheet(QStringLiteral("color: #4a5a6a;"));
+        textlimit::showLeft(left, QString(), sentenceWidth());
+    }
     setTabChain(
         {gradeid, coursebtn, tosifimemo, form1btn, Cancelbtn, tosifilist, editmemo, editbtn, deletebtn});
 }
@@ -108,26 +105,32 @@ void TTOSIFIEDITfrm::buildEditor()
     coursebtn = new QPushButton(QStringLiteral("..."), RzGroupBox1);
     coursebtn->setGeometry(16, 48, 41, 21);
 
-    tosifimemo = new QPlainTextEdit(RzGroupBox1);
+    tosifimemo = new textlimit::SentenceMemo(sentenceWidth(), RzGroupBox1);
     tosifimemo->setObjectName(QStringLiteral("tosifimemo"));
     tosifimemo->setGeometry(12, 80, 280, 63);
     polish::tooltipBase(tosifimemo);
     tosifimemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tosifimemo->setTabChangesFocus(true);
+    tosifileft = new QLabel(RzGroupBox1);
+    tosifileft->setObjectName(QStringLiteral("tosifileft"));
+    tosifileft->setGeometry(292, 104, 74, 30);
 
     form1btn = new QPushButton(images::icon(images::Confirm), QStringLiteral("تایید"), RzGroupBox2);
-    form1btn->setGeometry(196, 14, 123, 37);
+    form1btn->setGeometry(244, 14, 123, 37);
     Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), RzGroupBox2);
-    Cancelbtn->setGeometry(56, 14, 123, 37);
+    Cancelbtn->setGeometry(115, 14, 123, 37);
     for (QPushButton* b : {form1btn, Cancelbtn, coursebtn})
         b->setAutoDefault(false);
     form1btn->setDefault(true);
     storedbtn = new QToolButton(RzGroupBox2);
     storedbtn->setObjectName(QStringLiteral("storedbtn"));
-    storedbtn->setGeometry(8, 14, 40, 37);
+    storedbtn->setGeometry(8, 14, 101, 37);
     storedbtn->setCheckable(true);
     storedbtn->setArrowType(Qt::DownArrow);
-    storedbtn->setToolTip(QStringLiteral("جمله های ثبت شده این درس، برای اصلاح یا حذف"));
+    storedbtn->setText(QStringLiteral("اصلاح و حذف"));
+    storedbtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    storedbtn->setToolTip(
+        QStringLiteral("موارد ثبت شده این پایه و درس را زیر پنجره نشان می دهد تا اصلاح یا حذف شوند"));
 }
 
 // The stored sentences of the grade and course shown, to correct or remove.
@@ -148,11 +151,14 @@ void TTOSIFIEDITfrm::buildStoredList()
     tosifilist->setWordWrap(false);
     tosifilist->horizontalHeader()->setStretchLastSection(true);
     tosifiQuery = new QSqlQueryModel(this);
-    editmemo = new QPlainTextEdit(RzGroupBox3);
+    editmemo = new textlimit::SentenceMemo(sentenceWidth(), RzGroupBox3);
     editmemo->setObjectName(QStringLiteral("editmemo"));
     editmemo->setGeometry(12, 128, 280, 44);
     polish::tooltipBase(editmemo);
     editmemo->setTabChangesFocus(true);
+    editleft = new QLabel(RzGroupBox3);
+    editleft->setObjectName(QStringLiteral("editleft"));
+    editleft->setGeometry(292, 150, 74, 30);
     editbtn = new QPushButton(QStringLiteral("ذخیره اصلاح"), RzGroupBox3);
     editbtn->setGeometry(196, 180, 123, 33);
     editbtn->setToolTip(QStringLiteral("متن اصلاح شده به جای مورد انتخاب شده ثبت می شود"));
@@ -175,8 +181,10 @@ void TTOSIFIEDITfrm::showStored(bool on)
 void TTOSIFIEDITfrm::wireHandlers()
 {
     connect(storedbtn, &QToolButton::toggled, this, [this](bool on) { showStored(on); });
-    connect(tosifimemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(tosifimemo); });
-    connect(editmemo, &QPlainTextEdit::textChanged, this, [this] { limitSentence(editmemo); });
+    connect(tosifimemo, &QPlainTextEdit::textChanged, this,
+            [this] { textlimit::showLeft(tosifileft, tosifimemo->toPlainText(), sentenceWidth()); });
+    connect(editmemo, &QPlainTextEdit::textChanged, this,
+            [this] { textlimit::showLeft(editleft, editmemo->toPlainText(), sentenceWidth()); });
     connectGuarded(coursebtn, &QPushButton::clicked, this, [this] { coursebtnClick(); });
     connectGuarded(form1btn, &QPushButton::clicked, this, [this] { form1btnClick(); });
     connectGuarded(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
@@ -207,6 +215,13 @@ void TTOSIFIEDITfrm::form1btnClick()
 {
     if (gradeid->currentIndex() < 0 || coursecode->text().trimmed().isEmpty())
         return;
+    // A sentence filed under a course its grade does not have is never offered to any pupil.
+    if (!entry::gradeHasCourse(gradeValue(), coursecode->text())) {
+        ui().message(this,
+                     courseNotInGradeText(coursename->text(), coursecode->text(), gradeid->currentText()));
+        coursebtn->setFocus();
+        return;
+    }
     entry::addCatalogueSentence(gradeValue(), coursecode->text(), tosifimemo->toPlainText());
     listStoredSentences();
     accept();
@@ -219,6 +234,17 @@ void TTOSIFIEDITfrm::form1btnClick()
 QString TTOSIFIEDITfrm::storedText(const QString& course)
 {
     return QStringLiteral("مورد توصیفی برای درس «%1» ذخیره شد.").arg(course);
+}
+
+QString TTOSIFIEDITfrm::courseNotInGradeText(const QString& course, const QString& code, const QString& grade)
+{
+    const QString named =
+        course.trimmed().isEmpty()
+            ? persian::digits(code.trimmed())
+            : QStringLiteral("%1 (%2)").arg(course.trimmed(), persian::digits(code.trimmed()));
+    return QStringLiteral("پایه %1 درس «%2» را ندارد و مورد توصیفی ذخیره نشد. با دکمه «...» درسی از این پایه "
+                          "انتخاب کنید.")
+        .arg(grade, named);
 }
 
 void TTOSIFIEDITfrm::selectCourse(const QString& code, const QString& name)
@@ -236,8 +262,12 @@ void TTOSIFIEDITfrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The catalogue may have changed since the last showing (a merge, the score window).
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // Words typed at once go into the sentence, never into the grade or a button.
+        tosifimemo->setFocus();
+        tosifimemo->moveCursor(QTextCursor::End);
         guarded([this] { listStoredSentences(); });
+    }
 }
 
 void TTOSIFIEDITfrm::listStoredSentences()

@@ -30,6 +30,7 @@ public:
     Built<QPushButton> coursebtn{this};
     Built<QLabel> RzLabel3{this};
     Built<QPlainTextEdit> tosifimemo{this};
+    Built<QLabel> tosifileft{this}; // characters the sentence may still take
     Built<QGroupBox> RzGroupBox2{this};
     Built<QPushButton> form1btn{this};
     Built<QPushButton> Cancelbtn{this};
@@ -40,6 +41,7 @@ public:
     Built<DBGrid> tosifilist{this};
     Built<QLabel> RzLabel6{this};
     Built<QPlainTextEdit> editmemo{this}; // the chosen stored sentence, as it will be saved
+    Built<QLabel> editleft{this};
     Built<QPushButton> editbtn{this};
     Built<QPushButton> deletebtn{this};
     QSqlQueryModel* tosifiQuery = nullptr;
@@ -50,6 +52,8 @@ public:
     void selectCourse(const QString& code, const QString& name);
     // What the editor says after storing a sentence.
     static QString storedText(const QString& course);
+    // What it says when the grade shown has no course of that code.
+    static QString courseNotInGradeText(const QString& course, const QString& code, const QString& grade);
     // Shows (and grows the editor for) or hides the stored sentences.
     void showStored(bool on);
     // Selects the grade whose code is value; none when no grade has it.

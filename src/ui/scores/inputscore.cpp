@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
+#include "data/common/persiantext.h"
 #include "data/entry/catalogue.h"
 #include "data/entry/completion.h"
 #include "data/entry/registration.h"
@@ -26,6 +27,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +118,8 @@ void Tinputscorefrm::buildSentencePanel()
     gb3 = new QGroupBox(QStringLiteral("ورود موارد توصیفی "), RzPanel1);
     gb3->setGeometry(2, 0, 325, 263);
     RzBitBtn1 = new QPushButton(images::icon(images::Catalogue), QStringLiteral("افزودن موارد توصیفی "), gb3);
-    RzBitBtn1->setGeometry(54, 18, 217, 68);
+    // Below the box's title, which the Persian face makes taller than the frame leaves room for.
+    RzBitBtn1->setGeometry(54, 26, 217, 62);
     RzBitBtn1->setIconSize(QSize(48, 48));
     buildSentenceBoxes();
 
@@ -170,8 +173,9 @@ void Tinputscorefrm::buildSentenceBoxes()
         box->setGeometry(8, 96 + i * 30, 249, 22);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        textlimit::limit(box->lineEdit(),
-                         schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i)));
+        const int width = schema::width(QStringLiteral("TosifiScore"), ScoreTable::sentenceFields().at(i));
+        textlimit::limit(box->lineEdit(), width);
+        textlimit::refuseLonger(box->lineEdit());
         // The box holds the focus and passes keys on to its line edit without filters seeing them.
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
@@ -183,6 +187,13 @@ void Tinputscorefrm::buildSentenceBoxes()
         labels << label;
         combos << box;
     }
+    // The room left in the box being typed in, under the captions.
+    leftlabel = new QLabel(gb3);
+    leftlabel->setObjectName(QStringLiteral("leftlabel"));
+    leftlabel->setGeometry(258, 216, 64, 40);
+    leftlabel->setWordWrap(true);
+    leftlabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+    leftlabel->setStyleSheet(QStringLiteral("color: #4a5a6a;"));
     Label1 = labels[0];
     Label2 = labels[1];
     Label3 = labels[2];
@@ -213,14 +224,19 @@ void Tinputscorefrm::buildGridPanel()
     DBTable->setAutoSaveCheckBox(true);
     DBTable->setBooleanFields(ScoreTable::levelFields());
     DBTable->installEventFilter(this);
+    // Which rows have sentences, and which level column Space ticks.
+    DBTable->setMarkFields(ScoreTable::sentenceFields());
+    DBTable->setFrameCurrentCell(true);
 }
 
 void Tinputscorefrm::wireHandlers()
 {
     const QList<QComboBox*> all = boxes();
-    for (int i = 0; i < all.size(); ++i)
+    for (int i = 0; i < all.size(); ++i) {
         connectGuarded(all[i], &QComboBox::editTextChanged, this,
                        [this, i](const QString& t) { boxEdited(i, t); });
+        connect(all[i], &QComboBox::editTextChanged, this, [this] { showLeft(); });
+    }
     connectGuarded(DBTable, &DBGrid::boolClick, this,
                    [this](int row, int column, const QString& field, bool value) {
                        DBTableBoolClick(row, column, field, value);
@@ -273,11 +289,12 @@ void Tinputscorefrm::FormShow()
     const ClassChoice cls = handoff->chosenClass();
     const CourseOrPupilChoice pick = handoff->chosenCourseOrPupil();
     polish::showExamTurn(examlabel, handoff->examTurn());
+    const QString klass = persian::classLabel(cls.className, cls.classCode);
     if (handoff->groupEntry)
-        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.name);
+        toplabel->setText(klass + QStringLiteral(" - ") + pick.name);
     else
-        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") +
-                          pick.name + QStringLiteral(" ") + pick.lastName);
+        toplabel->setText(klass + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") + pick.name +
+                          QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
     scorepro();
     if (m_ready && !pupil.isEmpty())
@@ -309,7 +326,10 @@ void Tinputscorefrm::scorepro()
     }
     if (!ABSTable) {
         ABSTable = new ScoreTable(this);
-        connect(ABSTable, &QAbstractItemModel::dataChanged, this, [this] { showCount(); });
+        connect(ABSTable, &QAbstractItemModel::dataChanged, this, [this] {
+            showCount();
+            DBTable->verticalHeader()->viewport()->update(); // a row's mark follows its sentences
+        });
         connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
     }
     try {
@@ -420,6 +440,17 @@ void Tinputscorefrm::levelKey(int level)
     DBTableBoolClick(row, column, field, true);
 }
 
+void Tinputscorefrm::showLeft()
+{
+    const QList<QComboBox*> all = boxes();
+    for (QComboBox* box : all)
+        if (box->hasFocus() || box->lineEdit()->hasFocus()) {
+            textlimit::showLeft(leftlabel, box->currentText(), box->lineEdit()->maxLength());
+            return;
+        }
+    leftlabel->clear();
+}
+
 QString Tinputscorefrm::countText(int done, int rows)
 {
     return completion::persianDigits(QStringLiteral("%1 از %2 ردیف سطح دارد").arg(done).arg(rows));
@@ -521,6 +552,9 @@ void Tinputscorefrm::reject()
 
 bool Tinputscorefrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        QMetaObject::invokeMethod(
+            this, [this] { showLeft(); }, Qt::QueuedConnection);
     if (watched == DBTable && event->type() == QEvent::KeyPress) {
         const int chosen = levelOfKey(static_cast<QKeyEvent*>(event));
         if (chosen >= 0) {

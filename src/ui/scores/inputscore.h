@@ -39,6 +39,7 @@ public:
     Built<QFrame> RzPanel2{this};
     Built<QGroupBox> RzGroupBox3{this};
     Built<QLabel> toplabel{this};
+    Built<QLabel> leftlabel{this};  // characters the sentence box being typed in may still take
     Built<QLabel> countlabel{this}; // how many of the rows have a level, kept up to date
     Built<QLabel> examlabel{this};  // the exam turn being entered
     Built<DBGrid> DBTable{this};
@@ -84,6 +85,7 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
+    void showLeft();
     bool m_ready = false; // the grid holds the rows of the current selection
     QString m_listedFor;  // grade and course whose sentences the boxes list
     QString m_startPupil;

@@ -32,7 +32,9 @@ void Tminiselectformfrm::build()
 {
     buildControls();
     selectlayout::connectButtons(this);
-    setTabChain({DBTable, Addbtn, RzBitBtn1});
+    connectGuarded(filteredt, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { DBTable->setRowFilter(t); });
+    setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
 }
 
 void Tminiselectformfrm::buildControls()
@@ -40,7 +42,15 @@ void Tminiselectformfrm::buildControls()
     RzPanel4 = selectlayout::gradientPanel(this, QRect(131, 0, 423, 454));
     RzGroupBox1 = new QGroupBox(RzPanel4);
     RzGroupBox1->setGeometry(0, 0, 423, 454);
-    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 421, 439));
+    filteredt = new QLineEdit(RzGroupBox1);
+    filteredt->setObjectName(QStringLiteral("filteredt"));
+    filteredt->setGeometry(8, 16, 407, 21);
+    filteredt->setClearButtonEnabled(true);
+    filteredt->setPlaceholderText(QStringLiteral("جستجوی درس"));
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 41, 421, 412));
+    DBTable->setFilterFields({QStringLiteral("CourseCode"), QStringLiteral("CourseName")});
+    filteredt->installEventFilter(this);
+    DBTable->installEventFilter(this);
     RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
     RzGroupBox2->setGeometry(0, 0, 131, 454);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
@@ -63,6 +73,8 @@ void Tminiselectformfrm::FormShow()
 
 void Tminiselectformfrm::darspro()
 {
+    // Each showing starts unfiltered: words typed for another grade would hide its courses.
+    filteredt->clear();
     Query->clear();
     const QString grade = TOSIFIEDITfrm->gradeValue();
     // Without a grade there is nothing to list.
@@ -84,9 +96,19 @@ void Tminiselectformfrm::darspro()
 
 void Tminiselectformfrm::AddbtnClick()
 {
+    // Every course filtered away: nothing to confirm.
+    if (Query->rowCount() > 0 && DBTable->currentRow() < 0)
+        return;
     TOSIFIEDITfrm->coursecode->setText(DBTable->fieldText(QStringLiteral("CourseCode")));
     TOSIFIEDITfrm->coursename->setText(DBTable->fieldText(QStringLiteral("CourseName")));
     accept();
+}
+
+bool Tminiselectformfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (selectlayout::routeListKeys(filteredt, DBTable, watched, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tminiselectformfrm::RzBitBtn1Click()

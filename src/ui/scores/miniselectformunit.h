@@ -7,6 +7,7 @@
 class DBGrid;
 class QFrame;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QSqlQueryModel;
 
@@ -18,6 +19,7 @@ public:
 
     Built<QFrame> RzPanel4{this};
     Built<QGroupBox> RzGroupBox1{this};
+    Built<QLineEdit> filteredt{this}; // typing narrows the list, as in the pupil/course dialog
     Built<DBGrid> DBTable{this};
     Built<QGroupBox> RzGroupBox2{this};
     Built<QPushButton> Addbtn{this};
@@ -33,6 +35,7 @@ public slots:
 protected:
     void build() override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();

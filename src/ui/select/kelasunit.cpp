@@ -1,5 +1,7 @@
 #include "ui/select/kelasunit.h"
 
+#include "data/common/examturn.h"
+#include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
@@ -13,6 +15,7 @@
 #include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
+#include "ui/common/uiport.h"
 #include "ui/overview/classoverview.h"
 #include "ui/overview/schooloverview.h"
 #include "ui/report/reportrun.h"
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSqlRecord>
 
 Tkelasfrm::Tkelasfrm(QWidget* parent) : LazyDialog(parent)
 {
@@ -57,9 +61,10 @@ void Tkelasfrm::buildControls()
     ng = new QGroupBox(QStringLiteral("نحوه ورود نمرات"), RzGroupBox2);
     ng->setGeometry(0, 14, 123, 91);
     R1 = new QRadioButton(QStringLiteral("به صورت گروهی "), ng);
-    R1->setGeometry(14, 28, 98, 15);
+    // Clear of the frame under the title, which the Persian face makes tall.
+    R1->setGeometry(10, 34, 102, 20);
     R2 = new QRadioButton(QStringLiteral("به صورت انفرادی"), ng);
-    R2->setGeometry(16, 60, 96, 15);
+    R2->setGeometry(10, 62, 102, 20);
     R1->setChecked(true);
     examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 112, 119, 40));
     tarahi = new QCheckBox(QStringLiteral("طراحی"), RzGroupBox2);
@@ -141,6 +146,15 @@ void Tkelasfrm::kelasspro()
     store::openModel(Query, entry::classListStatement());
     Query->addCountColumn({QStringLiteral("gradeid"), QStringLiteral("ClassCode")}, CountedList::Show::Done);
     fillGrid(Query, DBTable, classListTitles(), {QStringLiteral("gradeid")}, {});
+    // The list starts on the class chosen last, in either mode.
+    const QSqlRecord fields = Query->record();
+    for (int row = 0; row < Query->rowCount(); ++row)
+        if (Query->index(row, fields.indexOf(QStringLiteral("gradeid"))).data().toString() == m_lastGrade &&
+            Query->index(row, fields.indexOf(QStringLiteral("ClassCode"))).data().toString() == m_lastClass) {
+            DBTable->setCurrentRow(row);
+            DBTable->scrollTo(DBTable->currentIndex());
+            break;
+        }
     // The classes are listed even when the score rows cannot be counted.
     countpro();
 }
@@ -156,7 +170,15 @@ void Tkelasfrm::AddbtnClick()
     // An empty list leaves nothing to confirm.
     if (DBTable->currentRow() < 0)
         return;
+    rememberClass();
     if (handoff->command() == Command::ScoreEntry) {
+        // A class without score rows of the turn would open an empty list with nothing to confirm.
+        if (Query->countAt(DBTable->currentRow()).rows == 0) {
+            ui().message(this,
+                         noPupilsText(DBTable->fieldText(QStringLiteral("ClassName")),
+                                      DBTable->fieldText(QStringLiteral("ClassCode")), handoff->examTurn()));
+            return;
+        }
         handoff->chooseClass(
             {DBTable->fieldText(QStringLiteral("gradeid")), DBTable->fieldText(QStringLiteral("ClassCode")),
              DBTable->fieldText(QStringLiteral("Grade")), DBTable->fieldText(QStringLiteral("ClassName"))});
@@ -172,12 +194,25 @@ void Tkelasfrm::overviewbtnClick()
 {
     if (DBTable->currentRow() < 0)
         return;
+    rememberClass();
     overview->setClass(
         DBTable->fieldText(QStringLiteral("gradeid")), DBTable->fieldText(QStringLiteral("ClassCode")),
         DBTable->fieldText(QStringLiteral("Grade")), DBTable->fieldText(QStringLiteral("ClassName")));
     showModal(overview);
     // Scores registered from the overview change the completion column.
     countpro();
+}
+
+void Tkelasfrm::rememberClass()
+{
+    m_lastGrade = DBTable->fieldText(QStringLiteral("gradeid"));
+    m_lastClass = DBTable->fieldText(QStringLiteral("ClassCode"));
+}
+
+QString Tkelasfrm::noPupilsText(const QString& className, const QString& classCode, int exam)
+{
+    return QStringLiteral("کلاس «%1» در %2 دانش آموزی برای ورود نمره ندارد.")
+        .arg(persian::classLabel(className, classCode), examturn::name(exam));
 }
 
 void Tkelasfrm::RzBitBtn1Click()

@@ -41,6 +41,8 @@ public:
     ReportRunner* report = nullptr;
 
     static QStringList classListTitles();
+    // What confirming a class with no score rows for the turn says.
+    static QString noPupilsText(const QString& className, const QString& classCode, int exam);
 
     void kelasspro();
     // The completion column anew, the list and its cursor kept (after scores were registered).
@@ -59,4 +61,6 @@ private:
     void buildControls();
     void wireHandlers();
     void FormShow();
+    void rememberClass();
+    QString m_lastGrade, m_lastClass; // the class chosen last, where the list starts
 };

@@ -36,7 +36,7 @@ Tstudentfrm::Tstudentfrm(QWidget* parent) : LazyDialog(parent)
 {
     polish::setUpWindow(this, {.objectName = QStringLiteral("studentfrm"),
                                .title = QStringLiteral("انتخاب دانش آموزان"),
-                               .size = QSize(573, 452),
+                               .size = QSize(590, 454), // covers the class dialog under it
                                .flags = polish::FixedDialog,
                                .font = polish::windowFont()});
 
@@ -52,22 +52,22 @@ void Tstudentfrm::build()
 
 void Tstudentfrm::buildControls()
 {
-    RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 445, 452));
+    RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
     RzGroupBox1 = new QGroupBox(RzPanel1);
-    RzGroupBox1->setGeometry(0, 0, 445, 452);
+    RzGroupBox1->setGeometry(0, 0, 462, 454);
     RzToolbar1 = new QFrame(RzGroupBox1);
-    RzToolbar1->setGeometry(1, 14, 443, 25);
+    RzToolbar1->setGeometry(1, 14, 460, 25);
     RzToolbar1->setFrameShape(QFrame::NoFrame);
     filteredt = new QLineEdit(RzToolbar1);
     filteredt->setObjectName(QStringLiteral("filteredt"));
-    filteredt->setGeometry(85, 2, 346, 21);
+    filteredt->setGeometry(85, 2, 363, 21);
     filteredt->setClearButtonEnabled(true);
     filteredt->installEventFilter(this);
-    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 39, 443, 412));
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 39, 460, 414));
 
     RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
-    RzGroupBox2->setGeometry(0, 0, 128, 452);
-    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 24, 120, 40));
+    RzGroupBox2->setGeometry(0, 0, 128, 454);
+    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 28, 120, 40));
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
 }
@@ -165,24 +165,7 @@ void Tstudentfrm::RzBitBtn1Click()
 
 bool Tstudentfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Up and down in the filter box move through the rows it leaves.
-    if (watched == filteredt && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            DBTable->moveCursor(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-    }
-    // Typing in the list looks for a row: the letters go to the filter box.
-    if (watched == DBTable && event->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        const QString text = k->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            filteredt->setFocus();
-            filteredt->insert(text);
-            return true;
-        }
-    }
+    if (selectlayout::routeListKeys(filteredt, DBTable, watched, event))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
