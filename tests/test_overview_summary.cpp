@@ -19,6 +19,7 @@
 #include <QGraphicsTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -38,6 +39,7 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
     setRow(fixture::ClassA, 9002, 302, 1, QStringLiteral("Val4 = 1"));
     setRow(fixture::ClassA, 9003, 303, 1, QStringLiteral("Val1 = 1"));
     const QString pdf = QDir(w.store.dir()).filePath(QStringLiteral("summary.pdf"));
+    const QString printed = QDir(w.store.dir()).filePath(QStringLiteral("printed.pdf"));
     report::Document doc;
     QList<std::tuple<int, int, int>> cells; // pupil, course, level
     QVERIFY(withOverview(0, true, [&](ClassOverviewDialog* o) {
@@ -62,6 +64,13 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
                     page.find(overview::cellName(2, 0))->rect.bottom());
             w.recorder.fileNames = {pdf};
             p->exportPdf();
+            // The print dialog's file choice, with a range of pages, writes the same PDF.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(1, 1);
+            p->printOn(printer);
             p->reject();
         });
         o->printbtn->click();
@@ -76,6 +85,10 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
     // Named like a report: the class and the turn as the document's title.
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")),
              u8("خلاصه وضعیت کلاس سوم الف (۱۰۰۱) - پایه سوم - نوبت اول"));
+    for (const QString& file : {pdf, printed}) {
+        QCOMPARE(pdfread::info(file, QStringLiteral("Title")), pdfread::info(pdf, QStringLiteral("Title")));
+        QCOMPARE(pdfread::misreadObjects(doc, file), QStringList());
+    }
 
     // The file as printed: each cell's colour under the cell, and the chart drawn in its place.
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));

@@ -26,6 +26,8 @@ using pdfread::readBack;
 using pdfread::tool;
 using pdfread::writeSentences;
 
+Q_DECLARE_METATYPE(pdfread::Reader)
+
 namespace {
 
 QString writeFile(const QString& path, const QByteArray& bytes)
@@ -96,6 +98,8 @@ private slots:
     void cleanup();
 
     void everyObjectReadsBackAsStored();
+    void everyReaderReadsEachObjectOnce_data();
+    void everyReaderReadsEachObjectOnce();
     void linesReadInLogicalOrder_data();
     void linesReadInLogicalOrder();
     void pagesLookAsQtPaintsThem();
@@ -140,6 +144,58 @@ void TestPdfText::everyObjectReadsBackAsStored()
     }
     QVERIFY(objects > 100);
     QCOMPARE(wrong, QStringList());
+}
+
+void TestPdfText::everyReaderReadsEachObjectOnce_data()
+{
+    QTest::addColumn<pdfread::Reader>("reader");
+    for (pdfread::Reader r : {pdfread::Reader::MuPdf, pdfread::Reader::Pdfium, pdfread::Reader::PdfJs})
+        QTest::newRow(qPrintable(pdfread::readerName(r))) << r;
+}
+
+// MuPDF, PDFium and pdf.js, as poppler above: each object's stored text once, and nothing of the
+// glyphs' own text (presentation forms) beside it. Lines that break reading order and a page
+// whose text runs left to right are among them. What a reader still misreads is listed apart and
+// expected to fail, so that a change that mends it or breaks more shows.
+void TestPdfText::everyReaderReadsEachObjectOnce()
+{
+    QFETCH(pdfread::Reader, reader);
+    writeSentences();
+    QStringList wrong;
+    for (const auto& [classCode, grade, form] : {std::tuple{fixture::ClassA, fixture::GradeA, Report2},
+                                                 std::tuple{fixture::ClassB, fixture::GradeB, Report1}}) {
+        const Document doc = classReport(classCode, grade, form);
+        const QString pdf = writeFile(m_dir.filePath(form + QStringLiteral(".pdf")), pdfBytes(doc));
+        QVERIFY(!pdf.isEmpty());
+        for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
+            wrong << QStringLiteral("%1 %2 ").arg(classCode).arg(form) + line;
+    }
+    for (int row = 0; row < 4; ++row) {
+        const QString text =
+            row == 0   ? u8("سال تحصیلی ۱۳۹۶-۱۳۹۷")
+            : row == 1 ? u8("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")
+            : row == 2 ? u8("Report of class 41: گزارش کلاس, 12 pupils")
+                       : u8("Teacher: مریم کاظمی!");
+        const Document doc = onePage(text, row < 2);
+        const QString pdf = writeFile(m_dir.filePath(QStringLiteral("line.pdf")), pdfBytes(doc));
+        for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
+            wrong << QStringLiteral("line %1 ").arg(row) + line;
+    }
+    // Still misread by pdf.js: a Persian word and then a number inside a Latin line (it takes the
+    // number and the comma before it with the word, and no order of the layer keeps them apart).
+    static const QRegularExpression latinLine(QStringLiteral("^line 2 "));
+    QStringList known, unexpected;
+    for (const QString& line : std::as_const(wrong))
+        (reader == pdfread::Reader::PdfJs && latinLine.match(line).hasMatch() ? known : unexpected) << line;
+    // Every object that differs, not only as much of the list as a failure message holds.
+    for (const QString& line : std::as_const(unexpected))
+        qWarning().noquote() << line;
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+    for (const QString& line : std::as_const(known))
+        qInfo().noquote() << "still misread:" << line;
+    if (reader == pdfread::Reader::PdfJs)
+        QEXPECT_FAIL("", "pdf.js: a Persian word and then a number inside a Latin line", Continue);
+    QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
 }
 
 void TestPdfText::linesReadInLogicalOrder_data()

@@ -7,8 +7,15 @@
 #include "support/basics.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtMath>
 
 using namespace report;
@@ -40,6 +47,169 @@ QString readBack(const QString& pdf, int page, const QRectF& pt, bool layout)
     QString text = QString::fromUtf8(tool(QStringLiteral("pdftotext"), args));
     static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
     return text.remove(marks).simplified();
+}
+
+namespace {
+
+QString plain(QString text)
+{
+    static const QRegularExpression marks(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
+    return text.remove(marks).simplified();
+}
+
+// The boxes of a document's text objects, shrunk by a point so that neighbours stay out, and their
+// stored text.
+struct ObjectBox {
+    int page;
+    QRectF box;
+    QString name;
+    QString stored;
+};
+
+QList<ObjectBox> objectBoxes(const Document& doc)
+{
+    QList<ObjectBox> out;
+    const double pt = 595.0 / doc.pageSize.width();
+    for (int p = 0; p < doc.pages.size(); ++p)
+        for (const PlacedObject& o : doc.pages[p].objects) {
+            if (o.style.kind != ObjectKind::Text || o.text.trimmed().isEmpty())
+                continue;
+            out.append({p + 1,
+                        QRectF(o.rect.left() * pt + 1, o.rect.top() * pt + 1, o.rect.width() * pt - 2,
+                               o.rect.height() * pt - 2),
+                        o.style.name, o.text.normalized(QString::NormalizationForm_C).simplified()});
+        }
+    return out;
+}
+
+// mutool's structured text: each box takes the characters whose centre falls in it, in the order
+// MuPDF gives them, a line end between its lines.
+QStringList mupdfBoxes(const QString& pdf, const QList<std::pair<int, QRectF>>& boxes)
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("text.xml"));
+    const QByteArray failed =
+        tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                        QStringLiteral("stext"), QStringLiteral("-o"), xml, pdf});
+    QFile file(xml);
+    if (failed.startsWith('<') || !file.open(QIODevice::ReadOnly))
+        return QStringList(boxes.size(), QString::fromUtf8(failed));
+    QStringList out(boxes.size());
+    QXmlStreamReader r(&file);
+    int page = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("page"))
+            ++page;
+        else if (r.name() == QLatin1String("line"))
+            for (QString& text : out)
+                text += QLatin1Char('\n');
+        else if (r.name() == QLatin1String("char")) {
+            const QStringList quad =
+                r.attributes().value(QLatin1String("quad")).toString().split(QLatin1Char(' '));
+            if (quad.size() != 8)
+                continue;
+            const QPointF centre((quad[0].toDouble() + quad[6].toDouble()) / 2,
+                                 (quad[1].toDouble() + quad[7].toDouble()) / 2);
+            for (qsizetype i = 0; i < boxes.size(); ++i)
+                if (boxes[i].first == page && (boxes[i].second.isNull() || boxes[i].second.contains(centre)))
+                    out[i] += r.attributes().value(QLatin1String("c")).toString();
+        }
+    }
+    if (r.hasError())
+        return QStringList(boxes.size(),
+                           QStringLiteral("<mutool's text unreadable: %1>").arg(r.errorString()));
+    return out;
+}
+
+QStringList nodeBoxes(const QString& reader, const QString& pdf, const QList<std::pair<int, QRectF>>& boxes)
+{
+    const QString folder =
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../pdfreaders");
+    if (!QFileInfo::exists(folder + QStringLiteral("/node_modules")))
+        return QStringList(
+            boxes.size(),
+            QStringLiteral("<%1 not installed in %2: run scripts/install-deps.sh>").arg(reader, folder));
+    QJsonArray in;
+    for (const auto& [page, box] : boxes) {
+        QJsonObject o{{QStringLiteral("page"), page}};
+        if (!box.isNull()) {
+            o.insert(QStringLiteral("left"), box.left());
+            o.insert(QStringLiteral("top"), box.top());
+            o.insert(QStringLiteral("right"), box.right());
+            o.insert(QStringLiteral("bottom"), box.bottom());
+        }
+        in.append(o);
+    }
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("node"), {QStringLiteral("read.mjs"), reader, QFileInfo(pdf).absoluteFilePath()});
+    p.write(QJsonDocument(in).toJson(QJsonDocument::Compact));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringList(boxes.size(),
+                           QStringLiteral("<%1 failed: %2>").arg(reader, p.readAllStandardError()));
+    const QJsonArray texts = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    if (texts.size() != boxes.size())
+        return QStringList(boxes.size(),
+                           QStringLiteral("<%1 answered %2 texts>").arg(reader).arg(texts.size()));
+    QStringList out;
+    for (const QJsonValue& t : texts)
+        out << t.toString();
+    return out;
+}
+
+} // namespace
+
+QString readerName(Reader reader)
+{
+    switch (reader) {
+    case Reader::MuPdf:
+        return QStringLiteral("MuPDF");
+    case Reader::Pdfium:
+        return QStringLiteral("PDFium");
+    case Reader::PdfJs:
+        return QStringLiteral("pdf.js");
+    }
+    return QString();
+}
+
+QStringList readBoxes(Reader reader, const QString& pdf, const QList<std::pair<int, QRectF>>& boxes)
+{
+    QStringList texts = reader == Reader::MuPdf    ? mupdfBoxes(pdf, boxes)
+                        : reader == Reader::Pdfium ? nodeBoxes(QStringLiteral("pdfium"), pdf, boxes)
+                                                   : nodeBoxes(QStringLiteral("pdfjs"), pdf, boxes);
+    for (QString& t : texts)
+        t = plain(t);
+    return texts;
+}
+
+QStringList misreadObjects(Reader reader, const Document& doc, const QString& pdf)
+{
+    const QList<ObjectBox> objects = objectBoxes(doc);
+    QList<std::pair<int, QRectF>> boxes;
+    for (const ObjectBox& o : objects)
+        boxes.append({o.page, o.box});
+    const QStringList read = readBoxes(reader, pdf, boxes);
+    QStringList wrong;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        QString stored = objects[i].stored;
+        QString got = read.value(i);
+        if (reader == Reader::PdfJs) {
+            stored = stored.remove(QChar(0x200C)).simplified();
+            got = got.remove(QChar(0x200C)).simplified();
+        }
+        if (got != stored)
+            wrong << QStringLiteral("%1: page %2 %3: «%4» read as «%5»")
+                         .arg(readerName(reader))
+                         .arg(objects[i].page)
+                         .arg(objects[i].name, stored, got);
+    }
+    if (objects.isEmpty())
+        wrong << readerName(reader) + QStringLiteral(": no text object to compare");
+    return wrong;
 }
 
 QStringList misreadObjects(const Document& doc, const QString& pdf, int* objects)

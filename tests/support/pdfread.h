@@ -6,9 +6,11 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
-// Exported PDFs read back with poppler's own tools, as a user's copy, search or screen reader would
-// read them.
+// Exported PDFs read back as a user's copy, search or screen reader would read them: with poppler's
+// own tools, and with MuPDF (mutool), PDFium and pdf.js (through node, from tests/pdfreaders,
+// which scripts/install-deps.sh fills).
 namespace pdfread {
 
 // What a poppler tool prints, or why it did not run (so that a comparison shows it).
@@ -22,6 +24,19 @@ QString readBack(const QString& pdf, int page, const QRectF& pt, bool layout);
 // Every text object of the document whose box in the PDF does not read back (plain and -layout)
 // as its stored text after NFC, one line each; objects counts those compared.
 QStringList misreadObjects(const report::Document& doc, const QString& pdf, int* objects = nullptr);
+
+// The readers misreadObjects() asks besides poppler.
+enum class Reader { MuPdf, Pdfium, PdfJs };
+QString readerName(Reader reader);
+
+// The text each of these boxes (points from the top-left corner of the 1-based page; a null box:
+// the whole page) reads as with the reader, in its order; whitespace runs as one space, direction
+// marks left out. On failure every entry is the reason, in angle brackets.
+QStringList readBoxes(Reader reader, const QString& pdf, const QList<std::pair<int, QRectF>>& boxes);
+
+// As misreadObjects(), with one of the other readers. pdf.js leaves out zero-width non-joiners, so
+// they are compared without them there.
+QStringList misreadObjects(Reader reader, const report::Document& doc, const QString& pdf);
 
 // A class's report for the first exam turn, laid out from the open store with the named template
 // (none: the grade's own).

@@ -15,6 +15,7 @@
 #include <QPicture>
 #include <QThread>
 #include <future>
+#include <vector>
 
 namespace report {
 
@@ -231,8 +232,28 @@ QByteArray pdfBytes(const Document& doc, int parts)
     pdftext::Layer layer(pxToPt, pageHeight);
     pdffile::Additions add;
     const auto makeLayer = [&] {
+        std::vector<pdftext::Layer::PageText> texts;
         for (const Page& page : doc.pages)
-            add.pages << pdffile::afterPage(layer.pageContent(pdftext::pageLines(page)));
+            texts.push_back(layer.pageText(pdftext::pageLines(page)));
+        // Deflating the text is most of the layer's time: runs of pages on threads of their own.
+        const qsizetype count = qsizetype(texts.size());
+        std::vector<QByteArray> pages(count), annotations(count);
+        const auto deflate = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                pages[i] = pdffile::afterPage(texts[i].page);
+                annotations[i] = pdffile::annotationText(texts[i].poppler, texts[i].mupdf);
+            }
+        };
+        const qsizetype runs = threads ? qBound(qsizetype(1), count / 8, qsizetype(3)) : 1;
+        std::vector<std::future<void>> deflated;
+        for (qsizetype k = 1; k < runs; ++k)
+            deflated.push_back(
+                std::async(std::launch::async, deflate, k * count / runs, (k + 1) * count / runs));
+        deflate(0, count / runs);
+        for (std::future<void>& run : deflated)
+            run.get();
+        add.pages = QList<QByteArray>(pages.begin(), pages.end());
+        add.annotations = QList<QByteArray>(annotations.begin(), annotations.end());
     };
     std::future<void> layerDone;
     if (threads)

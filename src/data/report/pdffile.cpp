@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <libdeflate.h>
 
 namespace report::pdffile {
 
@@ -55,6 +56,22 @@ public:
         if (stream >= 0 && stream < end)
             end = stream;
         return m_pdf.mid(begin + 3, end - begin - 3).trimmed();
+    }
+
+    // The data of a stream object as stored.
+    QByteArray streamData(int number) const
+    {
+        const qint64 at = m_offsets.value(number, -1);
+        const qsizetype begin = at < 0 ? -1 : m_pdf.indexOf("stream", at);
+        const qsizetype end = begin < 0 ? -1 : m_pdf.indexOf("endstream", begin);
+        if (begin < 0 || end < 0)
+            malformed("stream");
+        qsizetype from = begin + 6;
+        if (m_pdf.at(from) == '\r')
+            ++from;
+        if (m_pdf.at(from) == '\n')
+            ++from;
+        return m_pdf.mid(from, end - from);
     }
 
     static int intAfter(const QByteArray& text, const char* key)
@@ -208,10 +225,65 @@ void nameSubsets(const Reader& pdf, const QList<int>& fonts, QMap<int, QByteArra
     }
 }
 
+// A zlib stream (what FlateDecode reads) of the data: libdeflate at zlib's default level, which
+// gives the same size in a third of zlib's time. One compressor a thread, kept.
+QByteArray deflated(const QByteArray& data)
+{
+    struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+        ~Compressor() { libdeflate_free_compressor(c); }
+    };
+    thread_local Compressor compressor;
+    if (!compressor.c)
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor.c, size_t(data.size()))),
+                   Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor.c, data.constData(), size_t(data.size()),
+                                                 out.data(), size_t(out.size()));
+    if (size == 0)
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+// A character map that gives a space for every code the given one maps: the glyphs' own text
+// (presentation forms without joiners) is then only whitespace to readers that take it.
+QByteArray spacesFor(const QByteArray& cmap)
+{
+    static const QRegularExpression code(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    QByteArray out;
+    enum { None, Range, Char } section = None;
+    for (const QByteArray& line : cmap.split('\n')) {
+        if (line.endsWith("beginbfrange"))
+            section = Range;
+        else if (line.endsWith("beginbfchar"))
+            section = Char;
+        else if (line.startsWith("endbf"))
+            section = None;
+        else if (section != None && line.startsWith('<')) {
+            QList<QByteArray> codes;
+            for (const QRegularExpressionMatch& m : code.globalMatch(QLatin1String(line)))
+                codes << m.captured(1).toLatin1();
+            if (codes.size() < 2)
+                malformed("ToUnicode");
+            if (section == Char) {
+                out += '<' + codes[0] + "> <0020>\n";
+                continue;
+            }
+            const qsizetype count = codes[1].toLongLong(nullptr, 16) - codes[0].toLongLong(nullptr, 16) + 1;
+            if (count < 1 || count > 0x10000)
+                malformed("ToUnicode");
+            out += '<' + codes[0] + "> <" + codes[1] + "> [" + QByteArray("<0020>").repeated(count) + "]\n";
+            continue;
+        }
+        out += line + '\n';
+    }
+    return out;
+}
+
 QByteArray compressedStream(const QByteArray& data)
 {
-    // qCompress puts the length in front of a zlib stream; FlateDecode wants the zlib stream.
-    const QByteArray z = qCompress(data, 6).mid(4);
+    const QByteArray z = deflated(data);
     return "<< /Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
            "\nendstream";
 }
@@ -239,11 +311,54 @@ QByteArray plainStream(const QByteArray& data)
     return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+// A watermark annotation over the page whose appearance draws, with no ink, the page's text for
+// poppler and (in the layer that is off, which MuPDF reads here and poppler leaves out) for MuPDF.
+// PDFium and pdf.js read no annotation's text. Read-only and locked, as part of the page rather
+// than a note on it.
+void addAnnotation(const Reader& in, QByteArray& page, const Additions& add, const QByteArray& data,
+                   int layerOff, int& next, QMap<int, QByteArray>& objects)
+{
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"));
+    const QRegularExpressionMatch box = mediaBox.match(QLatin1String(page));
+    const QByteArray rect =
+        box.hasMatch() ? box.captured(1).simplified().toLatin1() : QByteArray("0 0 595 842");
+    const int form = next++;
+    objects.insert(form, "<< /Type /XObject /Subtype /Form /BBox [" + rect + "] /Resources << /Font <<\n" +
+                             add.fontResources + ">> /Properties << /KTo " + QByteArray::number(layerOff) +
+                             " 0 R >> >> /Length " + QByteArray::number(data.size()) +
+                             " /Filter /FlateDecode >>\nstream\n" + data + "\nendstream");
+    const int annotation = next++;
+    objects.insert(annotation, "<< /Type /Annot /Subtype /Watermark /Rect [" + rect + "] /F 196 /AP << /N " +
+                                   QByteArray::number(form) + " 0 R >> >>");
+    const QByteArray ref = QByteArray::number(annotation) + " 0 R";
+    static const QRegularExpression indirect(QStringLiteral("/Annots\\s+(\\d+)\\s+0\\s+R"));
+    if (const QRegularExpressionMatch m = indirect.match(QLatin1String(page)); m.hasMatch()) {
+        const int list = m.captured(1).toInt();
+        QByteArray body = objects.contains(list) ? objects.value(list) : in.object(list);
+        const qsizetype close = body.lastIndexOf(']');
+        if (close < 0)
+            malformed("annots");
+        objects.insert(list, body.insert(close, ' ' + ref + ' '));
+    } else if (const qsizetype at = page.indexOf("/Annots"); at >= 0) {
+        const qsizetype close = page.indexOf(']', at);
+        if (close < 0)
+            malformed("annots");
+        page.insert(close, ' ' + ref + ' ');
+    } else {
+        page.insert(page.lastIndexOf(">>"), "/Annots [" + ref + "]\n");
+    }
+}
+
 } // namespace
 
 QByteArray afterPage(const QByteArray& content)
 {
     return compressedStream("\nEMC Q\n" + content);
+}
+
+QByteArray annotationText(const QByteArray& placed, const QByteArray& stored)
+{
+    return deflated(placed + "/OC /KTo BDC\n" + stored + "EMC\n");
 }
 
 QByteArray join(const QList<QByteArray>& parts)
@@ -351,6 +466,10 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
     // additions follow it, outside its graphics state.
     const int before = next++;
     objects.insert(before, plainStream("q /Span << /ActualText () >> BDC\n"));
+    // The layer that holds the text for MuPDF, PDFium and pdf.js: off, so that it is never seen
+    // and poppler leaves it out; not listed among the layers a reader lets one turn on.
+    const int layerOff = next++;
+    objects.insert(layerOff, "<< /Type /OCG /Name (Text for other readers) >>");
 
     const QByteArray catalog = in.object(in.root());
     const QList<int> pages = pageObjects(in, Reader::refAfter(catalog, "/Pages"));
@@ -370,6 +489,8 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
             list += QByteArray::number(c) + " 0 R ";
         list += QByteArray::number(afterNumber) + " 0 R]";
         page.replace(m.capturedStart(), m.capturedLength(), list);
+        if (i < add.annotations.size())
+            addAnnotation(in, page, add, add.annotations[i], layerOff, next, objects);
         objects.insert(pages[i], page);
 
         static const QRegularExpression indirect(QStringLiteral("/Resources\\s+(\\d+)\\s+0\\s+R"));
@@ -389,9 +510,21 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
             body.insert(at, '\n' + add.fontResources);
         else
             body.insert(body.lastIndexOf(">>"), "/Font <<\n" + add.fontResources + ">>\n");
+        if (body.contains("/Properties"))
+            malformed("resources");
+        body.insert(body.lastIndexOf(">>"),
+                    "/Properties << /KTo " + QByteArray::number(layerOff) + " 0 R >>\n");
         objects.insert(number, body);
     }
     nameSubsets(in, fonts, objects);
+    for (int font : fonts) {
+        const QByteArray body = in.object(font);
+        if (!body.contains("/Type0") || !body.contains("/ToUnicode"))
+            continue;
+        const int map = Reader::refAfter(body, "/ToUnicode");
+        if (!in.object(map).contains("/Filter"))
+            objects.insert(map, plainStream(spacesFor(in.streamData(map))));
+    }
 
     QByteArray created;
     if (in.info()) {
@@ -403,7 +536,9 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
                              "\n/Producer " + textString(add.producer) +
                              (created.isEmpty() ? QByteArray() : "\n/CreationDate " + created) + "\n>>");
     QByteArray root = catalog;
-    root.insert(root.lastIndexOf(">>"), "/Lang " + textString(add.language) + "\n");
+    root.insert(root.lastIndexOf(">>"), "/Lang " + textString(add.language) + "\n/OCProperties << /OCGs [" +
+                                            QByteArray::number(layerOff) + " 0 R] /D << /OFF [" +
+                                            QByteArray::number(layerOff) + " 0 R] /Order [] >> >>\n");
     objects.insert(in.root(), root);
 
     QByteArray out = pdf;

@@ -3,6 +3,7 @@
 #include "data/report/paint.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace report::pdftext {
 
@@ -68,6 +69,21 @@ QByteArray utf16Hex(char32_t c)
     for (QChar unit : s)
         hex += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0').toUpper();
     return hex;
+}
+
+// A literal string: half the size of hex; readers turn a raw line end into a line feed.
+QByteArray literal(const QByteArray& bytes)
+{
+    QByteArray s = "(";
+    for (char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\')
+            s += '\\';
+        if (c == '\n' || c == '\r')
+            s += c == '\n' ? "\\n" : "\\r";
+        else
+            s += c;
+    }
+    return s + ')';
 }
 
 QByteArray stream(const QByteArray& data)
@@ -140,6 +156,244 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
     return placed;
 }
 
+namespace {
+
+// The Unicode bidirectional algorithm without explicit embeddings (rules W1-W7, N1-N2, I1-I2, L2),
+// as pdf.js runs it: a joiner or mark takes the class of the character before it. Without
+// arabicNumbers, rule W2 (a European number after Arabic letters counts as an Arabic one) is left
+// out.
+QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
+{
+    enum T : char { L, R, AL, EN, AN, ES, ET, CS, NSM, WS, ON };
+    const qsizetype n = in.size();
+    std::vector<T> t(n);
+    int rightToLeft = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (QChar::direction(in[i])) {
+        case QChar::DirL:
+            t[i] = L;
+            break;
+        case QChar::DirR:
+            t[i] = R;
+            break;
+        case QChar::DirAL:
+            t[i] = AL;
+            break;
+        case QChar::DirEN:
+            t[i] = EN;
+            break;
+        case QChar::DirAN:
+            t[i] = AN;
+            break;
+        case QChar::DirES:
+            t[i] = ES;
+            break;
+        case QChar::DirET:
+            t[i] = ET;
+            break;
+        case QChar::DirCS:
+            t[i] = CS;
+            break;
+        case QChar::DirNSM:
+        case QChar::DirBN:
+            t[i] = NSM;
+            break;
+        case QChar::DirWS:
+        case QChar::DirS:
+        case QChar::DirB:
+            t[i] = WS;
+            break;
+        default:
+            t[i] = ON;
+        }
+        if (t[i] == R || t[i] == AL || t[i] == AN)
+            ++rightToLeft;
+    }
+    QList<char32_t> out = in;
+    if (rightToLeft == 0)
+        return out;
+    // pdf.js takes a line for left to right when under 30 % of it is right to left (and it is
+    // longer than four characters); PDFium agrees on every line the layer writes.
+    const int base = rightToLeft * 10 < n * 3 && n > 4 ? 0 : 1;
+    const T sor = base ? R : L;
+    // W1
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] == NSM)
+            t[i] = i ? t[i - 1] : sor;
+    // W2, W3
+    T strong = sor;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == EN && strong == AL && arabicNumbers)
+            t[i] = AN;
+        if (t[i] == L || t[i] == R || t[i] == AL)
+            strong = t[i];
+    }
+    for (T& c : t)
+        if (c == AL)
+            c = R;
+    // W4
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] == ES && t[i - 1] == EN && t[i + 1] == EN)
+            t[i] = EN;
+        else if (t[i] == CS && (t[i - 1] == EN || t[i - 1] == AN) && t[i + 1] == t[i - 1])
+            t[i] = t[i - 1];
+    }
+    // W5
+    for (qsizetype i = 0; i < n;) {
+        if (t[i] != ET) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && t[j] == ET)
+            ++j;
+        if ((i > 0 && t[i - 1] == EN) || (j < n && t[j] == EN))
+            for (qsizetype k = i; k < j; ++k)
+                t[k] = EN;
+        i = j;
+    }
+    // W6, W7
+    strong = sor;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == ES || t[i] == ET || t[i] == CS)
+            t[i] = ON;
+        if (t[i] == EN && strong == L)
+            t[i] = L;
+        if (t[i] == L || t[i] == R)
+            strong = t[i];
+    }
+    // N1, N2: numbers count as right to left beside neutrals.
+    const auto direction = [](T c) { return c == L ? L : R; };
+    for (qsizetype i = 0; i < n;) {
+        if (t[i] != WS && t[i] != ON) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (t[j] == WS || t[j] == ON))
+            ++j;
+        const T before = i > 0 ? direction(t[i - 1]) : sor;
+        const T after = j < n ? direction(t[j]) : sor;
+        const T resolved = before == after ? before : sor;
+        for (qsizetype k = i; k < j; ++k)
+            t[k] = resolved;
+        i = j;
+    }
+    // I1, I2
+    std::vector<int> level(n);
+    int highest = base;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (base == 0)
+            level[i] = t[i] == R ? 1 : t[i] == AN || t[i] == EN ? 2 : 0;
+        else
+            level[i] = t[i] == R ? 1 : 2;
+        highest = qMax(highest, level[i]);
+    }
+    // L2
+    for (int l = highest; l >= 1; --l)
+        for (qsizetype i = 0; i < n;) {
+            if (level[i] < l) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && level[j] >= l)
+                ++j;
+            std::reverse(out.data() + i, out.data() + j);
+            std::reverse(level.begin() + i, level.begin() + j);
+            i = j;
+        }
+    return out;
+}
+
+} // namespace
+
+QList<char32_t> visualOrder(const QString& line)
+{
+    // The readers reorder what is drawn as if it were stored: the order drawn is the one that they
+    // reorder back to the line. Rule W2 looks back to the letters before a number, which the
+    // visual order may move behind it: then the order made without that rule is the one.
+    const QList<uint> units = line.toUcs4();
+    const QList<char32_t> stored(units.cbegin(), units.cend());
+    const QList<char32_t> drawn = reordered(stored, true);
+    if (reordered(drawn, true) == stored)
+        return drawn;
+    const QList<char32_t> other = reordered(stored, false);
+    if (reordered(other, true) == stored)
+        return other;
+    // Else a left-to-right mark before each such number keeps it from the letters before it (both
+    // readers take the mark as a left-to-right letter).
+    QList<char32_t> marked;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const auto d = QChar::direction(stored[i]);
+        if (d == QChar::DirEN && (i == 0 || QChar::direction(stored[i - 1]) != QChar::DirEN))
+            marked << LeftToRightMark;
+        marked << stored[i];
+    }
+    const QList<char32_t> markedDrawn = reordered(marked, true);
+    return reordered(markedDrawn, true) == marked ? markedDrawn : drawn;
+}
+
+QList<char32_t> pdfiumOrder(const QString& line)
+{
+    // PDFium cuts a line into runs of left-to-right letters, numbers, right-to-left letters and
+    // neutrals; when right-to-left runs are at least as many as left-to-right ones it takes the
+    // runs from the last, and it turns (and mirrors) each right-to-left run and each neutral one
+    // that follows right-to-left text. The text it is given is made so that this gives the line.
+    enum Class { Left, Number, Right, Neutral };
+    const auto classOf = [](char32_t c) {
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+            return Left;
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirAN:
+        case QChar::DirCS:
+            return Number;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Right;
+        default:
+            return Neutral;
+        }
+    };
+    struct Run {
+        Class kind;
+        QList<char32_t> chars;
+    };
+    QList<Run> runs;
+    for (uint c : line.toUcs4()) {
+        const Class k = classOf(c);
+        if (runs.isEmpty() || runs.last().kind != k)
+            runs.append(Run{k, {}});
+        runs.last().chars << c;
+    }
+    qsizetype rightRuns = 0, leftRuns = 0;
+    for (const Run& r : runs) {
+        rightRuns += r.kind == Right;
+        leftRuns += r.kind == Left;
+    }
+    const bool rightToLeft = rightRuns > 0 && rightRuns >= leftRuns;
+    bool current = rightToLeft;
+    for (Run& r : runs) {
+        if (r.kind == Right || (r.kind == Neutral && current)) {
+            current = true;
+            std::reverse(r.chars.begin(), r.chars.end());
+            for (char32_t& c : r.chars)
+                c = QChar::mirroredChar(c);
+        } else if (r.kind != Number) {
+            current = false;
+        }
+    }
+    if (rightToLeft)
+        std::reverse(runs.begin(), runs.end());
+    QList<char32_t> out;
+    for (const Run& r : std::as_const(runs))
+        out.append(r.chars);
+    return out;
+}
+
 bool readsRightToLeft(const QStringList& lines)
 {
     int balance = 0;
@@ -188,27 +442,72 @@ Layer::Layer(double pxToPt, double pageHeightPt) : m_scale(pxToPt), m_pageHeight
 
 Layer::Code Layer::codeFor(char32_t c)
 {
+    if (c < m_nearCodes.size() && m_nearCodes[c].code)
+        return m_nearCodes[c];
     if (auto it = m_codes.constFind(c); it != m_codes.constEnd())
         return *it;
     if (m_fonts.isEmpty() || m_fonts.last().size() == 255)
         m_fonts.append(QList<char32_t>());
     m_fonts.last() << c;
     const Code code{int(m_fonts.size() - 1), int(m_fonts.last().size())};
-    m_codes.insert(c, code);
+    if (c < m_nearCodes.size())
+        m_nearCodes[c] = code;
+    else
+        m_codes.insert(c, code);
     return code;
 }
 
-QByteArray Layer::pageContent(const QList<Line>& lines)
+Layer::PageText Layer::pageText(const QList<Line>& lines)
 {
     QStringList texts;
     for (const Line& l : lines)
         texts << l.text;
     const bool rightToLeft = readsRightToLeft(texts);
-
-    // Invisible text (render mode 3): the glyphs seen are Qt's; these only carry the characters.
-    QByteArray s = "BT 3 Tr\n";
+    // pdf.js reads what is drawn in the page's content; PDFium and poppler read a span's
+    // ActualText in place of what it draws. A line that poppler and PDFium take in the same order
+    // (most of a Persian page) is written once there, for all three; the others are drawn in the
+    // layer that is off (poppler leaves it out) and written again for poppler in the annotation.
+    // PDFium's order goes in an ActualText only where what is drawn does not give it.
+    Lines shared, apart, poppler, stored;
     for (const Line& l : lines) {
-        const QList<char32_t> chars = placementOrder(l.text, rightToLeft);
+        const QList<char32_t> placed = placementOrder(l.text, rightToLeft);
+        const QList<char32_t> visual = visualOrder(l.text);
+        QList<char32_t> pdfium = pdfiumOrder(l.text);
+        const bool same = placed == pdfium;
+        if (pdfium == visual)
+            pdfium.clear();
+        if (same) {
+            shared.append({&l, visual, pdfium});
+        } else {
+            apart.append({&l, visual, pdfium});
+            poppler.append({&l, placed, {}});
+        }
+        const QList<uint> units = l.text.toUcs4();
+        stored.append({&l, QList<char32_t>(units.cbegin(), units.cend()), {}});
+    }
+    // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
+    // graphics state around it keeps the clip from what follows.
+    PageText out;
+    out.page = "q BT 7 Tr\n" + text(shared) + "ET Q\n";
+    if (!apart.isEmpty()) {
+        out.page += "/OC /KTo BDC\nq BT 7 Tr\n" + text(apart) + "ET Q\nEMC\n";
+        out.poppler = "q BT 7 Tr\n" + text(poppler) + "ET Q\n";
+    }
+    out.mupdf = "BT 3 Tr\n" + text(stored) + "ET\n";
+    return out;
+}
+
+QByteArray Layer::text(const Lines& lines)
+{
+    // Font, size, scaling and an upright line's start are written only when they change, the
+    // start as a move from the line before: the layer is a good part of the file.
+    QByteArray s;
+    int font = -1;
+    QByteArray size, scaling;
+    bool upright = false;
+    QPointF last;
+    for (const auto& [line, chars, actual] : lines) {
+        const Line& l = *line;
         // Even steps, at most half the type size, centred on the line's glyphs: wide gaps would
         // read as separate columns, and the characters stay inside the object's box.
         const double width = l.right - l.left;
@@ -217,47 +516,64 @@ QByteArray Layer::pageContent(const QList<Line>& lines)
         const QPointF o = l.toPage.map(QPointF(start, 0));
         const QPointF along = l.toPage.map(QPointF(start + 1, 0)) - o;
         const QPointF up = l.toPage.map(QPointF(start, -1)) - o;
-        s += "/KT0 " + number(l.fontPx * m_scale) + " Tf " +
-             number(100 * step * 1000 / (Advance * l.fontPx)) + " Tz " + number(along.x()) + ' ' +
-             number(-along.y()) + ' ' + number(up.x()) + ' ' + number(-up.y()) + ' ' +
-             number(o.x() * m_scale) + ' ' + number(m_pageHeight - o.y() * m_scale) + " Tm\n";
-        int font = 0;
+        const QByteArray lineScaling = number(100 * step * 1000 / (Advance * l.fontPx));
+        if (lineScaling != scaling) {
+            scaling = lineScaling;
+            s += scaling + " Tz\n";
+        }
+        // Hundredths of a point are finer than any reader places a character.
+        const QPointF at(qRound64(o.x() * m_scale * 100) / 100.0,
+                         qRound64((m_pageHeight - o.y() * m_scale) * 100) / 100.0);
+        const bool straight = qFuzzyCompare(along.x(), 1.0) && qAbs(along.y()) < 1e-9 &&
+                              qAbs(up.x()) < 1e-9 && qFuzzyCompare(up.y(), -1.0);
+        if (straight && upright)
+            s += number(at.x() - last.x()) + ' ' + number(at.y() - last.y()) + " Td\n";
+        else
+            s += number(along.x()) + ' ' + number(-along.y()) + ' ' + number(up.x()) + ' ' + number(-up.y()) +
+                 ' ' + number(at.x()) + ' ' + number(at.y()) + " Tm\n";
+        upright = straight;
+        last = at;
+        const QByteArray lineSize = number(l.fontPx * m_scale);
+        if (!actual.isEmpty()) {
+            // UTF-16 in a literal string: half the size of hex.
+            QByteArray utf16 = "\xFE\xFF";
+            for (char32_t c : actual)
+                for (QChar unit : QString::fromUcs4(&c, 1)) {
+                    utf16 += char(unit.unicode() >> 8);
+                    utf16 += char(unit.unicode() & 0xFF);
+                }
+            s += "/Span << /ActualText " + literal(utf16) + " >> BDC\n";
+        }
         QByteArray codes;
-        // A literal string: half the size of hex; readers turn a raw line end into a line feed.
         const auto flush = [&] {
             if (codes.isEmpty())
                 return;
-            s += '(';
-            for (char c : codes) {
-                if (c == '(' || c == ')' || c == '\\')
-                    s += '\\';
-                if (c == '\n' || c == '\r')
-                    s += c == '\n' ? "\\n" : "\\r";
-                else
-                    s += c;
-            }
-            s += ") Tj\n";
+            s += literal(codes) + " Tj\n";
             codes.clear();
         };
         for (char32_t c : chars) {
             const Code code = codeFor(c);
-            if (code.font != font) {
+            if (code.font != font || lineSize != size) {
                 flush();
                 font = code.font;
-                s += "/KT" + QByteArray::number(font) + ' ' + number(l.fontPx * m_scale) + " Tf\n";
+                size = lineSize;
+                s += "/KT" + QByteArray::number(font) + ' ' + size + " Tf\n";
             }
             codes += char(code.code);
         }
         flush();
+        if (!actual.isEmpty())
+            s += "EMC\n";
     }
-    s += "ET\n";
     return s;
 }
 
 QList<QByteArray> Layer::fontObjects(int first) const
 {
-    // One empty glyph serves every code.
-    QList<QByteArray> objects{stream(QByteArray::number(Advance) + " 0 d0")};
+    // One empty glyph serves every code. Its box (d1, the font's box) is what PDFium takes for
+    // the character's: without one it leaves rotated characters out.
+    const QByteArray advance = QByteArray::number(Advance);
+    QList<QByteArray> objects{stream(advance + " 0 0 -250 " + advance + " 750 d1")};
     for (const QList<char32_t>& chars : m_fonts) {
         const int self = first + int(objects.size());
         QByteArray widths, names;

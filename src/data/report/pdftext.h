@@ -7,11 +7,15 @@
 #include <QList>
 #include <QString>
 #include <QTransform>
+#include <vector>
 
 // The PDF's text layer: the stored text of every visible line of every text object, written as
-// invisible text over the glyphs Qt paints (whose own text is presentation forms without joiners).
-// Readers that rebuild lines from glyph positions, as poppler does, then read the stored letters,
-// digits and joiners in logical order.
+// text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
+// joiners). Readers take a line's characters in four ways, so it comes in up to four orders:
+// poppler orders them by position and reorders with its own simple rule, pdf.js takes them as
+// drawn and reorders by the bidirectional algorithm, PDFium takes a span's ActualText and reorders
+// by a simpler rule of its own, MuPDF keeps them as drawn. pdffile puts each where only its
+// readers take it; each then reads the stored letters, digits and joiners in logical order.
 namespace report::pdftext {
 
 // The characters of one line in the order they are placed from left to right along the line, so
@@ -20,6 +24,15 @@ namespace report::pdftext {
 // (neutrals between a number and a right-to-left word, or at a line's end), a mark of the page's
 // direction (U+200F, U+200E) is placed: invisible, and what a bidirectional text would hold there.
 QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage);
+
+// The characters of one line in visual order by the bidirectional algorithm, for readers that take
+// a line's characters in the order they are drawn and then reorder them by that algorithm (PDFium,
+// pdf.js): for the lines of these reports that gives the logical order back.
+QList<char32_t> visualOrder(const QString& line);
+
+// The characters of one line as PDFium is to be given them (it takes a span's ActualText in place
+// of what is drawn, and reorders that by its own simpler rule) to read the line back.
+QList<char32_t> pdfiumOrder(const QString& line);
 
 // Whether a reader takes the page as right to left: more right-to-left than left-to-right letters.
 bool readsRightToLeft(const QStringList& lines);
@@ -43,8 +56,17 @@ class Layer {
 public:
     Layer(double pxToPt, double pageHeightPt);
 
-    // The content stream text of one page (uncompressed), using the fonts named /KTn.
-    QByteArray pageContent(const QList<Line>& lines);
+    // Content stream text of one page (uncompressed), using the fonts named /KTn and the layer
+    // /KTo (off). Each line is written in the order each reader needs: in the page's content, for
+    // pdf.js in visual order and for PDFium as ActualText (in the layer that is off where poppler
+    // needs another order); for the page's annotation, for poppler in placement order and for
+    // MuPDF in stored order (pdffile puts that in the layer that is off).
+    struct PageText {
+        QByteArray page;
+        QByteArray poppler;
+        QByteArray mupdf;
+    };
+    PageText pageText(const QList<Line>& lines);
 
     // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
     // between "n 0 obj" and "endobj"), and the /Font entries that name them ("/KT0 12 0 R ...").
@@ -57,10 +79,21 @@ private:
         int code = 0;
     };
     Code codeFor(char32_t c);
+    // Lines with the characters to draw and the ActualText (none when empty) of each.
+    struct OrderedLine {
+        const Line* line;
+        QList<char32_t> drawn;
+        QList<char32_t> actualText;
+    };
+    using Lines = QList<OrderedLine>;
+    QByteArray text(const Lines& lines);
 
     double m_scale;
     double m_pageHeight;
     QHash<char32_t, Code> m_codes;
+    // The same for the first 0x800 code points (Latin and Arabic letters), looked up every
+    // character of every copy: code 0 is unassigned.
+    std::vector<Code> m_nearCodes = std::vector<Code>(0x800);
     QList<QList<char32_t>> m_fonts; // the characters of each font, code 1 first
 };
 

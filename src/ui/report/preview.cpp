@@ -168,7 +168,25 @@ void ReportPreview::printReport()
     dialog.setMinMax(1, pageCount());
     if (showModal(&dialog) != QDialog::Accepted)
         return;
-    if (printer.printRange() == QPrinter::PageRange)
+    printOn(printer);
+}
+
+void ReportPreview::printOn(QPrinter& printer)
+{
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // The dialog's file choice gets the program's own PDF (its text for copy and search, title,
+        // language and subset names), not the bare one of Qt's printer.
+        report::Document pages = m_doc;
+        if (range) {
+            const int first = qBound(1, printer.fromPage(), int(m_doc.pages.size()));
+            const int last = qBound(first, printer.toPage(), int(m_doc.pages.size()));
+            pages.pages = m_doc.pages.mid(first - 1, last - first + 1);
+        }
+        report::writePdf(pages, printer.outputFileName());
+        return;
+    }
+    if (range)
         report::paintDocument(m_doc, &printer, printer.fromPage(), printer.toPage());
     else
         report::paintDocument(m_doc, &printer);

@@ -13,6 +13,8 @@ class QToolBar;
 
 // The report's preview: pages as they print, zoom, page navigation, printing through the system's
 // print dialog and export to PDF.
+class QPrinter;
+
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
     QScrollArea* scroll = nullptr;
 
     void printReport();
+    // What the print dialog's choice prints on: a PDF file chosen there is written as exportPdf()
+    // writes it.
+    void printOn(QPrinter& printer);
     void exportPdf();
     void goToPage(int page); // 1-based
     void setZoom(double zoom);
