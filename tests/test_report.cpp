@@ -9,6 +9,7 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
+#include "support/pdfread.h"
 #include "support/basics.h"
 #include "support/fixture.h"
 #include "support/tempstore.h"
@@ -118,6 +119,36 @@ double bottomOfRows(const Page& page)
     return bottom;
 }
 
+// Where the line holding needle stands in the description cell of course 302 on the first page:
+// the baseline's height on the page, from the layout that both painting and the text layer follow.
+double sentenceBaseline(const Document& doc, const Run& r, const QString& needle)
+{
+    for (const PlacedObject* o : doc.pages.first().all(QStringLiteral("Memo17"))) {
+        if (r.data.value(o->row, QStringLiteral("CourseCode")).toInt() != 302)
+            continue;
+        const TextPlacement at = placeText(*o);
+        for (const LineBox& line : o->block->lines)
+            if (o->block->text.mid(line.start, line.length).contains(needle))
+                return at.frame.map(at.origin + QPointF(0, line.baseline)).y();
+    }
+    return -1;
+}
+
+// The top of the first word needle that pdftotext -bbox finds on page 1 (less the direction marks
+// poppler puts around runs), in points.
+double wordTop(const QString& pdf, const QString& needle)
+{
+    const QString xhtml = QString::fromUtf8(pdfread::tool(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), pdf, QStringLiteral("-")}));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>"
+                                                     "[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]*%1</word>")
+                                      .arg(QRegularExpression::escape(needle)));
+    const QRegularExpressionMatch m = word.match(xhtml);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -145,6 +176,7 @@ private slots:
     void oneExamTurnTickedPerPage();
     void levelBoxesShowStoredValues();
     void emptySentencesGiveStandardRow();
+    void emptySentencesKeepTheirLines();
     void longObjectivesGrowTheWholeRow();
     void overflowContinuesWithoutSecondHeader();
     void seededStaffRow();
@@ -452,6 +484,54 @@ void TestReport::emptySentencesGiveStandardRow()
             QVERIFY(o->text.trimmed().isEmpty());
             QCOMPARE(o->rect.height(), 64.25201);
         }
+}
+
+// An empty sentence leaves its line: a sentence stands at the same height in its cell whether the
+// others are set or empty, on the laid-out page and in the PDF read back.
+void TestReport::emptySentencesKeepTheirLines()
+{
+    // Numbers, so that pdftotext gives each as a word of its own.
+    const QStringList sentences = {u8("در حل مسئله 4071 دقت دارد"), u8("جمع 4072 را می داند"),
+                                   u8("به پرسش 4073 پاسخ می دهد"), u8("تمرین 4074 را انجام داد")};
+    const auto runWith = [&](const QString& set) {
+        QStringList values;
+        for (int i = 0; i < 4; ++i)
+            values << sql::quote(set.contains(QChar(u'1' + i)) ? sentences[i] : QString());
+        store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, "
+                                   "Tosifi4 = %4 where CourseCode = 302")
+                        .arg(values[0], values[1], values[2], values[3]));
+        return runFor(fixture::ClassA, fixture::GradeA, 1);
+    };
+    QTemporaryDir dir;
+    const auto pdfOf = [&dir](const Run& r, const QString& name) {
+        const QString file = dir.filePath(name + QStringLiteral(".pdf"));
+        writePdf(r.doc, file, 1);
+        QFile::copy(file, QStringLiteral("/tmp/rr-probe/") + name + QStringLiteral(".pdf"));
+        return file;
+    };
+    const Run all = runWith(QStringLiteral("1234"));
+    const QString allPdf = pdfOf(all, QStringLiteral("all"));
+    const struct {
+        const char* set;   // the sentences given, by number
+        int watched;       // the one whose line is compared
+    } cases[] = {{"1", 1}, {"13", 1}, {"13", 3}, {"4", 4}, {"24", 2}};
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("set %1, sentence %2").arg(QLatin1String(c.set)).arg(c.watched);
+        const Run r = runWith(QLatin1String(c.set));
+        const QString needle = sentences[c.watched - 1];
+        const double expected = sentenceBaseline(all.doc, all, needle);
+        QVERIFY2(expected > 0, qPrintable(label));
+        QVERIFY2(qAbs(sentenceBaseline(r.doc, r, needle) - expected) < 0.01, qPrintable(label));
+        const QString number = QStringLiteral("407%1").arg(c.watched);
+        const double top = wordTop(allPdf, number);
+        QVERIFY2(top > 0, qPrintable(label));
+        QVERIFY2(qAbs(wordTop(pdfOf(r, QLatin1String(c.set)), number) - top) < 0.2,
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                .arg(label)
+                                .arg(wordTop(pdfOf(r, QLatin1String(c.set)), number))
+                                .arg(top)));
+    }
+    QFile::copy(allPdf, QStringLiteral("/tmp/rr-probe/all.pdf"));
 }
 
 void TestReport::longObjectivesGrowTheWholeRow()

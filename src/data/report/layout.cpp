@@ -15,6 +15,7 @@ struct CompiledObject {
     const ReportObject* object;
     Expression content;
     int field = -1; // check box field in the report data set
+    int lines = 1;  // the form's lines: each stands on the page, set or empty
 };
 
 struct CompiledBand {
@@ -29,8 +30,9 @@ CompiledBand compile(const Band* band, const DataSet& data)
     if (!band)
         return out;
     for (const ReportObject& o : band->objects)
-        out.objects.append(
-            {&o, Expression(o.text), o.kind == ObjectKind::CheckBox ? data.fieldIndex(o.field) : -1});
+        out.objects.append({&o, Expression(o.text),
+                            o.kind == ObjectKind::CheckBox ? data.fieldIndex(o.field) : -1,
+                            int(o.text.count(QLatin1Char('\n'))) + 1});
     return out;
 }
 
@@ -141,10 +143,10 @@ private:
                 // Wrapped along the standard height; only a text that then overflows the column
                 // asks for a longer row, one line long.
                 const QSizeF box = textBox(o, o.rect);
-                auto block = prepareText(text, o, box.width());
+                auto block = prepareText(text, o, box.width(), c.lines);
                 need = block->height <= box.height() ? 0 : block->naturalWidth + 2 * GapX;
             } else {
-                auto block = prepareText(text, o, textBox(o, o.rect).width());
+                auto block = prepareText(text, o, textBox(o, o.rect).width(), c.lines);
                 need = block->height + 2 * GapY;
             }
             height = qMax(height, o.rect.top() + need);
@@ -173,7 +175,7 @@ private:
             } else if (o.kind == ObjectKind::Text) {
                 p.text = c.content.evaluate(m_data, r, m_staff);
                 if (!p.text.isEmpty())
-                    p.block = prepareText(p.text, o, textBox(o, rect).width());
+                    p.block = prepareText(p.text, o, textBox(o, rect).width(), c.lines);
             }
             m_page.objects.append(std::move(p));
         }

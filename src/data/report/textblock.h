@@ -34,6 +34,7 @@ struct TextBlock {
     QString source;
     int fontPx = 0;
     double lineSpacing = 0;
+    int keptLines = 0;
     HAlign hAlign = HAlign::Right;
     bool bold = false;
     bool rtl = true;
@@ -42,9 +43,12 @@ struct TextBlock {
 // The object's font: the form's face (B Nazanin or its stand-in) at its pixel height.
 const QFont& objectFont(int pixelSize, bool bold);
 
-// The text wrapped at width in the object's font, alignment and direction. Blank trailing lines are
-// dropped: they would only push the row taller without showing anything. Cached by all inputs.
-std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width);
+// The text wrapped at width in the object's font, alignment and direction. Its first keptLines lines
+// stand even when blank (the lines a form gives an object, so that an empty one leaves its line);
+// blank lines after them are dropped: they would only push the row taller without showing
+// anything. Cached by all inputs.
+std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width,
+                                             int keptLines = 0);
 
 // The same block laid out again in the calling thread's own cache and fonts: a QTextLayout is
 // drawn by one thread only.
