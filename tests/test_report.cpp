@@ -9,9 +9,9 @@
 #include "data/report/template.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
-#include "support/pdfread.h"
 #include "support/basics.h"
 #include "support/fixture.h"
+#include "support/pdfread.h"
 #include "support/tempstore.h"
 
 #include <QPainter>
@@ -139,11 +139,10 @@ double sentenceBaseline(const Document& doc, const Run& r, const QString& needle
 double wordTop(const QString& pdf, const QString& needle)
 {
     const QString xhtml = QString::fromUtf8(pdfread::tool(
-        QStringLiteral("pdftotext"),
-        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-         QStringLiteral("1"), pdf, QStringLiteral("-")}));
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                      QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
     const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>"
-                                                     "[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]*%1</word>")
+                                                 "[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]*%1</word>")
                                       .arg(QRegularExpression::escape(needle)));
     const QRegularExpressionMatch m = word.match(xhtml);
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
@@ -512,8 +511,8 @@ void TestReport::emptySentencesKeepTheirLines()
     const Run all = runWith(QStringLiteral("1234"));
     const QString allPdf = pdfOf(all, QStringLiteral("all"));
     const struct {
-        const char* set;   // the sentences given, by number
-        int watched;       // the one whose line is compared
+        const char* set; // the sentences given, by number
+        int watched;     // the one whose line is compared
     } cases[] = {{"1", 1}, {"13", 1}, {"13", 3}, {"4", 4}, {"24", 2}};
     for (const auto& c : cases) {
         const QString label = QStringLiteral("set %1, sentence %2").arg(QLatin1String(c.set)).arg(c.watched);

@@ -125,7 +125,11 @@ const QFont& objectFont(int pixelSize, bool bold)
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width,
                                              int keptLines)
 {
-    const TextKey key{text, style.fontPx, qRound(style.lineSpacing * 100), qRound(width * 100), keptLines,
+    const TextKey key{text,
+                      style.fontPx,
+                      qRound(style.lineSpacing * 100),
+                      qRound(width * 100),
+                      keptLines,
                       quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0))};
     auto& cache = blockCache();
     if (auto it = cache.constFind(key); it != cache.constEnd())
