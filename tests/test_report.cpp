@@ -134,20 +134,6 @@ double sentenceBaseline(const Document& doc, const Run& r, const QString& needle
     return -1;
 }
 
-// The top of the first word needle that pdftotext -bbox finds on page 1 (less the direction marks
-// poppler puts around runs), in points.
-double wordTop(const QString& pdf, const QString& needle)
-{
-    const QString xhtml = QString::fromUtf8(pdfread::tool(
-        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                      QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
-    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>"
-                                                 "[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]*%1</word>")
-                                      .arg(QRegularExpression::escape(needle)));
-    const QRegularExpressionMatch m = word.match(xhtml);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
-}
-
 } // namespace
 
 class TestReport : public QObject {
@@ -505,7 +491,6 @@ void TestReport::emptySentencesKeepTheirLines()
     const auto pdfOf = [&dir](const Run& r, const QString& name) {
         const QString file = dir.filePath(name + QStringLiteral(".pdf"));
         writePdf(r.doc, file, 1);
-        QFile::copy(file, QStringLiteral("/tmp/rr-probe/") + name + QStringLiteral(".pdf"));
         return file;
     };
     const Run all = runWith(QStringLiteral("1234"));
@@ -522,15 +507,12 @@ void TestReport::emptySentencesKeepTheirLines()
         QVERIFY2(expected > 0, qPrintable(label));
         QVERIFY2(qAbs(sentenceBaseline(r.doc, r, needle) - expected) < 0.01, qPrintable(label));
         const QString number = QStringLiteral("407%1").arg(c.watched);
-        const double top = wordTop(allPdf, number);
+        const double top = pdfread::wordTop(allPdf, 1, number);
         QVERIFY2(top > 0, qPrintable(label));
-        QVERIFY2(qAbs(wordTop(pdfOf(r, QLatin1String(c.set)), number) - top) < 0.2,
-                 qPrintable(QStringLiteral("%1: %2 against %3")
-                                .arg(label)
-                                .arg(wordTop(pdfOf(r, QLatin1String(c.set)), number))
-                                .arg(top)));
+        const double shown = pdfread::wordTop(pdfOf(r, QLatin1String(c.set)), 1, number);
+        QVERIFY2(qAbs(shown - top) < 0.2,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(label).arg(shown).arg(top)));
     }
-    QFile::copy(allPdf, QStringLiteral("/tmp/rr-probe/all.pdf"));
 }
 
 void TestReport::longObjectivesGrowTheWholeRow()

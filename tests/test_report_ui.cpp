@@ -1,7 +1,10 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
 #include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
+#include "support/pdfread.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
 #include "ui/report/designer.h"
@@ -55,6 +58,7 @@ private slots:
     void designerEditsApplyToLaterPreviews();
     void designerPreviewsOverItself();
     void nothingToRun();
+    void emptySentencesLeaveTheirLines();
 
 private:
     TempStore* m_store = nullptr;
@@ -232,6 +236,41 @@ void TestReportUi::nothingToRun()
     runner.run(ClassA, QStringLiteral("12"), 1, true);
     QTest::qWait(120);
     QVERIFY(!opened);
+    QVERIFY(rec.errors.isEmpty());
+}
+
+// An empty sentence leaves its line on the printed page: the first sentence of a course, exported
+// from the preview, stands at the same height whether the other three are empty or set.
+void TestReportUi::emptySentencesLeaveTheirLines()
+{
+    Recorder rec;
+    QTemporaryDir dir;
+    ReportRunner runner(m_owner);
+    const auto topOfFirst = [&](const QStringList& sentences, const QString& name) {
+        store::exec(
+            QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, Tosifi4 = %4 "
+                           "where CourseCode = 302 and exammodel = 1")
+                .arg(sql::quote(sentences[0]), sql::quote(sentences[1]), sql::quote(sentences[2]),
+                     sql::quote(sentences[3])));
+        const QString file = dir.filePath(name + QStringLiteral(".pdf"));
+        rec.fileNames << file;
+        ModalDriver driver;
+        driver.when(QStringLiteral("ReportPreview"), [](QWidget* w) {
+            auto* p = qobject_cast<ReportPreview*>(w);
+            p->pdfAction->trigger();
+            p->reject();
+        });
+        runner.run(ClassA, GradeA, 1, false);
+        return driver.finished() ? pdfread::wordTop(file, 1, QStringLiteral("5081")) : -1;
+    };
+    const QString first = u8("در حل مسئله 5081 دقت دارد");
+    const double alone = topOfFirst({first, QString(), QString(), QString()}, QStringLiteral("alone"));
+    const double among =
+        topOfFirst({first, u8("جمع را می داند"), u8("به پرسش ها پاسخ می دهد"), u8("تمرین ها را انجام داد")},
+                   QStringLiteral("among"));
+    QVERIFY(alone > 0);
+    QVERIFY(among > 0);
+    QVERIFY2(qAbs(alone - among) < 0.2, qPrintable(QStringLiteral("%1 against %2").arg(alone).arg(among)));
     QVERIFY(rec.errors.isEmpty());
 }
 
