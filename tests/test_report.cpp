@@ -162,6 +162,7 @@ private slots:
     void levelBoxesShowStoredValues();
     void emptySentencesGiveStandardRow();
     void emptySentencesKeepTheirLines();
+    void textStaysInsideItsObject();
     void longObjectivesGrowTheWholeRow();
     void overflowContinuesWithoutSecondHeader();
     void seededStaffRow();
@@ -513,6 +514,60 @@ void TestReport::emptySentencesKeepTheirLines()
         QVERIFY2(qAbs(shown - top) < 0.2,
                  qPrintable(QStringLiteral("%1: %2 against %3").arg(label).arg(shown).arg(top)));
     }
+}
+
+// Every object keeps the form's place and width, and what its text paints stays inside it: the
+// title's last word, whose swash reached past the header's left edge, included.
+void TestReport::textStaysInsideItsObject()
+{
+    store::exec(QStringLiteral("update Schools set SchoolName = %1")
+                    .arg(sql::quote(u8("دبستان دخترانه شهید دکتر محمدحسین بهشتی ناحیه دو شهرستان"))));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    const Template form = makeTemplate(templateForGrade(fixture::GradeA));
+    constexpr int Scale = 4;
+    constexpr int Margin = 24; // template pixels around the object that must stay blank
+    int checked = 0;
+    for (const PlacedObject& o : r.doc.pages.first().objects) {
+        if (!o.block)
+            continue;
+        const ReportObject* shape = nullptr;
+        for (const Band& b : form.bands)
+            for (const ReportObject& f : b.objects)
+                if (f.name == o.style.name)
+                    shape = &f;
+        QVERIFY2(shape, qPrintable(o.style.name));
+        QCOMPARE(o.rect.width(), shape->rect.width());
+        QCOMPARE(o.rect.left(), shape->rect.left() + form.printableRectPx().left());
+        PlacedObject bare = o;
+        bare.style.frame = false;
+        bare.style.fill = false;
+        const QRectF area = o.rect.adjusted(-Margin, -Margin, Margin, Margin);
+        QImage image((area.size() * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(Scale, Scale);
+            p.translate(-area.topLeft());
+            paintObject(p, bare);
+        }
+        // Inside the padding along the lines (a quarter of a pixel of the form for antialiasing),
+        // inside the object across them.
+        const bool across = o.style.rotated;
+        const double along = (GapX - 0.25) * Scale, edge = -0.5 * Scale;
+        const QRect inside = QRectF(QPointF(Margin, Margin) * Scale, o.rect.size() * Scale)
+                                 .adjusted(across ? edge : along, across ? along : edge,
+                                           across ? -edge : -along, across ? -along : -edge)
+                                 .toRect();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 64 && !inside.contains(x, y))
+                    ++outside;
+        QVERIFY2(outside == 0,
+                 qPrintable(QStringLiteral("%1: %2 pixels outside").arg(o.style.name).arg(outside)));
+        ++checked;
+    }
+    QVERIFY(checked > 20);
 }
 
 void TestReport::longObjectivesGrowTheWholeRow()

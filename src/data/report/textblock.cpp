@@ -3,6 +3,7 @@
 #include "data/common/fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QTextOption>
 
@@ -169,9 +170,14 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     block->lines.reserve(layout.lineCount());
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const QRectF ink = line.naturalTextRect();
-        block->lines.append(
-            {line.textStart(), line.textLength(), ink.left(), ink.right(), line.y() + line.ascent()});
+        const QRectF advances = line.naturalTextRect();
+        QRectF ink = advances;
+        // Glyphs reach past their advances (a final yeh's swash, an initial meem's head): the
+        // placement keeps what is painted inside the box.
+        for (const QGlyphRun& run : line.glyphRuns())
+            ink |= run.boundingRect();
+        block->lines.append({line.textStart(), line.textLength(), advances.left(), advances.right(),
+                             ink.left(), ink.right(), line.y() + line.ascent()});
     }
     block->source = text;
     block->fontPx = style.fontPx;

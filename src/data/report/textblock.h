@@ -18,8 +18,10 @@ inline constexpr double GapY = 1;
 struct LineBox {
     int start = 0; // in TextBlock::text
     int length = 0;
-    double left = 0; // the line's ink along the baseline
+    double left = 0; // the line's glyphs along the baseline, by their advances
     double right = 0;
+    double inkLeft = 0; // what its glyphs paint, overhanging swashes included
+    double inkRight = 0;
     double baseline = 0; // from the block's top
 };
 
