@@ -1,9 +1,11 @@
 #include "data/report/layout.h"
 
 #include "data/common/examturn.h"
+#include "data/common/persiantext.h"
 #include "data/report/expression.h"
 #include "data/store/sqltext.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -241,18 +243,16 @@ Document layoutReport(const Template& form, const DataSet& data, const DataSet& 
 
 QString isolateReferences(const QString& text)
 {
-    static const QRegularExpression reference(QStringLiteral("(\\[[^\\]]*\\])"));
-    QString out = withoutIsolates(text);
-    out.replace(reference, QStringLiteral("\u2066\\1\u2069"));
-    return out;
-}
-
-QString withoutIsolates(const QString& text)
-{
-    QString out = text;
-    out.remove(QChar(0x2066));
-    out.remove(QChar(0x2069));
-    return out;
+    static const QRegularExpression reference(QStringLiteral("\\[[^\\]]*\\]"));
+    const QString plain = persian::withoutIsolates(text);
+    QString out;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : reference.globalMatch(plain)) {
+        out += plain.mid(at, m.capturedStart() - at);
+        out += persian::isolated(m.captured());
+        at = m.capturedEnd();
+    }
+    return out + plain.mid(at);
 }
 
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
@@ -261,9 +261,25 @@ PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
     p.style = object;
     p.rect = object.rect.translated(bandOrigin);
     if (object.kind == ObjectKind::Text) {
-        p.text = isolateReferences(object.text);
+        // A reference too long for the box breaks after the data set's name, never inside a
+        // field's name; a line still too wide is narrowed to the box.
+        static const QRegularExpression reference(QStringLiteral("\\[[^\\]]*\\]"));
+        static const QRegularExpression dataSet(QStringLiteral("^(\\[<?Dataset1?\\.)(?=\")"));
+        const QFontMetricsF metrics(objectFont(object.fontPx, object.bold));
+        const double width = textBox(object, p.rect).width();
+        QString shown;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& m : reference.globalMatch(object.text)) {
+            shown += object.text.mid(at, m.capturedStart() - at);
+            QString code = m.captured();
+            if (metrics.horizontalAdvance(code) > width)
+                code.replace(dataSet, QStringLiteral("\\1\u200b"));
+            shown += persian::isolated(code, persian::Reading::OneLine);
+            at = m.capturedEnd();
+        }
+        p.text = shown + object.text.mid(at);
         if (!p.text.isEmpty())
-            p.block = prepareText(p.text, object, textBox(object, p.rect).width());
+            p.block = prepareText(p.text, object, textBox(object, p.rect).width(), 0, true);
     }
     return p;
 }

@@ -124,14 +124,15 @@ const QFont& objectFont(int pixelSize, bool bold)
 }
 
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width,
-                                             int keptLines)
+                                             int keptLines, bool wholeWords)
 {
-    const TextKey key{text,
-                      style.fontPx,
-                      qRound(style.lineSpacing * 100),
-                      qRound(width * 100),
-                      keptLines,
-                      quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0))};
+    const TextKey key{
+        text,
+        style.fontPx,
+        qRound(style.lineSpacing * 100),
+        qRound(width * 100),
+        keptLines,
+        quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0) | (wholeWords ? 16 : 0))};
     auto& cache = blockCache();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -147,7 +148,7 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     layout.setFont(objectFont(style.fontPx, style.bold));
     QTextOption option(Qt::AlignAbsolute | horizontal(style.hAlign));
     option.setTextDirection(style.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wholeWords ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     const double step = style.fontPx * LineStep;
@@ -186,6 +187,7 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     block->hAlign = style.hAlign;
     block->bold = style.bold;
     block->rtl = style.rtl;
+    block->wholeWords = wholeWords;
     cache.insert(key, block);
     return block;
 }
@@ -198,7 +200,7 @@ std::shared_ptr<const TextBlock> sameText(const TextBlock& block)
     style.hAlign = block.hAlign;
     style.bold = block.bold;
     style.rtl = block.rtl;
-    return prepareText(block.source, style, block.width, block.keptLines);
+    return prepareText(block.source, style, block.width, block.keptLines, block.wholeWords);
 }
 
 void clearTextCache()

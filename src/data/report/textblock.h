@@ -40,6 +40,7 @@ struct TextBlock {
     HAlign hAlign = HAlign::Right;
     bool bold = false;
     bool rtl = true;
+    bool wholeWords = false;
 };
 
 // The object's font: the form's face (B Nazanin or its stand-in) at its pixel height.
@@ -48,9 +49,10 @@ const QFont& objectFont(int pixelSize, bool bold);
 // The text wrapped at width in the object's font, alignment and direction. Its first keptLines lines
 // stand even when blank (the lines a form gives an object, so that an empty one leaves its line);
 // blank lines after them are dropped: they would only push the row taller without showing
-// anything. Cached by all inputs.
+// anything. A word wider than the line is broken, as the form prints, unless wholeWords asks that
+// lines break between words only (the designer's expressions, shown as code). Cached by all inputs.
 std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width,
-                                             int keptLines = 0);
+                                             int keptLines = 0, bool wholeWords = false);
 
 // The same block laid out again in the calling thread's own cache and fonts: a QTextLayout is
 // drawn by one thread only.

@@ -110,8 +110,7 @@ private:
         return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
 #else
         // Qt's own dialog: its sizes and dates are shown in Persian digits and the Persian calendar.
-        QFileDialog dialog(parentOr(parent), caption, suggested, filter);
-        polish::persianFileDialog(&dialog);
+        polish::PersianFileDialog dialog(parentOr(parent), caption, suggested, filter);
         dialog.setAcceptMode(accept);
         dialog.setFileMode(mode);
         if (mode == QFileDialog::Directory)
