@@ -614,6 +614,24 @@ private slots:
         QVERIFY(dynamic_cast<QIdentityProxyModel*>(dialog.proxyModel()) != nullptr);
     }
 
+    // A suggested Persian name shows its extension where it is read («... نوبت اول.pdf», not
+    // «pdf.» at the left), and the name used is the plain one, overwriting asked about as ever.
+    void fileDialogNameReadsAsWritten()
+    {
+        QTemporaryDir dir;
+        const QString base = u8("کارنامه کلاس 11 اول الف - نوبت اول");
+        const QString suggested = dir.filePath(base + QStringLiteral(".pdf"));
+        polish::PersianFileDialog dialog(nullptr, QStringLiteral("x"), suggested,
+                                         QStringLiteral("PDF (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), base + persian::isolated(QStringLiteral(".pdf")));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedFiles(), QStringList{suggested});
+    }
+
     // The course picker starts on the editor's course; the designer shows field references left
     // to right and can put its form back; an exported PDF says where it went.
     void smallHelpsOnTheWay()
