@@ -1,4 +1,4 @@
-// The source connection dialog driven as a user would: layout, the blank-code rule, the
+// The source connection dialog driven as a user would: layout, the missing school code, the
 // connection test, a run from the main window's command, and Abort in the progress window.
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(d->schoolcode->nextInFocusChain(), d->RzBitBtn1);
     }
 
-    void blankCodeDoesNothing_data()
+    void blankCodeAsksForIt_data()
     {
         QTest::addColumn<QString>("code");
         QTest::newRow("empty") << QString();
@@ -90,16 +90,23 @@ private slots:
         QTest::newRow("controls") << QStringLiteral(" \t\x02 ");
     }
 
-    void blankCodeDoesNothing()
+    // Neither button reaches a server without a code: each says which field is missing and puts the
+    // cursor there, so the head is not left with a button that seems dead.
+    void blankCodeAsksForIt()
     {
         QFETCH(QString, code);
         Recorder rec;
         createdbfrm->show();
         createdbfrm->schoolcode->setText(code);
-        createdbfrm->RzBitBtn1->click();
-        createdbfrm->RzBitBtn2->click();
+        const QString missing = QStringLiteral("«کد مدرسه» خالی است: کد مدرسه را وارد کنید.");
+        for (QPushButton* button : {createdbfrm->RzBitBtn1.get(), createdbfrm->RzBitBtn2.get()}) {
+            rec.messages.clear();
+            button->setFocus();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(rec.messages, QStringList{missing});
+            QCOMPARE(createdbfrm->focusWidget(), createdbfrm->schoolcode.get());
+        }
         QCOMPARE(m_source->connects, 0);
-        QCOMPARE(rec.messages, QStringList());
         QCOMPARE(rec.errors, QStringList());
         QVERIFY(!store::tableExists(QStringLiteral("Students")));
     }

@@ -11,6 +11,7 @@
 #include "data/store/sqltext.h"
 #include "support/basics.h"
 #include "support/fixture.h"
+#include "support/pdfread.h"
 #include "support/tempstore.h"
 
 #include <QPainter>
@@ -118,6 +119,21 @@ double bottomOfRows(const Page& page)
     return bottom;
 }
 
+// Where the line holding needle stands in the description cell of course 302 on the first page:
+// the baseline's height on the page, from the layout that both painting and the text layer follow.
+double sentenceBaseline(const Document& doc, const Run& r, const QString& needle)
+{
+    for (const PlacedObject* o : doc.pages.first().all(QStringLiteral("Memo17"))) {
+        if (r.data.value(o->row, QStringLiteral("CourseCode")).toInt() != 302)
+            continue;
+        const TextPlacement at = placeText(*o);
+        for (const LineBox& line : o->block->lines)
+            if (o->block->text.mid(line.start, line.length).contains(needle))
+                return at.frame.map(at.origin + QPointF(0, line.baseline)).y();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -145,6 +161,8 @@ private slots:
     void oneExamTurnTickedPerPage();
     void levelBoxesShowStoredValues();
     void emptySentencesGiveStandardRow();
+    void emptySentencesKeepTheirLines();
+    void textStaysInsideItsObject();
     void longObjectivesGrowTheWholeRow();
     void overflowContinuesWithoutSecondHeader();
     void seededStaffRow();
@@ -452,6 +470,104 @@ void TestReport::emptySentencesGiveStandardRow()
             QVERIFY(o->text.trimmed().isEmpty());
             QCOMPARE(o->rect.height(), 64.25201);
         }
+}
+
+// An empty sentence leaves its line: a sentence stands at the same height in its cell whether the
+// others are set or empty, on the laid-out page and in the PDF read back.
+void TestReport::emptySentencesKeepTheirLines()
+{
+    // Numbers, so that pdftotext gives each as a word of its own.
+    const QStringList sentences = {u8("در حل مسئله 4071 دقت دارد"), u8("جمع 4072 را می داند"),
+                                   u8("به پرسش 4073 پاسخ می دهد"), u8("تمرین 4074 را انجام داد")};
+    const auto runWith = [&](const QString& set) {
+        QStringList values;
+        for (int i = 0; i < 4; ++i)
+            values << sql::quote(set.contains(QChar(u'1' + i)) ? sentences[i] : QString());
+        store::exec(QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, "
+                                   "Tosifi4 = %4 where CourseCode = 302")
+                        .arg(values[0], values[1], values[2], values[3]));
+        return runFor(fixture::ClassA, fixture::GradeA, 1);
+    };
+    QTemporaryDir dir;
+    const auto pdfOf = [&dir](const Run& r, const QString& name) {
+        const QString file = dir.filePath(name + QStringLiteral(".pdf"));
+        writePdf(r.doc, file, 1);
+        return file;
+    };
+    const Run all = runWith(QStringLiteral("1234"));
+    const QString allPdf = pdfOf(all, QStringLiteral("all"));
+    const struct {
+        const char* set; // the sentences given, by number
+        int watched;     // the one whose line is compared
+    } cases[] = {{"1", 1}, {"13", 1}, {"13", 3}, {"4", 4}, {"24", 2}};
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("set %1, sentence %2").arg(QLatin1String(c.set)).arg(c.watched);
+        const Run r = runWith(QLatin1String(c.set));
+        const QString needle = sentences[c.watched - 1];
+        const double expected = sentenceBaseline(all.doc, all, needle);
+        QVERIFY2(expected > 0, qPrintable(label));
+        QVERIFY2(qAbs(sentenceBaseline(r.doc, r, needle) - expected) < 0.01, qPrintable(label));
+        const QString number = QStringLiteral("407%1").arg(c.watched);
+        const double top = pdfread::wordTop(allPdf, 1, number);
+        QVERIFY2(top > 0, qPrintable(label));
+        const double shown = pdfread::wordTop(pdfOf(r, QLatin1String(c.set)), 1, number);
+        QVERIFY2(qAbs(shown - top) < 0.2,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(label).arg(shown).arg(top)));
+    }
+}
+
+// Every object keeps the form's place and width, and what its text paints stays inside it: the
+// title's last word, whose swash reached past the header's left edge, included.
+void TestReport::textStaysInsideItsObject()
+{
+    store::exec(QStringLiteral("update Schools set SchoolName = %1")
+                    .arg(sql::quote(u8("دبستان دخترانه شهید دکتر محمدحسین بهشتی ناحیه دو شهرستان"))));
+    const Run r = runFor(fixture::ClassA, fixture::GradeA, 1);
+    const Template form = makeTemplate(templateForGrade(fixture::GradeA));
+    constexpr int Scale = 4;
+    constexpr int Margin = 24; // template pixels around the object that must stay blank
+    int checked = 0;
+    for (const PlacedObject& o : r.doc.pages.first().objects) {
+        if (!o.block)
+            continue;
+        const ReportObject* shape = nullptr;
+        for (const Band& b : form.bands)
+            for (const ReportObject& f : b.objects)
+                if (f.name == o.style.name)
+                    shape = &f;
+        QVERIFY2(shape, qPrintable(o.style.name));
+        QCOMPARE(o.rect.width(), shape->rect.width());
+        QCOMPARE(o.rect.left(), shape->rect.left() + form.printableRectPx().left());
+        PlacedObject bare = o;
+        bare.style.frame = false;
+        bare.style.fill = false;
+        const QRectF area = o.rect.adjusted(-Margin, -Margin, Margin, Margin);
+        QImage image((area.size() * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(Scale, Scale);
+            p.translate(-area.topLeft());
+            paintObject(p, bare);
+        }
+        // Inside the padding along the lines (a quarter of a pixel of the form for antialiasing),
+        // inside the object across them.
+        const bool across = o.style.rotated;
+        const double along = (GapX - 0.25) * Scale, edge = -0.5 * Scale;
+        const QRect inside = QRectF(QPointF(Margin, Margin) * Scale, o.rect.size() * Scale)
+                                 .adjusted(across ? edge : along, across ? along : edge,
+                                           across ? -edge : -along, across ? -along : -edge)
+                                 .toRect();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 64 && !inside.contains(x, y))
+                    ++outside;
+        QVERIFY2(outside == 0,
+                 qPrintable(QStringLiteral("%1: %2 pixels outside").arg(o.style.name).arg(outside)));
+        ++checked;
+    }
+    QVERIFY(checked > 20);
 }
 
 void TestReport::longObjectivesGrowTheWholeRow()

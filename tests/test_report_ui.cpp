@@ -1,7 +1,11 @@
 // The report run as the class dialog uses it: preview, PDF export, designer.
+#include "data/common/persiantext.h"
+#include "data/store/localdb.h"
+#include "data/store/sqltext.h"
 #include "support/basics.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
+#include "support/pdfread.h"
 #include "support/recorder.h"
 #include "support/tempstore.h"
 #include "ui/report/designer.h"
@@ -10,8 +14,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +61,8 @@ private slots:
     void designerEditsApplyToLaterPreviews();
     void designerPreviewsOverItself();
     void nothingToRun();
+    void emptySentencesLeaveTheirLines();
+    void designerShowsCodeAndUnits();
 
 private:
     TempStore* m_store = nullptr;
@@ -233,6 +241,96 @@ void TestReportUi::nothingToRun()
     QTest::qWait(120);
     QVERIFY(!opened);
     QVERIFY(rec.errors.isEmpty());
+}
+
+// An empty sentence leaves its line on the printed page: the first sentence of a course, exported
+// from the preview, stands at the same height whether the other three are empty or set.
+void TestReportUi::emptySentencesLeaveTheirLines()
+{
+    Recorder rec;
+    QTemporaryDir dir;
+    ReportRunner runner(m_owner);
+    const auto topOfFirst = [&](const QStringList& sentences, const QString& name) {
+        store::exec(
+            QStringLiteral("update TosifiScore set Tosifi1 = %1, Tosifi2 = %2, Tosifi3 = %3, Tosifi4 = %4 "
+                           "where CourseCode = 302 and exammodel = 1")
+                .arg(sql::quote(sentences[0]), sql::quote(sentences[1]), sql::quote(sentences[2]),
+                     sql::quote(sentences[3])));
+        const QString file = dir.filePath(name + QStringLiteral(".pdf"));
+        rec.fileNames << file;
+        ModalDriver driver;
+        driver.when(QStringLiteral("ReportPreview"), [](QWidget* w) {
+            auto* p = qobject_cast<ReportPreview*>(w);
+            p->pdfAction->trigger();
+            p->reject();
+        });
+        runner.run(ClassA, GradeA, 1, false);
+        return driver.finished() ? pdfread::wordTop(file, 1, QStringLiteral("5081")) : -1;
+    };
+    const QString first = u8("در حل مسئله 5081 دقت دارد");
+    const double alone = topOfFirst({first, QString(), QString(), QString()}, QStringLiteral("alone"));
+    const double among =
+        topOfFirst({first, u8("جمع را می داند"), u8("به پرسش ها پاسخ می دهد"), u8("تمرین ها را انجام داد")},
+                   QStringLiteral("among"));
+    QVERIFY(alone > 0);
+    QVERIFY(among > 0);
+    QVERIFY2(qAbs(alone - among) < 0.2, qPrintable(QStringLiteral("%1 against %2").arg(alone).arg(among)));
+    QVERIFY(rec.errors.isEmpty());
+}
+
+// The designer shows field expressions as code: each reference left to right, a field's name never
+// broken across lines (the rotated course name included), and the units of place and size named.
+void TestReportUi::designerShowsCodeAndUnits()
+{
+    Template form = makeTemplate(Report2);
+    ReportDesigner designer(form, nullptr);
+    for (QDoubleSpinBox* box : {designer.leftEdit, designer.topEdit, designer.widthEdit, designer.heightEdit})
+        QCOMPARE(box->suffix(), QStringLiteral(" px"));
+    QCOMPARE(designer.fontSizeEdit->suffix(), QStringLiteral(" px"));
+
+    static const QRegularExpression field(QStringLiteral("\"(\\w+)\""));
+    int references = 0;
+    for (int b = 0; b < form.bands.size(); ++b)
+        for (const ReportObject& o : form.bands[b].objects) {
+            if (o.kind != ObjectKind::Text || !o.text.contains(QLatin1Char('[')))
+                continue;
+            const PlacedObject shown = placeForDesign(o, designer.canvas->bandOrigin(b));
+            QVERIFY(shown.block);
+            QStringList lines;
+            for (const LineBox& line : shown.block->lines)
+                lines << shown.block->text.mid(line.start, line.length);
+            const QString all = lines.join(QString());
+            for (const QRegularExpressionMatch& m : field.globalMatch(o.text)) {
+                ++references;
+                const QString name = m.captured(1);
+                const auto whole = [&](const QString& line) { return line.contains(name); };
+                QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), whole) ||
+                             !all.contains(name.left(2)), // cut off below the box, not broken
+                         qPrintable(o.name + QStringLiteral(": ") + lines.join(QStringLiteral(" | "))));
+            }
+            // Left to right: in every line, a reference's opening bracket stands left of its closing one.
+            for (int i = 0; i < shown.block->lines.size(); ++i) {
+                const LineBox& box = shown.block->lines[i];
+                const QTextLine line = shown.block->layout.lineAt(i);
+                const QString text = shown.block->text.mid(box.start, box.length);
+                const qsizetype open = text.indexOf(QLatin1Char('['));
+                const qsizetype close = text.indexOf(QLatin1Char(']'), open);
+                if (open < 0 || close < 0)
+                    continue;
+                QVERIFY2(line.cursorToX(int(box.start + open + 1)) < line.cursorToX(int(box.start + close)),
+                         qPrintable(o.name + QStringLiteral(": ") + text));
+            }
+        }
+    QVERIFY(references > 20);
+    int band = -1;
+    const int at = indexOf(form, QStringLiteral("Memo15"), &band);
+    const PlacedObject rotated =
+        placeForDesign(form.bands[band].objects[at], designer.canvas->bandOrigin(band));
+    QStringList parts;
+    for (const LineBox& line : rotated.block->lines)
+        parts << persian::withoutIsolates(rotated.block->text.mid(line.start, line.length))
+                     .remove(QChar(0x200B));
+    QCOMPARE(parts, (QStringList{QStringLiteral("[Dataset."), QStringLiteral("\"CourseName\"]")}));
 }
 
 QTEST_MAIN(TestReportUi)

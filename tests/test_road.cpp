@@ -44,6 +44,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QWindow>
 
@@ -217,11 +218,45 @@ private slots:
         QFETCH(int, fault);
         QCOMPARE(int(odbc::classify(driver)), fault);
         const QString shown = odbc::connectFailureText(driver);
-        QVERIFY(shown.endsWith(driver));
+        // The driver's own words, each line in its own reading order after the Persian one.
+        QVERIFY(shown.endsWith(persian::isolatedLines(driver)));
+        QCOMPARE(persian::withoutIsolates(persian::isolatedLines(driver)), driver);
         if (fault == int(odbc::ConnectFault::Other))
-            QCOMPARE(shown, driver);
+            QCOMPARE(shown, persian::isolatedLines(driver));
         else
             QVERIFY(shown.at(0).unicode() >= 0x0600 && shown.at(0).unicode() <= 0x06FF);
+    }
+
+    // The server's usual name stays whole and left to right at every width a message box may wrap
+    // the explanation at: never «.» at a line's end and «\\sqlexpress» on the next.
+    void serverHintStaysWhole()
+    {
+        const QString shown =
+            odbc::connectFailureText(QStringLiteral("[FreeTDS][SQL Server]Unable to connect"));
+        const qsizetype dot = shown.indexOf(QStringLiteral("."));
+        const qsizetype name = shown.indexOf(QStringLiteral("sqlexpress"));
+        QVERIFY(dot > 0 && name > dot);
+        QFont font(fonts::tahoma());
+        font.setPixelSize(11);
+        int wrapped = 0;
+        for (int width = 120; width <= 700; width += 2) {
+            QTextLayout layout(shown, font);
+            QTextOption option(Qt::AlignRight);
+            option.setTextDirection(Qt::RightToLeft);
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(width);
+            layout.endLayout();
+            const QTextLine line = layout.lineForTextPosition(int(dot));
+            QVERIFY2(line.lineNumber() == layout.lineForTextPosition(int(name + 9)).lineNumber(),
+                     qPrintable(QStringLiteral("width %1").arg(width)));
+            // Left to right: the dot stands left of the name's first letter.
+            QVERIFY(line.cursorToX(int(dot + 1)) < line.cursorToX(int(name + 1)));
+            wrapped += layout.lineCount() > 3;
+        }
+        QVERIFY(wrapped > 0);
     }
 
     // Through the real driver, to a server where nothing listens: a Persian line first, the driver's
@@ -577,6 +612,24 @@ private slots:
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
         QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dynamic_cast<QIdentityProxyModel*>(dialog.proxyModel()) != nullptr);
+    }
+
+    // A suggested Persian name shows its extension where it is read («... نوبت اول.pdf», not
+    // «pdf.» at the left), and the name used is the plain one, overwriting asked about as ever.
+    void fileDialogNameReadsAsWritten()
+    {
+        QTemporaryDir dir;
+        const QString base = u8("کارنامه کلاس 11 اول الف - نوبت اول");
+        const QString suggested = dir.filePath(base + QStringLiteral(".pdf"));
+        polish::PersianFileDialog dialog(nullptr, QStringLiteral("x"), suggested,
+                                         QStringLiteral("PDF (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), base + persian::isolated(QStringLiteral(".pdf")));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedFiles(), QStringList{suggested});
     }
 
     // The course picker starts on the editor's course; the designer shows field references left

@@ -1,6 +1,7 @@
 // Files written whole: under a temporary name, checked, synced, renamed; nothing broken or
 // temporary left behind on a failure or a full disk.
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/common/wholefile.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
@@ -178,7 +179,7 @@ void TestWholeFile::fullDiskLeavesNothing()
     } catch (const AppError& e) {
         error = e.text();
     }
-    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(persian::isolated(target))), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
     QCOMPARE(readAll(target), QByteArray("old"));
     QCOMPARE(disk.entries(), QStringList{QStringLiteral("نسخه.bin")});
@@ -207,7 +208,7 @@ void TestWholeFile::pdfOnFullDisk()
     } catch (const AppError& e) {
         error = e.text();
     }
-    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(target)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(persian::isolated(target))), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
     QCOMPARE(disk.entries(), QStringList{QStringLiteral("filler")});
 }
@@ -249,7 +250,7 @@ void TestWholeFile::schoolPdfsOnFullDisk()
         error = e.text();
     }
     const QString second = disk.filePath(QFileInfo(all.written.at(1)).fileName());
-    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(second)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("«%1»").arg(persian::isolated(second))), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("دیسک پر است")), qPrintable(error));
     QStringList expected{QStringLiteral("filler"), QFileInfo(all.written.first()).fileName()};
     expected.sort();

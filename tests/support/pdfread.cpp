@@ -212,6 +212,20 @@ QStringList misreadObjects(Reader reader, const Document& doc, const QString& pd
     return wrong;
 }
 
+double wordTop(const QString& pdf, int page, const QString& word)
+{
+    const QString xhtml =
+        QString::fromUtf8(tool(QStringLiteral("pdftotext"),
+                               {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
+    // Less the direction marks poppler puts around runs.
+    const QRegularExpression found(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>"
+                                                  "[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]*%1</word>")
+                                       .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = found.match(xhtml);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
 QStringList misreadObjects(const Document& doc, const QString& pdf, int* objects)
 {
     QStringList wrong;

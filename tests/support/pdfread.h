@@ -21,6 +21,10 @@ QByteArray tool(const QString& program, const QStringList& args);
 // layer's direction marks; whitespace runs as one space (poppler rebuilds spacing from positions).
 QString readBack(const QString& pdf, int page, const QRectF& pt, bool layout);
 
+// The top (points from the page's top) of the first word on a page that reads exactly as word,
+// as pdftotext -bbox places it; -1 when there is none.
+double wordTop(const QString& pdf, int page, const QString& word);
+
 // Every text object of the document whose box in the PDF does not read back (plain and -layout)
 // as its stored text after NFC, one line each; objects counts those compared.
 QStringList misreadObjects(const report::Document& doc, const QString& pdf, int* objects = nullptr);

@@ -1,6 +1,7 @@
 #include "data/common/persiantext.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace persian {
 
@@ -64,9 +65,55 @@ QString classLabel(const QString& name, const QString& code)
     return shownName.isEmpty() ? shownCode : QStringLiteral("%1 (%2)").arg(shownName, shownCode);
 }
 
-QString isolated(const QString& text)
+namespace {
+
+constexpr char16_t LeftToRightIsolate = 0x2066;
+constexpr char16_t FirstStrongIsolate = 0x2068;
+constexpr char16_t PopIsolate = 0x2069;
+constexpr char16_t WordJoiner = 0x2060;
+
+bool isMark(QChar c)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    const char16_t u = c.unicode();
+    return u == WordJoiner || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
+QString isolated(const QString& text, Reading reading)
+{
+    QString body = text;
+    if (reading == Reading::OneLine) {
+        body.clear();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (i > 0) {
+                breaks.setPosition(i);
+                // A zero-width space is a break the text asks for: it stays one.
+                if (breaks.isAtBoundary() && text.at(i - 1) != QChar(0x200B))
+                    body += QChar(WordJoiner);
+            }
+            body += text.at(i);
+        }
+    }
+    const QChar open(reading == Reading::OwnDirection ? FirstStrongIsolate : LeftToRightIsolate);
+    return open + body + QChar(PopIsolate);
+}
+
+QString isolatedLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            line = QChar(FirstStrongIsolate) + line + QChar(PopIsolate);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString withoutIsolates(const QString& text)
+{
+    QString out = text;
+    out.removeIf(isMark);
+    return out;
 }
 
 } // namespace persian

@@ -24,8 +24,19 @@ QString number(qint64 n);
 // Persian digits: «اول الف (۹۱)». The code alone when the class has no name.
 QString classLabel(const QString& name, const QString& code);
 
-// A path, a file name or a Latin name set inside a Persian sentence, between Unicode isolates
-// (LRI ... PDI) so that it reads left to right and does not reorder the sentence around it.
-QString isolated(const QString& text);
+// Text set inside a Persian sentence between Unicode isolates, so that it keeps its own reading
+// order and does not reorder the sentence around it: a path, a file or server name or a Latin word
+// left to right (LRI ... PDI); a line that reads in its own direction, such as a driver's message,
+// by its first letter (FSI ... PDI). OneLine reads left to right and is also kept on one line (word
+// joiners where a line could break), for a short name such as «.\sqlexpress», which a message box
+// would otherwise show as «.» at one line's end and the rest on the next.
+enum class Reading { LeftToRight, OwnDirection, OneLine };
+QString isolated(const QString& text, Reading reading = Reading::LeftToRight);
+
+// Each line of text isolated in its own direction: a driver's lines after a Persian explanation.
+QString isolatedLines(const QString& text);
+
+// The text without the marks isolated() puts in.
+QString withoutIsolates(const QString& text);
 
 } // namespace persian

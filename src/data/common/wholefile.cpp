@@ -1,6 +1,7 @@
 #include "data/common/wholefile.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/common/stop.h"
 
 #include <QDir>
@@ -81,10 +82,11 @@ bool diskFull(const QString& folder, const QString& reason)
 
 QString failureText(const QString& target, const QString& reason)
 {
-    const QString name = QDir::toNativeSeparators(target);
+    const QString name = persian::isolated(QDir::toNativeSeparators(target));
     if (reason.isEmpty())
         return QStringLiteral("فایل «%1» نوشته نشد.").arg(name);
-    return QStringLiteral("فایل «%1» نوشته نشد: %2").arg(name, reason);
+    return QStringLiteral("فایل «%1» نوشته نشد: %2")
+        .arg(name, persian::isolated(reason, persian::Reading::OwnDirection));
 }
 
 bool syncFile(const QString& path, QString* error)

@@ -71,21 +71,25 @@ QString connectFailureText(const QString& driverText)
     case ConnectFault::ServerNotFound:
         line =
             QStringLiteral(
-                "سرور پایگاه داده پیدا نشد یا روشن نیست: نام سرور را بررسی کنید (معمولا %1) و مطمئن شوید که سرویس SQL Server روی رایانه مدرسه در حال اجراست.")
-                .arg(persian::isolated(QStringLiteral(".\\sqlexpress")));
+                "سرور پایگاه داده پیدا نشد یا روشن نیست: نام سرور را بررسی کنید (معمولا %1) و مطمئن شوید که سرویس %2 روی رایانه مدرسه در حال اجراست.")
+                .arg(persian::isolated(QStringLiteral(".\\sqlexpress"), persian::Reading::OneLine),
+                     persian::isolated(QStringLiteral("SQL Server")));
         break;
     case ConnectFault::LoginRefused:
         line = QStringLiteral(
             "سرور ورود این کاربر ویندوز را نپذیرفت: برنامه را با حساب کاربری ای اجرا کنید که برنامه توصیفی با آن کار می کند.");
         break;
     case ConnectFault::DatabaseMissing:
-        line = QStringLiteral(
-            "پایگاه داده این مدرسه روی سرور نیست: کد مدرسه را بررسی کنید؛ نام پایگاه داده «Tosifi» و پس از آن کد مدرسه است.");
+        line =
+            QStringLiteral(
+                "پایگاه داده این مدرسه روی سرور نیست: کد مدرسه را بررسی کنید؛ نام پایگاه داده «%1» و پس از آن کد مدرسه است.")
+                .arg(persian::isolated(QStringLiteral("Tosifi")));
         break;
     case ConnectFault::Other:
-        return driverText;
+        return persian::isolatedLines(driverText);
     }
-    return line + QStringLiteral("\n\n") + driverText;
+    // The driver's own lines, in English or in Qt's Persian, each in its own reading order.
+    return line + QStringLiteral("\n\n") + persian::isolatedLines(driverText);
 }
 
 } // namespace odbc
@@ -216,7 +220,7 @@ void OdbcSource::connect()
     close(); // another server or database: the driver reconnects
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (!d.isValid())
-        throw AppError(driverText(d.lastError()));
+        throw AppError(persian::isolatedLines(driverText(d.lastError())));
     d.setDatabaseName(wanted);
     d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(odbc::LoginTimeoutSeconds));
     if (!d.open()) {
@@ -235,7 +239,7 @@ std::unique_ptr<Result> OdbcSource::execute(const QString& statement)
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
     if (!q.exec(statement))
-        throw AppError(driverText(q.lastError()));
+        throw AppError(persian::isolatedLines(driverText(q.lastError())));
     QList<ColumnDesc> columns = describeColumns(q.record());
     return std::make_unique<QueryResult>(std::move(q), std::move(columns));
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringList>
 
 namespace extract {
 
@@ -62,8 +63,13 @@ bool QueryResult::next()
 
 QString driverText(const QSqlError& error)
 {
-    const QString t = error.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("خطای پایگاه داده مبدا") : t;
+    // The server's words and the driver's (Qt's, perhaps in Persian) on lines of their own, so
+    // that each reads in its own direction.
+    QStringList lines;
+    for (const QString& part : {error.databaseText().trimmed(), error.driverText().trimmed()})
+        if (!part.isEmpty())
+            lines << part;
+    return lines.isEmpty() ? QStringLiteral("خطای پایگاه داده مبدا") : lines.join(QLatin1Char('\n'));
 }
 
 void dropConnection(const QString& name)

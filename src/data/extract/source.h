@@ -90,7 +90,7 @@ private:
     QList<ColumnDesc> m_columns;
 };
 
-// The driver's own text of a failure.
+// The driver's own text of a failure: the server's words, then the driver's, a line each.
 QString driverText(const QSqlError& error);
 
 // Closes and forgets a named QtSql connection.

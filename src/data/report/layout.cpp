@@ -1,9 +1,11 @@
 #include "data/report/layout.h"
 
 #include "data/common/examturn.h"
+#include "data/common/persiantext.h"
 #include "data/report/expression.h"
 #include "data/store/sqltext.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -15,6 +17,7 @@ struct CompiledObject {
     const ReportObject* object;
     Expression content;
     int field = -1; // check box field in the report data set
+    int lines = 1;  // the form's lines: each stands on the page, set or empty
 };
 
 struct CompiledBand {
@@ -29,8 +32,9 @@ CompiledBand compile(const Band* band, const DataSet& data)
     if (!band)
         return out;
     for (const ReportObject& o : band->objects)
-        out.objects.append(
-            {&o, Expression(o.text), o.kind == ObjectKind::CheckBox ? data.fieldIndex(o.field) : -1});
+        out.objects.append({&o, Expression(o.text),
+                            o.kind == ObjectKind::CheckBox ? data.fieldIndex(o.field) : -1,
+                            int(o.text.count(QLatin1Char('\n'))) + 1});
     return out;
 }
 
@@ -141,10 +145,10 @@ private:
                 // Wrapped along the standard height; only a text that then overflows the column
                 // asks for a longer row, one line long.
                 const QSizeF box = textBox(o, o.rect);
-                auto block = prepareText(text, o, box.width());
+                auto block = prepareText(text, o, box.width(), c.lines);
                 need = block->height <= box.height() ? 0 : block->naturalWidth + 2 * GapX;
             } else {
-                auto block = prepareText(text, o, textBox(o, o.rect).width());
+                auto block = prepareText(text, o, textBox(o, o.rect).width(), c.lines);
                 need = block->height + 2 * GapY;
             }
             height = qMax(height, o.rect.top() + need);
@@ -173,7 +177,7 @@ private:
             } else if (o.kind == ObjectKind::Text) {
                 p.text = c.content.evaluate(m_data, r, m_staff);
                 if (!p.text.isEmpty())
-                    p.block = prepareText(p.text, o, textBox(o, rect).width());
+                    p.block = prepareText(p.text, o, textBox(o, rect).width(), c.lines);
             }
             m_page.objects.append(std::move(p));
         }
@@ -239,18 +243,16 @@ Document layoutReport(const Template& form, const DataSet& data, const DataSet& 
 
 QString isolateReferences(const QString& text)
 {
-    static const QRegularExpression reference(QStringLiteral("(\\[[^\\]]*\\])"));
-    QString out = withoutIsolates(text);
-    out.replace(reference, QStringLiteral("\u2066\\1\u2069"));
-    return out;
-}
-
-QString withoutIsolates(const QString& text)
-{
-    QString out = text;
-    out.remove(QChar(0x2066));
-    out.remove(QChar(0x2069));
-    return out;
+    static const QRegularExpression reference(QStringLiteral("\\[[^\\]]*\\]"));
+    const QString plain = persian::withoutIsolates(text);
+    QString out;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : reference.globalMatch(plain)) {
+        out += plain.mid(at, m.capturedStart() - at);
+        out += persian::isolated(m.captured());
+        at = m.capturedEnd();
+    }
+    return out + plain.mid(at);
 }
 
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
@@ -259,9 +261,25 @@ PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin)
     p.style = object;
     p.rect = object.rect.translated(bandOrigin);
     if (object.kind == ObjectKind::Text) {
-        p.text = isolateReferences(object.text);
+        // A reference too long for the box breaks after the data set's name, never inside a
+        // field's name; a line still too wide is narrowed to the box.
+        static const QRegularExpression reference(QStringLiteral("\\[[^\\]]*\\]"));
+        static const QRegularExpression dataSet(QStringLiteral("^(\\[<?Dataset1?\\.)(?=\")"));
+        const QFontMetricsF metrics(objectFont(object.fontPx, object.bold));
+        const double width = textBox(object, p.rect).width();
+        QString shown;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& m : reference.globalMatch(object.text)) {
+            shown += object.text.mid(at, m.capturedStart() - at);
+            QString code = m.captured();
+            if (metrics.horizontalAdvance(code) > width)
+                code.replace(dataSet, QStringLiteral("\\1\u200b"));
+            shown += persian::isolated(code, persian::Reading::OneLine);
+            at = m.capturedEnd();
+        }
+        p.text = shown + object.text.mid(at);
         if (!p.text.isEmpty())
-            p.block = prepareText(p.text, object, textBox(object, p.rect).width());
+            p.block = prepareText(p.text, object, textBox(object, p.rect).width(), 0, true);
     }
     return p;
 }

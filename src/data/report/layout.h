@@ -49,10 +49,9 @@ QString documentTitle(const DataSet& data);
 // One object as the designer shows it: raw content, empty boxes, at its band's origin.
 PlacedObject placeForDesign(const ReportObject& object, QPointF bandOrigin);
 
-// A field reference ([...]) is Latin inside right-to-left text: between left-to-right isolates it
-// reads as it is written. withoutIsolates takes them out again before the text is kept.
+// A field reference ([...]) is Latin inside right-to-left text: isolated left to right it reads as
+// it is written, as code. persian::withoutIsolates takes the marks out again before the text is kept.
 QString isolateReferences(const QString& text);
-QString withoutIsolates(const QString& text);
 
 // The content's rectangle inside a text object once padding is taken off; rotated objects are
 // measured along their reading direction.

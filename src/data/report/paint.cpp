@@ -46,13 +46,19 @@ void paintText(QPainter& p, const PlacedObject& o)
 {
     const TextBlock& block = *o.block;
     const TextPlacement at = placeText(o);
-    if (at.whole) {
+    if (at.whole && at.frame.type() <= QTransform::TxTranslate) {
         block.layout.draw(&p, at.frame.map(at.origin));
         return;
     }
     p.save();
-    p.setClipRect(o.rect, Qt::IntersectClip);
+    if (!at.whole)
+        p.setClipRect(o.rect, Qt::IntersectClip);
     p.setTransform(at.frame, true);
+    if (at.whole) {
+        block.layout.draw(&p, at.origin);
+        p.restore();
+        return;
+    }
     for (int i = 0; i < at.lines; ++i)
         block.layout.lineAt(i).draw(&p, at.origin);
     p.restore();
@@ -69,9 +75,30 @@ TextPlacement placeText(const PlacedObject& o)
         dy = (box.height() - block.height) / 2;
     else if (o.style.vAlign == VAlign::Bottom)
         dy = box.height() - block.height;
-    const bool overflows = block.height > box.height() + 0.01 || block.naturalWidth > box.width() + 0.01;
+    // The glyphs' reach across the lines, fitted inside the box: moved when they only stand off
+    // one side, narrowed when they are wider than the box.
+    double inkLeft = 0, inkRight = 0;
+    for (const LineBox& line : block.lines) {
+        if (line.inkRight <= line.inkLeft)
+            continue;
+        const bool first = inkRight <= inkLeft;
+        inkLeft = first ? line.inkLeft : qMin(inkLeft, line.inkLeft);
+        inkRight = first ? line.inkRight : qMax(inkRight, line.inkRight);
+    }
+    double scale = 1, shift = 0;
+    if (inkRight > inkLeft) {
+        if (inkRight - inkLeft > box.width() + 0.01) {
+            scale = box.width() / (inkRight - inkLeft);
+            shift = -inkLeft * scale;
+        } else if (inkLeft < 0) {
+            shift = -inkLeft;
+        } else if (inkRight > box.width()) {
+            shift = box.width() - inkRight;
+        }
+    }
+    const bool overflows = block.height > box.height() + 0.01;
     TextPlacement at;
-    at.origin = QPointF(GapX, GapY + dy);
+    at.origin = QPointF(0, GapY + dy);
     at.whole = !o.style.rotated && !overflows;
     if (o.style.rotated) {
         at.frame.translate(o.rect.left(), o.rect.bottom());
@@ -79,6 +106,9 @@ TextPlacement placeText(const PlacedObject& o)
     } else {
         at.frame.translate(o.rect.left(), o.rect.top());
     }
+    at.frame = QTransform::fromScale(scale, 1) * QTransform::fromTranslate(GapX + shift, 0) * at.frame;
+    at.visibleLeft = (-GapX - shift) / scale;
+    at.visibleRight = (box.width() + GapX - shift) / scale;
     at.lines = int(block.lines.size());
     if (at.whole)
         return at;

@@ -11,13 +11,17 @@ class QPagedPaintDevice;
 namespace report {
 
 // Where a text object's lines go on the page: the block's first `lines` lines are drawn at origin
-// in the frame (the object's corner, turned for rotated objects); whole blocks need no clip.
-// Painting and the PDF's text layer both follow it.
+// in the frame (the object's corner, turned for rotated objects); whole blocks need no clip. Text
+// whose glyphs would reach past the object's sides is fitted to them, narrowed when it must be,
+// as the form's own face would have fitted (the stand-in faces run wider). Painting and the PDF's
+// text layer both follow it.
 struct TextPlacement {
-    QTransform frame; // the object's own coordinates to the page's
-    QPointF origin;   // of the block, in the object's coordinates
+    QTransform frame; // the block's coordinates, less origin, to the page's
+    QPointF origin;   // of the block, in the frame
     bool whole = true;
     int lines = 0;
+    double visibleLeft = 0; // what the object's rectangle shows along the lines, in the block's x
+    double visibleRight = 0;
 };
 TextPlacement placeText(const PlacedObject& object); // text objects with a block
 

@@ -415,9 +415,6 @@ QList<Line> pageLines(const Page& page)
         // The block's own record of its lines, not its QTextLayout: this may run while the page
         // is painted.
         const TextBlock& block = *o.block;
-        // What the object's rectangle shows, along its lines.
-        const double visibleLeft = -at.origin.x();
-        const double visibleRight = textBox(o.style, o.rect).width() + 2 * GapX - at.origin.x();
         for (int i = 0; i < at.lines; ++i) {
             const LineBox& line = block.lines[i];
             Line l;
@@ -426,8 +423,8 @@ QList<Line> pageLines(const Page& page)
                          .toString()
                          .simplified()
                          .normalized(QString::NormalizationForm_C);
-            l.left = qMax(line.left, visibleLeft);
-            l.right = qMin(line.right, visibleRight);
+            l.left = qMax(line.left, at.visibleLeft);
+            l.right = qMin(line.right, at.visibleRight);
             if (l.text.isEmpty() || l.right <= l.left)
                 continue;
             l.toPage = QTransform::fromTranslate(at.origin.x(), at.origin.y() + line.baseline) * at.frame;

@@ -3,6 +3,7 @@
 #include "data/common/fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QTextOption>
 
@@ -49,13 +50,14 @@ struct TextKey {
     int fontPx;
     int spacing;
     int width;
+    int keptLines;
     quint8 flags; // alignment, bold, direction
     bool operator==(const TextKey&) const = default;
 };
 
 size_t qHash(const TextKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.text, k.fontPx, k.spacing, k.width, k.flags);
+    return qHashMulti(seed, k.text, k.fontPx, k.spacing, k.width, k.keptLines, k.flags);
 }
 
 QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache()
@@ -67,16 +69,22 @@ QHash<TextKey, std::shared_ptr<const TextBlock>>& blockCache()
 // Past this many distinct texts a long session starts over rather than grow without end.
 constexpr qsizetype CacheLimit = 50000;
 
-QString withoutTrailingBlankLines(const QString& text)
+// The text less its blank lines after the first kept ones.
+QString withoutTrailingBlankLines(const QString& text, int kept)
 {
+    qsizetype keptEnd = 0; // where the kept lines end
+    for (int i = 0; i < kept && keptEnd >= 0; ++i)
+        keptEnd = text.indexOf(QLatin1Char('\n'), keptEnd + (i > 0 ? 1 : 0));
+    if (kept > 0 && keptEnd < 0)
+        return text; // no more lines than kept
     qsizetype end = text.size();
-    while (end > 0) {
+    while (end > keptEnd) {
         const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
         if (!QStringView(text).mid(lineStart, end - lineStart).trimmed().isEmpty())
             break;
         end = lineStart > 0 ? lineStart - 1 : 0;
     }
-    return text.left(end);
+    return text.left(qMax(end, keptEnd));
 }
 
 Qt::Alignment horizontal(HAlign a)
@@ -115,10 +123,16 @@ const QFont& objectFont(int pixelSize, bool bold)
     return *c.fonts.insert(key, f);
 }
 
-std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width)
+std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportObject& style, double width,
+                                             int keptLines, bool wholeWords)
 {
-    const TextKey key{text, style.fontPx, qRound(style.lineSpacing * 100), qRound(width * 100),
-                      quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0))};
+    const TextKey key{
+        text,
+        style.fontPx,
+        qRound(style.lineSpacing * 100),
+        qRound(width * 100),
+        keptLines,
+        quint8(int(style.hAlign) | (style.bold ? 4 : 0) | (style.rtl ? 8 : 0) | (wholeWords ? 16 : 0))};
     auto& cache = blockCache();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -127,14 +141,14 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
 
     auto block = std::make_shared<TextBlock>();
     block->width = qMax(0.0, width);
-    QString shown = withoutTrailingBlankLines(text);
+    QString shown = withoutTrailingBlankLines(text, keptLines);
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout& layout = block->layout;
     layout.setText(shown);
     layout.setFont(objectFont(style.fontPx, style.bold));
     QTextOption option(Qt::AlignAbsolute | horizontal(style.hAlign));
     option.setTextDirection(style.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wholeWords ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     const double step = style.fontPx * LineStep;
@@ -157,16 +171,23 @@ std::shared_ptr<const TextBlock> prepareText(const QString& text, const ReportOb
     block->lines.reserve(layout.lineCount());
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const QRectF ink = line.naturalTextRect();
-        block->lines.append(
-            {line.textStart(), line.textLength(), ink.left(), ink.right(), line.y() + line.ascent()});
+        const QRectF advances = line.naturalTextRect();
+        QRectF ink = advances;
+        // Glyphs reach past their advances (a final yeh's swash, an initial meem's head): the
+        // placement keeps what is painted inside the box.
+        for (const QGlyphRun& run : line.glyphRuns())
+            ink |= run.boundingRect();
+        block->lines.append({line.textStart(), line.textLength(), advances.left(), advances.right(),
+                             ink.left(), ink.right(), line.y() + line.ascent()});
     }
     block->source = text;
     block->fontPx = style.fontPx;
     block->lineSpacing = style.lineSpacing;
+    block->keptLines = keptLines;
     block->hAlign = style.hAlign;
     block->bold = style.bold;
     block->rtl = style.rtl;
+    block->wholeWords = wholeWords;
     cache.insert(key, block);
     return block;
 }
@@ -179,7 +200,7 @@ std::shared_ptr<const TextBlock> sameText(const TextBlock& block)
     style.hAlign = block.hAlign;
     style.bold = block.bold;
     style.rtl = block.rtl;
-    return prepareText(block.source, style, block.width);
+    return prepareText(block.source, style, block.width, block.keptLines, block.wholeWords);
 }
 
 void clearTextCache()

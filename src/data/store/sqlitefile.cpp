@@ -1,6 +1,7 @@
 #include "data/store/sqlitefile.h"
 
 #include "data/common/apperror.h"
+#include "data/common/persiantext.h"
 #include "data/store/localdb.h"
 #include "data/store/sqltext.h"
 
@@ -54,7 +55,9 @@ SqliteFile::SqliteFile(const QString& path, Mode mode) : m_path(path)
                                                   : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw AppError(QStringLiteral("فایل «%1» باز نشد: %2").arg(QDir::toNativeSeparators(path), why));
+        throw AppError(QStringLiteral("فایل «%1» باز نشد: %2")
+                           .arg(persian::isolated(QDir::toNativeSeparators(path)),
+                                persian::isolated(why, persian::Reading::OwnDirection)));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);

@@ -4,17 +4,22 @@
 #include "data/common/fonts.h"
 #include "data/common/persiantext.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendar>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 namespace polish {
@@ -132,7 +137,84 @@ public:
     }
 };
 
+// A path listed in a right-to-left list reads left to right, its slashes where they belong.
+class IsolatingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!option->text.isEmpty())
+            option->text = persian::isolated(option->text);
+    }
+};
+
+// The folder shown in «جستجو در», painted as the dialog paints it but with its path isolated.
+class IsolatedComboText : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (!combo || event->type() != QEvent::Paint)
+            return false;
+        QStylePainter painter(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        option.iconSize = combo->iconSize();
+        option.currentIcon = combo->itemIcon(combo->currentIndex());
+        if (combo->view() && combo->view()->isVisible())
+            option.state |= QStyle::State_On;
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QString text = option.fontMetrics.elidedText(combo->currentText(), Qt::ElideMiddle,
+                                                           field.width() - option.iconSize.width() - 4);
+        option.currentText = text.isEmpty() ? text : persian::isolated(text);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return true;
+    }
+};
+
+// A file name as the name field shows it: a Persian name's extension isolated, so that
+// «... نوبت اول.pdf» does not read «pdf.» at its left end.
+QString shownFileName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.contains(QChar(0x2066)))
+        return name;
+    return name.left(dot) + persian::isolated(name.mid(dot));
+}
+
 } // namespace
+
+PersianFileDialog::PersianFileDialog(QWidget* parent, const QString& caption, const QString& suggested,
+                                     const QString& filter)
+    : QFileDialog(parent, caption, suggested, filter)
+{
+    persianFileDialog(this);
+}
+
+void PersianFileDialog::dropReadingMarks()
+{
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QString plain = persian::withoutIsolates(name->text());
+        if (plain != name->text())
+            name->setText(plain);
+    }
+}
+
+void PersianFileDialog::accept()
+{
+    // The marks go before the name is used (and an existing file is asked about).
+    dropReadingMarks();
+    QFileDialog::accept();
+}
 
 QAbstractProxyModel* persianFileColumns(QObject* parent)
 {
@@ -145,6 +227,13 @@ void persianFileDialog(QFileDialog* dialog)
     dialog->setLayoutDirection(Qt::RightToLeft);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setProxyModel(persianFileColumns(dialog));
+    if (auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+        lookIn->installEventFilter(new IsolatedComboText(lookIn));
+        if (lookIn->view())
+            lookIn->view()->setItemDelegate(new IsolatingDelegate(lookIn));
+    }
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(shownFileName(name->text()));
 }
 
 QStyle* makeStyle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QFont>
 #include <QMargins>
 #include <QRect>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class QAbstractProxyModel;
-class QFileDialog;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -26,8 +26,21 @@ QStyle* makeStyle();
 // Over the file dialog's list: sizes in Persian digits, dates in the Persian calendar, kinds in
 // Persian words.
 QAbstractProxyModel* persianFileColumns(QObject* parent);
-// Qt's own file dialog, right to left, with that list.
+// Qt's own file dialog, right to left, with that list; the folder of «جستجو در» and the suggested
+// name's extension isolated so that they read as written.
 void persianFileDialog(QFileDialog* dialog);
+
+// The dialog so set up, which takes the reading marks out of the typed name before using it.
+class PersianFileDialog : public QFileDialog {
+public:
+    PersianFileDialog(QWidget* parent, const QString& caption, const QString& suggested,
+                      const QString& filter);
+    void accept() override;
+
+protected:
+    // Takes the marks that only served the reading out of the typed name.
+    void dropReadingMarks();
+};
 
 // Enter presses the focused button (the Windows habit) and, when no button has the focus, the
 // dialog's default button: every push button of the window becomes an auto-default one.

@@ -117,11 +117,12 @@ private:
 
     // Qt's dialog, whose question about replacing a file is asked of the name with its extension:
     // the dialog adds it to a name typed without one, and here it is added to one typed with another.
-    class SaveDialog : public QFileDialog {
+    class SaveDialog : public polish::PersianFileDialog {
     public:
-        using QFileDialog::QFileDialog;
+        using polish::PersianFileDialog::PersianFileDialog;
         void accept() override
         {
+            dropReadingMarks();
             const QStringList files = selectedFiles();
             if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
                 const QString file = withSuffix(files.first(), defaultSuffix());
@@ -132,7 +133,7 @@ private:
                     selectFile(file);
                 }
             }
-            QFileDialog::accept();
+            polish::PersianFileDialog::accept();
         }
     };
 
@@ -165,7 +166,6 @@ private:
         SaveDialog dialog(parentOr(parent), caption, suggested, filter);
         if (accept == QFileDialog::AcceptSave)
             dialog.setDefaultSuffix(suffixOf(filter));
-        polish::persianFileDialog(&dialog);
         dialog.setAcceptMode(accept);
         dialog.setFileMode(mode);
         if (mode == QFileDialog::Directory)

@@ -169,10 +169,22 @@ void Tcreatedbfrm::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
+// A blank code would only reach a database named "Tosifi": the head is told which field is missing
+// and put in it, rather than left with a button that seems dead.
+bool Tcreatedbfrm::schoolCodeGiven()
+{
+    if (!extract::blankCode(schoolcode->text()))
+        return true;
+    ui().message(this, QStringLiteral("«کد مدرسه» خالی است: کد مدرسه را وارد کنید."));
+    schoolcode->setFocus(Qt::OtherFocusReason);
+    schoolcode->selectAll();
+    return false;
+}
+
 // The test reaches the server typed in the field, the one a run would reach.
 void Tcreatedbfrm::RzBitBtn1Click()
 {
-    if (m_running || extract::blankCode(schoolcode->text()))
+    if (m_running || !schoolCodeGiven())
         return;
     Connection->setServer(edtservername->text());
     Connection->setDatabase(sourceDatabase(schoolcode->text()));
@@ -183,7 +195,7 @@ void Tcreatedbfrm::RzBitBtn1Click()
 
 void Tcreatedbfrm::RzBitBtn2Click()
 {
-    if (m_running || extract::blankCode(schoolcode->text()))
+    if (m_running || !schoolCodeGiven())
         return;
     const QString code = schoolcode->text();
     Connection->setServer(edtservername->text());

@@ -46,6 +46,7 @@ protected:
 private:
     void buildControls();
     void wireHandlers();
+    bool schoolCodeGiven();
     std::unique_ptr<extract::Source> Connection;
     ExtractionProgressDialog* m_progress = nullptr;
     bool m_running = false;

@@ -1,5 +1,6 @@
 #include "ui/report/designer.h"
 
+#include "data/common/persiantext.h"
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
@@ -271,6 +272,8 @@ QLayout* ReportDesigner::buildPropertyPanel()
         s->setRange(0, 1200);
         s->setDecimals(2);
         s->setSingleStep(1);
+        // The form's pixels, 96 to the inch, as the font size is given.
+        s->setSuffix(QStringLiteral(" px"));
         return s;
     };
     leftEdit = spin();
@@ -339,7 +342,7 @@ void ReportDesigner::wireHandlers()
     connectGuarded(vAlignEdit, &QComboBox::currentIndexChanged, this,
                    [this](int v) { applyProperties([v](ReportObject& o) { o.vAlign = VAlign(v); }); });
     connectGuarded(textEdit, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = report::withoutIsolates(textEdit->toPlainText());
+        const QString text = persian::withoutIsolates(textEdit->toPlainText());
         applyProperties([&text](ReportObject& o) { o.text = text; });
     });
     connectGuarded(previewButton, &QPushButton::clicked, this, [this] {
@@ -379,7 +382,7 @@ void ReportDesigner::showSelection()
         fontSizeEdit->setValue(o->fontPx);
         hAlignEdit->setCurrentIndex(int(o->hAlign));
         vAlignEdit->setCurrentIndex(int(o->vAlign));
-        if (report::withoutIsolates(textEdit->toPlainText()) != o->text)
+        if (persian::withoutIsolates(textEdit->toPlainText()) != o->text)
             textEdit->setPlainText(report::isolateReferences(o->text));
     } else {
         objectList->setCurrentIndex(-1);
