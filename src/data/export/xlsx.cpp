@@ -1,9 +1,11 @@
 #include "data/export/xlsx.h"
 
 #include "data/common/apperror.h"
+#include "data/common/examturn.h"
 #include "data/common/grade.h"
 #include "data/common/wholefile.h"
 #include "data/overview/school.h"
+#include "data/overview/trend.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,9 +123,11 @@ private:
     QSet<QString> m_taken;
 };
 
-void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
+// trend: the class's levels in every turn, for the last columns.
+void classSheet(Book& book, const overview::ClassMatrix& m, const overview::ClassTrend& trend,
+                const QString& name)
 {
-    lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40});
+    lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40, 14, 14, 14});
     // Names and levels repeat on every row of their pupil or course: converted once.
     QList<QByteArray> first, last, course, level;
     for (const overview::Pupil& p : m.pupils) {
@@ -135,6 +139,9 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
     level << QByteArray();
     for (int l = 1; l <= overview::Levels; ++l)
         level << overview::levelName(l).toUtf8();
+    QHash<int, int> trendCourse;
+    for (int c = 0; c < trend.courses.size(); ++c)
+        trendCourse.insert(trend.courses.at(c).code, c);
     int row = 1;
     for (int p = 0; p < m.pupils.size(); ++p)
         for (int c = 0; c < m.courses.size(); ++c) {
@@ -149,6 +156,14 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
             book.text(s, row, 5, level.at(cell.level));
             for (int i = 0; i < 4; ++i)
                 book.text(s, row, 6 + i, cell.sentences[i]);
+            const int tp = trend.pupilIndex(m.pupils.at(p).code),
+                      tc = trendCourse.value(m.courses.at(c).code, -1);
+            if (tp >= 0 && tc >= 0)
+                for (int turn = 0; turn < overview::Turns; ++turn) {
+                    const int l = trend.at(tp, tc)[turn];
+                    if (l > 0)
+                        book.text(s, row, 10 + turn, level.at(l));
+                }
             ++row;
         }
 }
@@ -157,10 +172,19 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
 
 QStringList classHeaders()
 {
-    return {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"),     QStringLiteral("نام خانوادگی"),
-            QStringLiteral("کد درس"),       QStringLiteral("درس"),     QStringLiteral("سطح"),
-            QStringLiteral("توصیف 1"),      QStringLiteral("توصیف 2"), QStringLiteral("توصیف 3"),
-            QStringLiteral("توصیف 4")};
+    return {QStringLiteral("کد دانش آموز"),
+            QStringLiteral("نام"),
+            QStringLiteral("نام خانوادگی"),
+            QStringLiteral("کد درس"),
+            QStringLiteral("درس"),
+            QStringLiteral("سطح"),
+            QStringLiteral("توصیف 1"),
+            QStringLiteral("توصیف 2"),
+            QStringLiteral("توصیف 3"),
+            QStringLiteral("توصیف 4"),
+            QStringLiteral("سطح ") + examturn::name(1),
+            QStringLiteral("سطح ") + examturn::name(2),
+            QStringLiteral("سطح ") + examturn::name(3)};
 }
 
 QStringList completionHeaders()
@@ -207,7 +231,8 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 {
     writeWhole(path, [&](const QString& part) {
         Book book(part);
-        classSheet(book, m, classSheetName(className, m.classCode));
+        classSheet(book, m, overview::loadTrend(m.grade, m.classCode),
+                   classSheetName(className, m.classCode));
         book.close();
     });
 }
@@ -215,6 +240,21 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 void writeSchool(const QString& path, int exam)
 {
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
+    // Every class's levels in the three turns, for the trend columns: the school read once a turn.
+    std::array<QHash<QString, overview::ClassMatrix>, overview::Turns> turns;
+    for (int turn = 0; turn < overview::Turns; ++turn)
+        for (overview::ClassMatrix& m :
+             turn + 1 == exam ? QList<overview::ClassMatrix>(matrices) : overview::loadSchool(turn + 1))
+            turns[turn].insert(QStringLiteral("%1|%2").arg(m.grade).arg(m.classCode), std::move(m));
+    const auto trendOf = [&turns](int grade, int classCode) {
+        std::array<overview::ClassMatrix, overview::Turns> of;
+        for (int turn = 0; turn < overview::Turns; ++turn) {
+            of[turn] = turns[turn].value(QStringLiteral("%1|%2").arg(grade).arg(classCode));
+            of[turn].grade = grade;
+            of[turn].classCode = classCode;
+        }
+        return overview::trendOf(of);
+    };
     const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
@@ -241,7 +281,7 @@ void writeSchool(const QString& path, int exam)
             const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
             overview::ClassMatrix empty;
             empty.classCode = c.classCode;
-            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it),
+            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it), trendOf(c.grade, c.classCode),
                        classSheetName(c.className, c.classCode));
         }
         book.close();

@@ -18,6 +18,7 @@
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/schooloverview.h"
+#include "ui/overview/trendtab.h"
 #include "ui/report/preview.h"
 #include "ui/scores/inputscore.h"
 
@@ -115,6 +116,8 @@ void ClassOverviewDialog::buildControls()
     tabs->addTab(buildMatrix(), QStringLiteral("جدول سطح ها"));
     tabs->addTab(buildChartPage(), QStringLiteral("نمودار سطح ها"));
     tabs->addTab(buildSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
+    trendtab = new TrendTab(tabs);
+    tabs->addTab(trendtab, QStringLiteral("روند نوبت ها"));
 
     printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
     printbtn->setToolTip(QStringLiteral("خلاصه کلاس در یک صفحه A4: جدول و نمودار سطح ها، برای چاپ یا PDF"));
@@ -244,6 +247,8 @@ void ClassOverviewDialog::wireHandlers()
     connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
         if (tabs->currentWidget() == chartPage && m_chartStale)
             showChart();
+        if (tabs->currentWidget() == trendtab)
+            trendtab->load();
     });
     connect(sentences, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && !item->parent())
@@ -301,6 +306,7 @@ void ClassOverviewDialog::overviewpro()
     if (!m_classCode.trimmed().isEmpty() && !m_grade.trimmed().isEmpty())
         m = overview::loadMatrix(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(), m_exam);
     model->setMatrix(std::move(m));
+    trendtab->setClass(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(), title());
     showSentences();
     m_chartStale = true;
     if (tabs->currentWidget() == chartPage)

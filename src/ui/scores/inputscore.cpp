@@ -6,8 +6,10 @@
 #include "data/entry/completion.h"
 #include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
+#include "data/entry/sentencefilter.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -178,6 +180,7 @@ void Tinputscorefrm::buildSentenceBoxes()
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
+        m_matches << matches;
         box->setCompleter(new SentenceCompleter(matches, box));
         connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
         labels << label;
@@ -279,6 +282,8 @@ void Tinputscorefrm::FormShow()
         toplabel->setText(cls.className + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") +
                           pick.name + QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
+    // Counted anew each time the window opens: the last registering changed them.
+    m_ranking.clear();
     scorepro();
     if (m_ready && !pupil.isEmpty())
         for (int row = 0; row < ABSTable->rowCount(); ++row)
@@ -341,6 +346,8 @@ void Tinputscorefrm::filcombo()
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
         sentences = entry::catalogueSentences(grade, course);
+        if (!m_ranking.isFor(grade.toInt(), course.toInt()))
+            m_ranking.load(grade.toInt(), course.toInt());
     }
     for (QComboBox* box : boxes()) {
         const QSignalBlocker quiet(box);
@@ -361,6 +368,31 @@ void Tinputscorefrm::showRowSentences()
         all[i]->setCurrentIndex(-1);
         all[i]->setEditText(m_ready ? DBTable->fieldText(ScoreTable::sentenceFields().at(i)) : QString());
     }
+    rankSentences();
+}
+
+int Tinputscorefrm::currentLevel() const
+{
+    const int row = m_ready ? DBTable->currentRow() : -1;
+    if (row < 0)
+        return 0;
+    int level = 0;
+    const QSqlRecord rec = ABSTable->record(row);
+    for (int v = 0; v < 4; ++v)
+        if (sql::isTrue(rec.value(ScoreTable::levelFields().at(v))))
+            level = v + 1;
+    return level;
+}
+
+// The pop-ups offer first what the school's rows of this level used most in the course.
+void Tinputscorefrm::rankSentences()
+{
+    const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
+    const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    const int level = m_ranking.isFor(grade.toInt(), course.toInt()) ? currentLevel() : 0;
+    const QHash<QString, int> uses = m_ranking.usesOf(level);
+    for (SentenceMatches* m : std::as_const(m_matches))
+        m->setRanking(uses);
 }
 
 void Tinputscorefrm::boxEdited(int box, const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/entry/sentencerank.h"
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class ScoreTable;
+class SentenceMatches;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
 // (group entry) or one pupil (individual entry), edited in the working table TosifiScore2 and
@@ -58,6 +60,10 @@ public:
     // The working rows differ from what the window read from the store (saved to the working
     // table or still being edited).
     bool hasUnregisteredChanges() const;
+    // The level (1 to 4) of the current row, 0 for none or no row.
+    int currentLevel() const;
+    // What the sentence boxes' pop-ups rank by.
+    const entry::SentenceRanking& ranking() const { return m_ranking; }
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -84,6 +90,9 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
+    void rankSentences();
+    QList<SentenceMatches*> m_matches;
+    entry::SentenceRanking m_ranking;
     bool m_ready = false; // the grid holds the rows of the current selection
     QString m_listedFor;  // grade and course whose sentences the boxes list
     QString m_startPupil;

@@ -1,0 +1,71 @@
+#include "data/entry/sentencerank.h"
+
+#include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
+
+#include <algorithm>
+
+namespace entry {
+
+QString SentenceRanking::statement()
+{
+    return QStringLiteral(
+        "select Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore where GradeId = ?1 "
+        "and CourseCode = ?2 and (Val1 or Val2 or Val3 or Val4)");
+}
+
+void SentenceRanking::load(int grade, int course)
+{
+    m_loaded = false;
+    for (QHash<QString, int>& h : m_uses)
+        h.clear();
+    // Through SQLite's own interface: a course of a large school has tens of thousands of rows.
+    store::SqliteStatement q(store::sqliteHandle(store::db()), statement());
+    q.bind(1, grade);
+    q.bind(2, course);
+    while (q.next()) {
+        // The highest level ticked, as everywhere else (the score window leaves at most one).
+        int level = 0;
+        for (int v = 0; v < 4; ++v)
+            if (q.ticked(v))
+                level = v + 1;
+        if (level == 0)
+            continue;
+        std::array<QString, 4> seen;
+        for (int i = 0; i < 4; ++i) {
+            const QString s = q.text(4 + i);
+            if (s.isEmpty() || std::find(seen.begin(), seen.begin() + i, s) != seen.begin() + i)
+                continue;
+            seen[i] = s;
+            ++m_uses[level - 1][s];
+        }
+    }
+    m_grade = grade;
+    m_course = course;
+    m_loaded = true;
+}
+
+int SentenceRanking::uses(int level, const QString& sentence) const
+{
+    if (level < 1 || level > 4)
+        return 0;
+    return m_uses[level - 1].value(sentence);
+}
+
+QHash<QString, int> SentenceRanking::usesOf(int level) const
+{
+    return level >= 1 && level <= 4 ? m_uses[level - 1] : QHash<QString, int>();
+}
+
+QList<RankedSentence> SentenceRanking::ranked(const QStringList& catalogue, int level) const
+{
+    QList<RankedSentence> out;
+    out.reserve(catalogue.size());
+    for (const QString& s : catalogue)
+        out << RankedSentence{s, uses(level, s)};
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RankedSentence& a, const RankedSentence& b) { return a.uses > b.uses; });
+    return out;
+}
+
+} // namespace entry
