@@ -167,9 +167,15 @@ QString scoreKeyIndexStatement()
         "create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, CourseCode, exammodel)");
 }
 
+QString scoreCourseIndexStatement()
+{
+    return QStringLiteral(
+        "create index if not exists TosifiScoreCourse on TosifiScore (GradeId, CourseCode)");
+}
+
 QStringList joinIndexStatements()
 {
-    QStringList out{scoreKeyIndexStatement()};
+    QStringList out{scoreKeyIndexStatement(), scoreCourseIndexStatement()};
     const char* const keys[][2] = {
         {"Students", "StudentCode"},
         {"Courses", "GradeId, CourseCode"},
