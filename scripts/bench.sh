@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
 # named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry scale
-# overview xlsx (none: all)
+# overview xlsx sentence_rank trend (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -152,4 +152,16 @@ if [ -z "$SELECTED" ] || want xlsx; then
   # The whole-school spreadsheet of the 10x store (as bench_scale builds it), against bare libxlsxwriter
   # writing the same cells (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_xlsx)
+fi
+
+if [ -z "$SELECTED" ] || want sentence_rank; then
+  # The sentences of a course of the 30x school ranked by a row's level, against a bare reading of the
+  # same course's score rows.
+  (cd "$BUILD" && ./bench/bench_sentence_rank 30)
+fi
+
+if [ -z "$SELECTED" ] || want trend; then
+  # The trend tab of 40 pupils x 12 courses x 3 turns read and painted, against a bare QTableView over the
+  # same score rows.
+  (cd "$BUILD" && ./bench/bench_trend)
 fi
