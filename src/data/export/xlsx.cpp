@@ -123,8 +123,8 @@ private:
     QSet<QString> m_taken;
 };
 
-// trend: the class's levels in every turn, for the last columns.
-void classSheet(Book& book, const overview::ClassMatrix& m, const overview::ClassTrend& trend,
+// turns: every turn's level of the rows, for the last columns.
+void classSheet(Book& book, const overview::ClassMatrix& m, const overview::TurnLevels& turns,
                 const QString& name)
 {
     lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40, 14, 14, 14});
@@ -139,9 +139,6 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const overview::Clas
     level << QByteArray();
     for (int l = 1; l <= overview::Levels; ++l)
         level << overview::levelName(l).toUtf8();
-    QHash<int, int> trendCourse;
-    for (int c = 0; c < trend.courses.size(); ++c)
-        trendCourse.insert(trend.courses.at(c).code, c);
     int row = 1;
     for (int p = 0; p < m.pupils.size(); ++p)
         for (int c = 0; c < m.courses.size(); ++c) {
@@ -156,14 +153,11 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const overview::Clas
             book.text(s, row, 5, level.at(cell.level));
             for (int i = 0; i < 4; ++i)
                 book.text(s, row, 6 + i, cell.sentences[i]);
-            const int tp = trend.pupilIndex(m.pupils.at(p).code),
-                      tc = trendCourse.value(m.courses.at(c).code, -1);
-            if (tp >= 0 && tc >= 0)
-                for (int turn = 0; turn < overview::Turns; ++turn) {
-                    const int l = trend.at(tp, tc)[turn];
-                    if (l > 0)
-                        book.text(s, row, 10 + turn, level.at(l));
-                }
+            const std::array<int, overview::Turns> levels =
+                turns.of(m.grade, m.classCode, m.pupils.at(p).code, m.courses.at(c).code);
+            for (int turn = 0; turn < overview::Turns; ++turn)
+                if (levels[turn] > 0)
+                    book.text(s, row, 10 + turn, level.at(levels[turn]));
             ++row;
         }
 }
@@ -231,7 +225,7 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 {
     writeWhole(path, [&](const QString& part) {
         Book book(part);
-        classSheet(book, m, overview::loadTrend(m.grade, m.classCode),
+        classSheet(book, m, overview::TurnLevels::load(m.grade, m.classCode),
                    classSheetName(className, m.classCode));
         book.close();
     });
@@ -240,21 +234,8 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 void writeSchool(const QString& path, int exam)
 {
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
-    // Every class's levels in the three turns, for the trend columns: the school read once a turn.
-    std::array<QHash<QString, overview::ClassMatrix>, overview::Turns> turns;
-    for (int turn = 0; turn < overview::Turns; ++turn)
-        for (overview::ClassMatrix& m :
-             turn + 1 == exam ? QList<overview::ClassMatrix>(matrices) : overview::loadSchool(turn + 1))
-            turns[turn].insert(QStringLiteral("%1|%2").arg(m.grade).arg(m.classCode), std::move(m));
-    const auto trendOf = [&turns](int grade, int classCode) {
-        std::array<overview::ClassMatrix, overview::Turns> of;
-        for (int turn = 0; turn < overview::Turns; ++turn) {
-            of[turn] = turns[turn].value(QStringLiteral("%1|%2").arg(grade).arg(classCode));
-            of[turn].grade = grade;
-            of[turn].classCode = classCode;
-        }
-        return overview::trendOf(of);
-    };
+    // Every row's level in the three turns, for the trend columns: the school read once more.
+    const overview::TurnLevels turns = overview::TurnLevels::load();
     const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
@@ -281,7 +262,7 @@ void writeSchool(const QString& path, int exam)
             const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
             overview::ClassMatrix empty;
             empty.classCode = c.classCode;
-            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it), trendOf(c.grade, c.classCode),
+            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it), turns,
                        classSheetName(c.className, c.classCode));
         }
         book.close();

@@ -1,6 +1,7 @@
 #include "data/overview/trend.h"
 
 #include "data/store/localdb.h"
+#include "data/store/sqlitefile.h"
 
 #include <QCollator>
 #include <QHash>
@@ -98,6 +99,46 @@ ClassTrend loadTrend(int grade, int classCode)
     for (int turn = 0; turn < Turns; ++turn)
         turns[turn] = loadMatrix(grade, classCode, turn + 1);
     return trendOf(turns);
+}
+
+size_t qHash(const TurnLevels::Key& k, size_t seed)
+{
+    return qHashMulti(seed, k.grade, k.classCode, k.pupil, k.course);
+}
+
+TurnLevels TurnLevels::load(int grade, int classCode)
+{
+    TurnLevels out;
+    QString statement = QStringLiteral(
+        "select GradeId, ClassCode, StudentCode, CourseCode, exammodel, Val1, Val2, Val3, Val4 from TosifiScore");
+    if (classCode != 0)
+        statement += QStringLiteral(" where GradeId = ?1 and ClassCode = ?2");
+    store::SqliteStatement q(store::sqliteHandle(store::db()), statement);
+    if (classCode != 0) {
+        q.bind(1, grade);
+        q.bind(2, classCode);
+    }
+    std::array<int, Turns> none;
+    none.fill(NoRow);
+    while (q.next()) {
+        const int turn = int(q.integer(4)) - 1;
+        if (turn < 0 || turn >= Turns)
+            continue;
+        const Key key{int(q.integer(0)), int(q.integer(1)), q.integer(2), int(q.integer(3))};
+        auto it = out.m_levels.find(key);
+        if (it == out.m_levels.end())
+            it = out.m_levels.insert(key, none);
+        if ((*it)[turn] == NoRow) // a row held twice counts once, as in the matrix
+            (*it)[turn] = levelOf(q.ticked(5), q.ticked(6), q.ticked(7), q.ticked(8));
+    }
+    return out;
+}
+
+std::array<int, Turns> TurnLevels::of(int grade, int classCode, qint64 pupil, int course) const
+{
+    std::array<int, Turns> none;
+    none.fill(NoRow);
+    return m_levels.value(Key{grade, classCode, pupil, course}, none);
 }
 
 QList<GradeTrend> schoolTrend()

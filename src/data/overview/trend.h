@@ -3,6 +3,7 @@
 #include "data/overview/matrix.h"
 #include "data/overview/school.h"
 
+#include <QHash>
 #include <QList>
 #include <array>
 
@@ -37,6 +38,27 @@ struct ClassTrend {
 // Persian order, courses in report order.
 ClassTrend trendOf(const std::array<ClassMatrix, Turns>& turns);
 ClassTrend loadTrend(int grade, int classCode);
+
+// Every turn's level of the score rows of a class (classCode 0: the whole school), looked up by class,
+// pupil and course: read in one pass, without the sentences, for the spreadsheets' trend columns.
+class TurnLevels {
+public:
+    static TurnLevels load(int grade = 0, int classCode = 0);
+    // NoRow for a turn without the row.
+    std::array<int, Turns> of(int grade, int classCode, qint64 pupil, int course) const;
+
+    struct Key {
+        int grade = 0;
+        int classCode = 0;
+        qint64 pupil = 0;
+        int course = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+private:
+    QHash<Key, std::array<int, Turns>> m_levels;
+};
+size_t qHash(const TurnLevels::Key& k, size_t seed = 0);
 
 // A grade's levels over all its classes and courses, per turn.
 struct GradeTrend {

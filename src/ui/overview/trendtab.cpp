@@ -135,7 +135,8 @@ void TrendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const
 {
     const QVariant levels = index.data(TrendModel::LevelsRole);
-    if (!levels.isValid()) {
+    const QVariant counts = index.data(TrendModel::CountsRole);
+    if (!levels.isValid() && !counts.isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -151,6 +152,21 @@ void TrendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return rtl ? QRect(r.right() - (turn + 1) * part + 1, r.top(), part, r.height())
                    : QRect(r.left() + turn * part, r.top(), part, r.height());
     };
+    if (counts.isValid()) {
+        // A count row: its level's colour, each turn's count in the same place as the cells' levels.
+        painter->fillRect(r, index.data(Qt::BackgroundRole).value<QColor>());
+        painter->setPen(QColor(0x9a, 0xa9, 0xb8));
+        for (int turn = 1; turn < overview::Turns; ++turn) {
+            const int x = rtl ? partRect(turn).right() + 1 : partRect(turn).left();
+            painter->drawLine(x, r.top() + 4, x, r.bottom() - 4);
+        }
+        painter->setPen(Qt::black);
+        const QVariantList n = counts.toList();
+        for (int turn = 0; turn < overview::Turns; ++turn)
+            painter->drawText(partRect(turn), Qt::AlignCenter, persian::number(n.value(turn).toInt()));
+        painter->restore();
+        return;
+    }
     for (int turn = 0; turn < overview::Turns; ++turn) {
         const int level = l.value(turn).toInt();
         const QRect box = partRect(turn);
@@ -313,7 +329,7 @@ TrendTab::TrendTab(QWidget* parent) : QWidget(parent)
     table->setItemDelegate(new TrendDelegate(table));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setDefaultSectionSize(132);
+    table->horizontalHeader()->setDefaultSectionSize(162);
     table->horizontalHeader()->setFixedHeight(44);
     table->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     table->verticalHeader()->setDefaultSectionSize(24);
