@@ -288,7 +288,7 @@ void TestTrend::trendPagesReadBack()
             QVERIFY2(QRectF(QPointF(0, 0), doc.pageSize).contains(o.rect), qPrintable(o.style.name));
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Pages")), QStringLiteral("3"));
     QCOMPARE(pdfread::info(pdf, QStringLiteral("Title")),
-             QString::fromUtf8("روند نوبت ها - کلاس سوم الف (1001) - پایه سوم - نوبت اول"));
+             QString::fromUtf8("روند نوبت ها - کلاس سوم الف (1001) - پایه سوم"));
     const QString page = pdfread::readBack(pdf, pupil + 1, QRectF(), false);
     QVERIFY2(page.contains(QString::fromUtf8("زهرا احمدی")), qPrintable(page));
     // The mathematics row: its three turns read in order.

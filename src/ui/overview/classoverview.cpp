@@ -306,7 +306,10 @@ void ClassOverviewDialog::overviewpro()
     if (!m_classCode.trimmed().isEmpty() && !m_grade.trimmed().isEmpty())
         m = overview::loadMatrix(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(), m_exam);
     model->setMatrix(std::move(m));
-    trendtab->setClass(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(), title());
+    // The trend is of every turn: its pages name the class only.
+    trendtab->setClass(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(),
+                       QStringLiteral("کلاس %1 (%2) - پایه %3")
+                           .arg(m_className.trimmed(), m_classCode.trimmed(), m_gradeName));
     showSentences();
     m_chartStale = true;
     if (tabs->currentWidget() == chartPage)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,15 +30,20 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     table->setHorizontalHeaderLabels(titles());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    chartView = new QChartView(this);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // In a scroll area: eighteen bars need more height than a small screen gives.
+    auto* chartPage = new QScrollArea(this);
+    chartPage->setWidgetResizable(true);
+    chartPage->setFrameShape(QFrame::NoFrame);
+    chartView = new QChartView(chartPage);
+    chartPage->setWidget(chartView);
     chartView->setObjectName(QStringLiteral("gradeTrendChart"));
     chartView->setRenderHint(QPainter::Antialiasing);
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
     auto* split = new QHBoxLayout();
     split->addWidget(table, 1);
-    split->addWidget(chartView, 1);
+    split->addWidget(chartPage, 1);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(closebtn);

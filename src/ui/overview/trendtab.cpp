@@ -230,6 +230,7 @@ QChart* make(const overview::ClassTrend& t, int pupil)
             *set << qMax(0, t.at(pupil, c)[turn]);
         series->append(set);
     }
+    series->setBarWidth(0.8);
     chart->addSeries(series);
     auto* names = new QBarCategoryAxis();
     for (int c : courses)
@@ -241,7 +242,8 @@ QChart* make(const overview::ClassTrend& t, int pupil)
     levels->setStartValue(0);
     for (int level = 1; level <= overview::Levels; ++level)
         levels->append(overview::levelLabel(level), level);
-    levels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // Each level's name in its band: a bar ends where its level's band ends.
+    levels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
     levels->setLabelsFont(font);
     levels->setReverse(true); // bars grow from the right
     chart->addAxis(names, Qt::AlignRight);
@@ -334,6 +336,7 @@ TrendTab::TrendTab(QWidget* parent) : QWidget(parent)
     table->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     table->verticalHeader()->setDefaultSectionSize(24);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setMinimumWidth(150); // whole names
     table->setToolTip(QStringLiteral("دوبار کلیک روی یک دانش آموز: روند او در هر درس و نوبت"));
     note =
         new QLabel(QStringLiteral("هر خانه: سطح نوبت اول، دوم و تابستان از راست؛ ▲ بالا رفته، ▼ پایین آمده. "
