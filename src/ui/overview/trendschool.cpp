@@ -30,6 +30,7 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     table->setHorizontalHeaderLabels(titles());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setMinimumSectionSize(40);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // In a scroll area: eighteen bars need more height than a small screen gives.
     auto* chartPage = new QScrollArea(this);
@@ -42,8 +43,8 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
     auto* split = new QHBoxLayout();
-    split->addWidget(table, 1);
-    split->addWidget(chartPage, 1);
+    split->addWidget(table, 3);
+    split->addWidget(chartPage, 2);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(closebtn);
