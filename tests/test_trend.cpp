@@ -147,6 +147,7 @@ class TestTrend : public QObject {
 private slots:
     void rankingEqualsCountsInStore();
     void popupOffersTheLevelsSentencesFirst();
+    void popupFollowsTheRowsCourseInIndividualEntry();
     void trendTabEqualsStore();
     void trendPagesReadBack();
     void schoolTrendEqualsGradesInStore();
@@ -221,6 +222,36 @@ void TestTrend::popupOffersTheLevelsSentencesFirst()
     QCOMPARE(effort, (QStringList{counted(C, 1), counted(B, 1), D, A}));
     QCOMPARE(none, (QStringList{D, C, B, A}));
     QCOMPARE(list, (QStringList{D, C, B, A})); // the drop-down list keeps the catalogue's order
+}
+
+// In individual entry every row is another course: each offers its own course's counts.
+void TestTrend::popupFollowsTheRowsCourseInIndividualEntry()
+{
+    Windows w;
+    writeUses();
+    const QString other = QString::fromUtf8("درس ریاضی را خوب می داند");
+    addSentence(fixture::GradeA, 302, other);
+    QStringList seen;
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        QLineEdit* edit = f->t1->lineEdit();
+        for (int course : {301, 302, 301})
+            for (int row = 0; row < f->DBTable->model()->rowCount(); ++row)
+                if (f->DBTable->model()
+                        ->index(row, f->DBTable->fieldIndex(QStringLiteral("CourseCode")))
+                        .data()
+                        .toInt() == course) {
+                    f->DBTable->setCurrentRow(row);
+                    edit->clear();
+                    typeText(edit, QString::fromUtf8("درس"));
+                    seen << offered(f->t1).join(QLatin1Char('/'));
+                }
+        edit->clear();
+        f->reject();
+    }));
+    // Pupil 9001 (row 0 of the pupils) has good in 301 and in 302 in the first turn.
+    const QString ranked301 =
+        QStringList{counted(A, 3), counted(C, 2), counted(D, 1), counted(B, 1)}.join(QLatin1Char('/'));
+    QCOMPARE(seen, (QStringList{ranked301, other, ranked301}));
 }
 
 void TestTrend::trendTabEqualsStore()

@@ -283,7 +283,7 @@ void Tinputscorefrm::FormShow()
                           pick.name + QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
     // Counted anew each time the window opens: the last registering changed them.
-    m_ranking.clear();
+    m_rankings.clear();
     scorepro();
     if (m_ready && !pupil.isEmpty())
         for (int row = 0; row < ABSTable->rowCount(); ++row)
@@ -346,8 +346,10 @@ void Tinputscorefrm::filcombo()
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
         sentences = entry::catalogueSentences(grade, course);
-        if (!m_ranking.isFor(grade.toInt(), course.toInt()))
-            m_ranking.load(grade.toInt(), course.toInt());
+        // Each course once a showing: in individual entry every row is another course.
+        entry::SentenceRanking& ranking = m_rankings[m_listedFor];
+        if (!ranking.isFor(grade.toInt(), course.toInt()))
+            ranking.load(grade.toInt(), course.toInt());
     }
     for (QComboBox* box : boxes()) {
         const QSignalBlocker quiet(box);
@@ -389,8 +391,10 @@ void Tinputscorefrm::rankSentences()
 {
     const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
     const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
-    const int level = m_ranking.isFor(grade.toInt(), course.toInt()) ? currentLevel() : 0;
-    const QHash<QString, int> uses = m_ranking.usesOf(level);
+    const auto it = m_rankings.constFind(grade + QLatin1Char('/') + course);
+    const QHash<QString, int> uses = it != m_rankings.cend() && it->isFor(grade.toInt(), course.toInt())
+                                         ? it->usesOf(currentLevel())
+                                         : QHash<QString, int>();
     for (SentenceMatches* m : std::as_const(m_matches))
         m->setRanking(uses);
 }

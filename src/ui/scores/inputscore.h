@@ -4,6 +4,7 @@
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
+#include <QHash>
 
 class DBGrid;
 class QComboBox;
@@ -62,8 +63,6 @@ public:
     bool hasUnregisteredChanges() const;
     // The level (1 to 4) of the current row, 0 for none or no row.
     int currentLevel() const;
-    // What the sentence boxes' pop-ups rank by.
-    const entry::SentenceRanking& ranking() const { return m_ranking; }
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -92,8 +91,8 @@ private:
     void showCount();
     void rankSentences();
     QList<SentenceMatches*> m_matches;
-    entry::SentenceRanking m_ranking;
-    bool m_ready = false; // the grid holds the rows of the current selection
-    QString m_listedFor;  // grade and course whose sentences the boxes list
+    QHash<QString, entry::SentenceRanking> m_rankings; // by grade and course, read once a showing
+    bool m_ready = false;                              // the grid holds the rows of the current selection
+    QString m_listedFor;                               // grade and course whose sentences the boxes list
     QString m_startPupil;
 };
