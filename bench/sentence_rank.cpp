@@ -1,7 +1,7 @@
 // The sentences of a course ranked by the row's level on a school 30 times the sample school's size
 // (1x: 36 classes of 42 pupils), every score row of every turn with a level and sentences, against a
 // bare reading of the same course's score rows through SQLite. Goal: a row's order under 5 ms; the
-// counts are read once when the window needs the course.
+// counts are read once a showing of the score window, when the pop-up is first wanted for the course.
 //   bench_sentence_rank [factor]   (default 30)
 #include "data/entry/catalogue.h"
 #include "data/entry/sentencefilter.h"
@@ -114,10 +114,11 @@ int main(int argc, char** argv)
     std::printf("sentence ranking: %dx school, course %d of grade %d: %lld score rows over three turns, %d "
                 "catalogue sentences\n",
                 factor, course, grade, rows, int(catalogue.size()));
-    std::printf("sentence ranking: a row's order from the course's counts %.4f ms (goal < 5); the course's "
-                "counts read once when the window needs the course %.2f ms, of which the bare reading of its "
-                "rows is %.2f ms\n",
-                rowMs, rankMs, bareMs);
+    std::printf(
+        "sentence ranking: a row's order from the course's counts %.4f ms (goal < 5); the course's "
+        "counts read once, at the first typing in the course, %.2f ms, of which the bare reading of its "
+        "rows is %.2f ms\n",
+        rowMs, rankMs, bareMs);
     std::printf("sentence ranking: course counted and ordered / bare reading of the same rows = %.2f (%s)\n",
                 rankMs / bareMs, bytes ? "rows read" : "no rows");
     store::close();

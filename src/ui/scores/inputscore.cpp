@@ -182,6 +182,8 @@ void Tinputscorefrm::buildSentenceBoxes()
         matches->setSourceModel(box->model());
         m_matches << matches;
         box->setCompleter(new SentenceCompleter(matches, box));
+        // The course's counts are read when the pop-up is first wanted, not with the window.
+        connectGuarded(box->lineEdit(), &QLineEdit::textEdited, this, [this] { rankForTyping(); });
         connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
         labels << label;
         combos << box;
@@ -346,10 +348,6 @@ void Tinputscorefrm::filcombo()
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
         sentences = entry::catalogueSentences(grade, course);
-        // Each course once a showing: in individual entry every row is another course.
-        entry::SentenceRanking& ranking = m_rankings[m_listedFor];
-        if (!ranking.isFor(grade.toInt(), course.toInt()))
-            ranking.load(grade.toInt(), course.toInt());
     }
     for (QComboBox* box : boxes()) {
         const QSignalBlocker quiet(box);
@@ -384,6 +382,20 @@ int Tinputscorefrm::currentLevel() const
         if (sql::isTrue(rec.value(ScoreTable::levelFields().at(v))))
             level = v + 1;
     return level;
+}
+
+void Tinputscorefrm::rankForTyping()
+{
+    const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
+    const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    if (!m_ready || DBTable->currentRow() < 0 || grade.isEmpty() || course.isEmpty())
+        return;
+    // Each course once a showing: in individual entry every row is another course.
+    entry::SentenceRanking& ranking = m_rankings[grade + QLatin1Char('/') + course];
+    if (ranking.isFor(grade.toInt(), course.toInt()))
+        return;
+    ranking.load(grade.toInt(), course.toInt());
+    rankSentences();
 }
 
 // The pop-ups offer first what the school's rows of this level used most in the course.

@@ -90,6 +90,7 @@ private:
     void postRow();
     void showCount();
     void rankSentences();
+    void rankForTyping();
     QList<SentenceMatches*> m_matches;
     QHash<QString, entry::SentenceRanking> m_rankings; // by grade and course, read once a showing
     bool m_ready = false;                              // the grid holds the rows of the current selection
