@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     }
     try {
         store::setPath(args[2]);
-        const QString failure = store::openOrCreate();
+        const QString failure = store::openOrCreate().value_or(QString());
         if (!failure.isEmpty())
             throw AppError(failure);
         if (args[1] == QLatin1String("make"))

@@ -94,7 +94,7 @@ const QMap<QString, report::Template>& forms()
 int schoolRun(const QString& storePath, const QString& folder, int workers)
 {
     store::setPath(storePath);
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return 1;
     QElapsedTimer t;
     t.start();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
 # named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry scale
-# overview xlsx sentence_rank trend (none: all)
+# overview xlsx integrity sentence_rank trend (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -152,6 +152,12 @@ if [ -z "$SELECTED" ] || want xlsx; then
   # The whole-school spreadsheet of the 10x store (as bench_scale builds it), against bare libxlsxwriter
   # writing the same cells (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_xlsx)
+fi
+
+if [ -z "$SELECTED" ] || want integrity; then
+  # The integrity check made before merges, whole-school runs and an extraction's backup, against the
+  # backup those commands make of the same store, 1x and 10x (goal <= 1.5).
+  (cd "$BUILD" && ./bench/bench_integrity)
 fi
 
 if [ -z "$SELECTED" ] || want sentence_rank; then

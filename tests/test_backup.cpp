@@ -3,6 +3,7 @@
 // folder, a full disk, a stop; a copy made ahead of the work it guards, named only when the store
 // is still what it copied.
 #include "data/common/apperror.h"
+#include "data/common/plainfile.h"
 #include "data/common/stop.h"
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
@@ -26,6 +27,8 @@
 #include <QTextStream>
 #include <QtTest>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +131,7 @@ class TestBackup : public QObject {
 private slots:
     void laterNamedCopiesNeverPushOutTheNewOne();
     void leftoversOfKilledCopiesAreRemovedAndNotCounted();
+    void linksAndOtherFilesUnderABackupsNameAreLeftAlone();
     void persianFolderName();
     void namesReachSqliteAsUtf8_data();
     void namesReachSqliteAsUtf8();
@@ -220,13 +224,76 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
         QCOMPARE(enteredIn(copy), entered());
 }
 
+// Names of newer copies held by links (to a copy, to the store, to nowhere), a second name of the
+// store, a folder and a FIFO: none is counted, none removed, none followed, and a link never takes
+// the new copy's name.
+void TestBackup::linksAndOtherFilesUnderABackupsNameAreLeftAlone()
+{
+    TempStore t;
+    t.openWithFixture();
+    enterSomething();
+    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
+    QStringList whole;
+    for (int i = 0; i < 10; ++i)
+        whole << backup::makeBackup(base.addSecs(60 * i));
+    const QDir dir(t.dir());
+    const auto named = [&dir](const QString& stamp) {
+        return dir.filePath(QStringLiteral("Kestrova-%1.abs").arg(stamp));
+    };
+    const auto link = [](const QString& target, const QString& name) {
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+    };
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    writeAll(notes, "a teacher's notes\n");
+    QStringList others;
+    for (int i = 0; i < 10; ++i) {
+        others << named(QStringLiteral("20991231-2300%1").arg(i, 2, 10, QLatin1Char('0')));
+        link(whole.last(), others.last());
+    }
+    others << named(QStringLiteral("20991230-000000"));
+    link(t.file(), others.last());
+    others << named(QStringLiteral("20991229-000000"));
+    QCOMPARE(::link(QFile::encodeName(t.file()).constData(), QFile::encodeName(others.last()).constData()),
+             0);
+    others << named(QStringLiteral("20991228-000000"));
+    QVERIFY(QDir().mkdir(others.last()));
+    others << named(QStringLiteral("20991227-000000"));
+    QCOMPARE(::mkfifo(QFile::encodeName(others.last()).constData(), 0644), 0);
+    // Where a leftover journal or temporary file would be, and the very name the new copy would take.
+    others << named(QStringLiteral("20991226-000000")) + QStringLiteral("-journal");
+    link(notes, others.last());
+    others << named(QStringLiteral("20991225-000000")) + QStringLiteral(".Ab12Cd.part");
+    link(notes, others.last());
+    const QDateTime when = base.addSecs(3600);
+    others << named(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    link(QStringLiteral("nowhere.abs"), others.last());
+    const QByteArray storeBefore = readAll(t.file());
+    const QByteArray newestBefore = readAll(whole.last());
+
+    QCOMPARE(backup::backupsIn(t.dir()), QStringList(whole.crbegin(), whole.crend()));
+    const QString made = backup::makeBackup(when);
+    QCOMPARE(made,
+             named(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))).chopped(4) + QStringLiteral("-2.abs"));
+    QStringList expected{made};
+    for (int i = 9; i >= 1; --i) // the oldest real copy made room, nothing else did
+        expected << whole.at(i);
+    QCOMPARE(backup::backupsIn(t.dir()), expected);
+    QVERIFY(!QFileInfo::exists(whole.first()));
+    for (const QString& other : others)
+        QVERIFY2(plainfile::kindOf(other) != plainfile::Kind::Missing, qPrintable(other));
+    QCOMPARE(QFileInfo(others.first()).symLinkTarget(), whole.last());
+    QCOMPARE(readAll(whole.last()), newestBefore);
+    QCOMPARE(readAll(t.file()), storeBefore);
+    QCOMPARE(readAll(notes), QByteArray("a teacher's notes\n"));
+}
+
 void TestBackup::persianFolderName()
 {
     TempStore t;
     const QString folder = QDir(t.dir()).filePath(QStringLiteral("پوشه مدرسه ۱۴۰۵ #1 ?%"));
     QVERIFY(QDir().mkpath(folder));
     store::setPath(QDir(folder).filePath(QStringLiteral("Kestrova.abs")));
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     fixture::build();
     enterSomething();
     const QString made = backup::makeBackup();
@@ -429,7 +496,7 @@ void TestBackup::fullDiskLeavesNoCopy()
     SmallDisk disk(1024);
     SMALLDISK_OR_SKIP(disk);
     store::setPath(disk.filePath(QStringLiteral("Kestrova.abs")));
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     fixture::build();
     enterSomething();
     const qint64 size = QFileInfo(store::path()).size();
@@ -453,7 +520,7 @@ void TestBackup::fullDiskLeavesNoCopy()
 static int makeBackupsUntilKilled(const QString& file)
 {
     store::setPath(file);
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return 2;
     QTextStream out(stdout);
     out << "open" << Qt::endl;

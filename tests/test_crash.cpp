@@ -153,7 +153,7 @@ QString registeredDump(const QString& file, int times)
         qWarning() << helper.readAllStandardError();
         return QString();
     }
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return QString();
     const QString dump = scoreDump();
     store::close();
@@ -255,7 +255,7 @@ QStringList entries(const QString& where, const QString& tag)
 void extractedSchool(const QString& file, const QString& source)
 {
     store::setPath(file);
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     extract::SampleSource s(source);
     s.connect();
     extract::run(s, QStringLiteral("96"), QString::number(sample::SchoolCode));
@@ -338,7 +338,7 @@ qint64 onceToTheEnd(const QStringList& args, QByteArray* output)
 qint64 copyTime(const QString& file)
 {
     store::setPath(file);
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return -1;
     QElapsedTimer copy;
     copy.start();
@@ -419,7 +419,7 @@ void killRuns(const char* mode, const QString& store, const QString& old, const 
             isOld || isWhole,
             qPrintable(QStringLiteral("kill %1 left mixed content: %2").arg(k).arg(difference(store, old))));
         store::setPath(store);
-        QCOMPARE(store::openOrCreate(), QString());
+        QCOMPARE(store::openOrCreate().value_or(QString()), QString());
         store::close();
 
         if (isWhole)
@@ -478,7 +478,7 @@ void TestCrash::extractionKilledAtRandom()
         QVERIFY(helper.waitForFinished());
 
         QCOMPARE(integrity(t.file()), QStringLiteral("ok"));
-        QCOMPARE(store::openOrCreate(), QString());
+        QCOMPARE(store::openOrCreate().value_or(QString()), QString());
         const QString now = extracttest::dumpStore();
         store::close();
         QVERIFY2(now == dumpA || now == dumpB,
@@ -542,7 +542,7 @@ void TestCrash::registeringKilledAtRandom()
         const long reported = lastReported(output);
 
         QCOMPARE(integrity(t.file()), QStringLiteral("ok"));
-        QCOMPARE(store::openOrCreate(), QString());
+        QCOMPARE(store::openOrCreate().value_or(QString()), QString());
         const QString now = scoreDump();
         store::close();
         const bool isReported = now == expected(reported);

@@ -17,7 +17,7 @@ namespace {
 void fixtureStore(const QString& file, const QStringList& damage)
 {
     store::setPath(file);
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
     fixture::build();
     for (const QString& s : damage)
         store::exec(s);

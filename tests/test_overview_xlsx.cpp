@@ -2,13 +2,17 @@
 // independent readers (openpyxl, and LibreOffice where installed) and compared with the store.
 #include "data/common/wholefile.h"
 #include "data/export/xlsx.h"
+#include "data/store/sqltext.h"
 #include "support/overview_helpers.h"
 #include "ui/overview/schooloverview.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -188,6 +192,11 @@ class TestOverviewXlsx : public QObject {
     Q_OBJECT
 private slots:
     void spreadsheetsReadBackAsTheStore();
+    void sheetNamesStayValidAfterTheCut_data();
+    void sheetNamesStayValidAfterTheCut();
+    void classNameCutAtAnApostropheStillWritesTheSchool();
+    void nameTypedWithoutExtensionIsAskedAboutBeforeReplacing_data();
+    void nameTypedWithoutExtensionIsAskedAboutBeforeReplacing();
 };
 
 void TestOverviewXlsx::spreadsheetsReadBackAsTheStore()
@@ -283,6 +292,126 @@ void TestOverviewXlsx::spreadsheetsReadBackAsTheStore()
     QCOMPARE(loDone.size(), completionRows.size());
     for (int r = 0; r < loDone.size(); ++r)
         QCOMPARE(loDone.at(r).mid(0, 6), completionRows.at(r).mid(0, 6));
+}
+
+void TestOverviewXlsx::sheetNamesStayValidAfterTheCut_data()
+{
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("name");
+    const QString thirty = QStringLiteral("سوم الف ") + QString(22, u'ب');
+    QTest::newRow("cut right after an apostrophe") << thirty + QStringLiteral("'ی (1001)") << thirty;
+    QTest::newRow("cut after an apostrophe and a space")
+        << thirty.left(29) + QStringLiteral(" '' (1001)") << thirty.left(29);
+    QTest::newRow("apostrophes and spaces at both ends") << QStringLiteral("' 'سوم الف' '") << u8("سوم الف");
+    QTest::newRow("apostrophes only") << QStringLiteral("'''") << u8("برگه");
+    QTest::newRow("apostrophe inside stays")
+        << QStringLiteral("کلاس 'ویژه'ها") << QStringLiteral("کلاس 'ویژه'ها");
+}
+
+void TestOverviewXlsx::sheetNamesStayValidAfterTheCut()
+{
+    QFETCH(QString, wanted);
+    QFETCH(QString, name);
+    QSet<QString> taken;
+    const QString got = xlsx::sheetName(wanted, taken);
+    QCOMPARE(got, name);
+    QVERIFY(got.size() <= 31 && !got.startsWith(u'\'') && !got.endsWith(u'\''));
+}
+
+// The class's name reaches the sheet's cut with an apostrophe as its 31st character.
+void TestOverviewXlsx::classNameCutAtAnApostropheStillWritesTheSchool()
+{
+    TempStore t;
+    t.openWithFixture();
+    const QString thirty = QStringLiteral("سوم الف ") + QString(22, u'ب');
+    store::exec(QStringLiteral("update ClassGroups set ClassName = %1 where ClassCode = %2")
+                    .arg(sql::quote(thirty + QStringLiteral("'ی")))
+                    .arg(fixture::ClassA));
+    const QString file = QDir(t.dir()).filePath(QStringLiteral("school.xlsx"));
+    xlsx::writeSchool(file, 1);
+    QVERIFY(readAll(file).startsWith("PK"));
+    if (python().isEmpty())
+        QSKIP("python3 with openpyxl is not installed: the sheet names were not read back");
+    QStringList names;
+    for (const QJsonValue& sheet : readWorkbook(file).value(QStringLiteral("sheets")).toArray())
+        names << sheet.toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(names, (QStringList{u8("تکمیل مدرسه"), thirty, u8("ششم ب (1002)")}));
+}
+
+void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no extension") << u8("مدرسه");
+    QTest::newRow("another extension") << u8("مدرسه.1405");
+}
+
+// The real file dialog, through the school view: a name typed without ".xlsx" where that file is
+// already there is asked about before anything is replaced.
+void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    Windows w;
+    const QString folder = w.store.dir();
+    const QString final = typed + QStringLiteral(".xlsx");
+    const QString existing = QDir(folder).filePath(final);
+    writeAll(existing, "a spreadsheet kept from last year");
+    QStringList asked;
+    const auto typeName = [folder, typed](QWidget* dialog) {
+        auto* d = static_cast<QFileDialog*>(dialog);
+        d->setDirectory(folder);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const auto answer = [&asked](QMessageBox::StandardButton button) {
+        return [&asked, button](QWidget* box) {
+            auto* b = static_cast<QMessageBox*>(box);
+            asked << b->text();
+            if (QAbstractButton* chosen = b->button(button))
+                chosen->click();
+            else
+                b->accept();
+        };
+    };
+    const auto cancel = [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); };
+    setUi(nullptr); // the program's own dialogs and message boxes
+    QVERIFY(withOverview(0, true, [&](ClassOverviewDialog* o) {
+        ModalDriver d;
+        d.when(QStringLiteral("SchoolOverviewDialog"), [&](QWidget* ws) {
+            auto* s = static_cast<SchoolOverviewDialog*>(ws);
+            {
+                // Answered no: the dialog stays, and is then cancelled.
+                ModalDriver inner;
+                inner.when(QStringLiteral("QFileDialog"), typeName)
+                    .when(QStringLiteral("QMessageBox"), answer(QMessageBox::No))
+                    .when(QStringLiteral("QFileDialog"), cancel);
+                s->xlsxbtn->click();
+                QVERIFY2(inner.finished(), qPrintable(inner.pending().join(QLatin1Char(','))));
+            }
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(readAll(existing), QByteArray("a spreadsheet kept from last year"));
+            {
+                // Answered yes: that file, and only it, is replaced.
+                ModalDriver inner;
+                inner.when(QStringLiteral("QFileDialog"), typeName)
+                    .when(QStringLiteral("QMessageBox"), answer(QMessageBox::Yes))
+                    .when(QStringLiteral("QMessageBox"), answer(QMessageBox::Ok));
+                s->xlsxbtn->click();
+                QVERIFY2(inner.finished(), qPrintable(inner.pending().join(QLatin1Char(','))));
+            }
+            s->closebtn->click();
+        });
+        o->schoolbtn->click();
+        QVERIFY(d.finished());
+    }));
+    setUi(&w.recorder);
+    QCOMPARE(asked.size(), 3);
+    for (int i : {0, 1})
+        QVERIFY2(asked.at(i).contains(final), qPrintable(asked.at(i)));
+    QVERIFY2(asked.at(2).contains(u8("نوشته شد")), qPrintable(asked.at(2)));
+    QVERIFY(readAll(existing).startsWith("PK"));
+    QCOMPARE(QDir(folder).entryList({u8("مدرسه*")}, QDir::Files), QStringList{final});
 }
 
 QTEST_MAIN(TestOverviewXlsx)

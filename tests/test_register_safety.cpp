@@ -418,7 +418,7 @@ void TestRegisterSafety::registeringOnAFullDiskKeepsTheWork()
     QCOMPARE(recorder.errors.size(), 1);
     QVERIFY2(recorder.errors.first().startsWith(u8("فضای دیسک پر است")), qPrintable(recorder.errors.first()));
     QCOMPARE(seen, QStringList({"1", "9001|0|0|0|0| 9002|0|0|0|0| 9003|0|0|0|0|", "0"}));
-    QVERIFY(store::openOrCreate().isEmpty());
+    QVERIFY(!store::openOrCreate());
     QCOMPARE(course302(), QStringList({"9001|0|0|0|1|", "9002|0|0|0|1|", "9003|0|0|0|1|"}));
 }
 
@@ -472,7 +472,7 @@ void TestRegisterSafety::rowSaveOnAFullDiskExplainsInPersian()
     const QString& shown = recorder.errors.first();
     const qsizetype hint = shown.indexOf(u8("فضای دیسک پر است"));
     QVERIFY2(hint == 0 && shown.indexOf(QLatin1String("disk is full")) > hint, qPrintable(shown));
-    QVERIFY(store::openOrCreate().isEmpty());
+    QVERIFY(!store::openOrCreate());
     QCOMPARE(course302().first(), stored);
 }
 

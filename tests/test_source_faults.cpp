@@ -108,7 +108,7 @@ class TestSourceFaults : public QObject {
             QVERIFY2(rec.errors.first().contains(part), qPrintable(rec.errors.first()));
         QCOMPARE(fields, server + QLatin1Char('|') + QString::number(sample::SchoolCode));
         QVERIFY(stillShown);
-        QVERIFY(store::openOrCreate().isEmpty());
+        QVERIFY(!store::openOrCreate());
         QCOMPARE(extracttest::dumpStore(), before);
         store::close();
         m_tried << QTest::currentDataTag();

@@ -64,7 +64,7 @@ void TestStore::firstStartCreatesTablesAndSeeds()
     QCOMPARE(t.open(), QString());
     QVERIFY(QFile::exists(t.file()));
     QCOMPARE(store::scalar(QStringLiteral("pragma page_size")).toInt(), 4096);
-    QCOMPARE(store::scalar(QStringLiteral("pragma synchronous")).toInt(), 2); // FULL
+    QCOMPARE(store::scalar(QStringLiteral("pragma synchronous")).toInt(), 3); // EXTRA
     QCOMPARE(store::scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
 
     QCOMPARE(
@@ -179,7 +179,7 @@ void TestStore::fileThatCannotBeCreatedShowsEngineText()
 {
     TempStore t;
     store::setPath(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs"));
-    const QString shown = store::openOrCreate();
+    const QString shown = store::openOrCreate().value_or(QString());
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.startsWith(QStringLiteral("Cannot open")), qPrintable(shown));
     QVERIFY(!QFile::exists(t.dir() + QStringLiteral("/no/such/folder/Kestrova.abs")));

@@ -84,7 +84,7 @@ void TestWorkflow::backupOpensWithOldContent()
         QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
     }
     store::setPath(t.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
 }
 
 void TestWorkflow::backupsOfOneSecondStandApartAndNewestTenAreKept()
@@ -124,7 +124,7 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
             QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
             QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
     store::setPath(here.file());
-    QCOMPARE(store::openOrCreate(), QString());
+    QCOMPARE(store::openOrCreate().value_or(QString()), QString());
 
     merge::Plan plan = merge::analyse(there.file());
     QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));

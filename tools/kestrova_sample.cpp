@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         const QString sourceFile = QDir(dir.path()).filePath(QStringLiteral("source.db"));
         sample::buildSource(sourceFile);
         store::setPath(QDir::current().absoluteFilePath(args.at(1)));
-        const QString failed = store::openOrCreate();
+        const QString failed = store::openOrCreate().value_or(QString());
         if (!failed.isEmpty())
             throw AppError(failed);
         extract::RunReport report;

@@ -108,7 +108,7 @@ int extractLoop(const QStringList& args)
     if (args.size() < 5)
         return 2;
     store::setPath(args.at(2));
-    if (!store::openOrCreate().isEmpty())
+    if (store::openOrCreate())
         return 3;
     extract::SampleSource a(args.at(3)), b(args.at(4));
     std::printf("ready\n");

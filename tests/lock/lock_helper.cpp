@@ -1,7 +1,9 @@
 // Starts the program's windows on a store as a user's start would, and reports on stdout what the
 // user would see: every message, which commands are open, and whether a write reaches the store.
-//   lock_helper <store>        reports, then exits
-//   lock_helper <store> hold   reports, prints "ready", and keeps the store until stdin closes
+//   lock_helper <store> [options]   reports, then exits
+// options: hold   after the report, prints "ready" and keeps the store until stdin closes
+//          yes    answers yes to every question (no otherwise)
+//          wait   prints "waiting" and starts only once a line arrives on stdin
 #include "data/common/apperror.h"
 #include "data/store/localdb.h"
 #include "ui/app/forms.h"
@@ -24,12 +26,13 @@ void say(const QString& line)
 
 class Reporter : public UiPort {
 public:
+    bool yes = false;
     void error(QWidget*, const QString& text) override { say(QStringLiteral("error: ") + text); }
     void message(QWidget*, const QString& text) override { say(QStringLiteral("message: ") + text); }
     bool question(QWidget*, const QString& text) override
     {
         say(QStringLiteral("question: ") + text);
-        return false;
+        return yes;
     }
     Unsaved unsaved(QWidget*, const QString& text) override
     {
@@ -49,8 +52,15 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     if (args.size() < 2)
         return 2;
+    const QStringList options = args.mid(2);
+    if (options.contains(QLatin1String("wait"))) {
+        say(QStringLiteral("waiting"));
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        }
+    }
     store::setPath(args.at(1));
     Reporter reporter;
+    reporter.yes = options.contains(QLatin1String("yes"));
     setUi(&reporter);
     createForms();
     mainfrm->show();
@@ -67,7 +77,7 @@ int main(int argc, char** argv)
     } catch (const AppError& e) {
         say(QStringLiteral("write: ") + e.text());
     }
-    if (args.value(2) == QLatin1String("hold")) {
+    if (options.contains(QLatin1String("hold"))) {
         say(QStringLiteral("ready"));
         while (std::getchar() != EOF) {
         }

@@ -22,7 +22,7 @@ QString TempStore::file() const
 
 QString TempStore::open()
 {
-    return store::openOrCreate();
+    return store::openOrCreate().value_or(QString());
 }
 
 void TempStore::openWithFixture()

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/entry/statements.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
@@ -31,6 +32,12 @@ void ScoreTable::rebuild(const QString& grade, const QString& classCode, int exa
         store::exec(schema::scoreCourseIndexStatement());
         store::exec(entry::clearStatement());
         store::exec(statement);
+        // Nothing read where the score table holds rows: a short index, never an empty class.
+        if (store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toLongLong() == 0 &&
+            store::scalar(integrity::countWithoutIndexes(statement)).toLongLong() > 0)
+            throw AppError(integrity::unreadRowsText(
+                (groupEntry ? QStringLiteral("کلاس %1، درس %2") : QStringLiteral("کلاس %1، دانش آموز %2"))
+                    .arg(classCode.trimmed(), courseOrPupil.trimmed())));
         tx.commit();
     }
     open();

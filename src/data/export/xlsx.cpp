@@ -193,19 +193,25 @@ QString sheetName(const QString& wanted, QSet<QString>& taken)
     static const QRegularExpression refused(QStringLiteral("[\\[\\]:*?/\\\\\\x00-\\x1f]"));
     QString base = wanted;
     base.replace(refused, QStringLiteral("-"));
-    base = base.simplified();
-    while (base.startsWith(QLatin1Char('\'')))
-        base.remove(0, 1);
-    while (base.endsWith(QLatin1Char('\'')))
-        base.chop(1);
+    // The spreadsheet programs refuse a name that begins or ends with an apostrophe, also when
+    // the cut to 31 characters is what leaves one at the end.
+    const auto ends = [](QString s) {
+        while (!s.isEmpty() && (s.front() == QLatin1Char('\'') || s.front().isSpace()))
+            s.remove(0, 1);
+        while (!s.isEmpty() && (s.back() == QLatin1Char('\'') || s.back().isSpace()))
+            s.chop(1);
+        return s;
+    };
+    base = ends(base.simplified());
     if (base.isEmpty())
         base = QStringLiteral("برگه");
-    const auto fit = [](QString s, int room) {
+    const auto fit = [&ends](QString s, int room) {
         if (s.size() > room)
             s.truncate(room);
         if (!s.isEmpty() && s.back().isHighSurrogate())
             s.chop(1);
-        return s.trimmed();
+        s = ends(s);
+        return s.isEmpty() ? QStringLiteral("برگه") : s;
     };
     QString name = fit(base, 31);
     for (int n = 2; taken.contains(name.toCaseFolded()); ++n) {

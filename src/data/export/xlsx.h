@@ -13,8 +13,8 @@ namespace xlsx {
 QStringList classHeaders();
 QStringList completionHeaders();
 
-// A sheet name the spreadsheet programs accept (no []:*?/\, at most 31 characters, not blank) and
-// that no earlier sheet has, in any letter case; taken records it.
+// A sheet name the spreadsheet programs accept (no []:*?/\, at most 31 characters, no apostrophe at
+// either end, not blank) and that no earlier sheet has, in any letter case; taken records it.
 QString sheetName(const QString& wanted, QSet<QString>& taken);
 // "سوم الف (1001)"
 QString classSheetName(const QString& className, int classCode);

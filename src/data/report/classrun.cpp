@@ -1,6 +1,9 @@
 #include "data/report/classrun.h"
 
+#include "data/common/apperror.h"
 #include "data/common/examturn.h"
+#include "data/store/integrity.h"
+#include "data/store/localdb.h"
 
 #include <QRegularExpression>
 
@@ -12,6 +15,10 @@ std::optional<ClassRun> loadClassRun(const QString& classCode, const QString& gr
         return std::nullopt;
     ClassRun run;
     run.data = openDataSet(QStringLiteral("Dataset"), reportStatement(classCode, gradeCode, exam));
+    if (run.data.rows.isEmpty() &&
+        store::scalar(integrity::countWithoutIndexes(reportStatement(classCode, gradeCode, exam)))
+                .toLongLong() > 0)
+        throw AppError(integrity::unreadRowsText(classCode.trimmed()));
     run.staff = openDataSet(QStringLiteral("Dataset1"), staffStatement());
     run.classCode = classCode.trimmed();
     run.exam = exam;

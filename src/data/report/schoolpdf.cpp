@@ -7,6 +7,7 @@
 #include "data/report/layout.h"
 #include "data/report/paint.h"
 #include "data/report/reportdata.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
 
 #include <QDir>
@@ -127,6 +128,13 @@ void writeJob(Job& job, const store::Reader& reader, const DataSet& staff, int e
     const DataSet data = readDataSet(QStringLiteral("Dataset"), q);
     q = QSqlQuery();
     if (!job.form || data.rows.isEmpty()) {
+        // No row read where the table holds some: a short index, never a class without rows.
+        if (data.rows.isEmpty()) {
+            QSqlQuery held = reader.query(integrity::countWithoutIndexes(
+                reportStatement(job.klass.classCode, job.klass.gradeCode, exam)));
+            if (held.next() && held.value(0).toLongLong() > 0)
+                throw AppError(integrity::unreadRowsText(job.label));
+        }
         job.outcome = Job::Outcome::Skipped;
         return;
     }

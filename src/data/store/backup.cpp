@@ -1,6 +1,7 @@
 #include "data/store/backup.h"
 
 #include "data/common/apperror.h"
+#include "data/common/plainfile.h"
 #include "data/common/wholefile.h"
 #include "data/store/localdb.h"
 #include "data/store/sqlitefile.h"
@@ -69,13 +70,16 @@ void removeLeftovers(const QString& folder)
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             if (base.endsWith(QLatin1String(suffix)))
                 base.chop(int(qstrlen(suffix)));
+        // Only files of the program's own making go: a link under such a name is left as it is.
+        if (!plainfile::isPlain(dir.filePath(name)))
+            continue;
         if (wholefile::isTemporaryName(base) &&
             backupName().match(base.section(QLatin1Char('.'), 0, 1)).hasMatch()) {
             QFile::remove(dir.filePath(name));
             continue;
         }
         if (base != name && backupName().match(base).hasMatch()) {
-            if (QFileInfo::exists(dir.filePath(base)) && !isWholeStore(dir.filePath(base)))
+            if (plainfile::isPlain(dir.filePath(base)) && !isWholeStore(dir.filePath(base)))
                 QFile::remove(dir.filePath(base));
             QFile::remove(dir.filePath(name));
         }
@@ -249,10 +253,13 @@ bool isWholeStore(const QString& file)
 QStringList backupsIn(const QString& folder)
 {
     QList<Dated> copies;
+    // A link, or a second name of another file, under a backup's name is no copy the program made:
+    // counted, it would push real copies out; it is neither opened nor followed.
     for (const QString& name :
          QDir(folder).entryList(QStringList{QStringLiteral("Kestrova-*.abs")}, QDir::Files))
-        if (backupName().match(name).hasMatch() && isWholeStore(QDir(folder).filePath(name)))
-            copies << dated(QDir(folder).filePath(name));
+        if (const QString file = QDir(folder).filePath(name);
+            backupName().match(name).hasMatch() && plainfile::isPlain(file) && isWholeStore(file))
+            copies << dated(file);
     std::sort(copies.begin(), copies.end(), newerFirst);
     QStringList out;
     for (const Dated& d : copies)
@@ -267,7 +274,8 @@ QString freeName(const QString& folder, const QDateTime& when)
 {
     const QString stem = QStringLiteral("Kestrova-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = QDir(folder).filePath(stem + QStringLiteral(".abs"));
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    // A dangling link or a folder takes a name too: the copy is never renamed over one.
+    for (int n = 2; plainfile::kindOf(target) != plainfile::Kind::Missing; ++n)
         target = QDir(folder).filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
     return target;
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/store/integrity.h"
 #include "data/store/schema.h"
 #include "data/store/storelock.h"
 
@@ -51,8 +52,10 @@ void destroyCollator(void* arg)
 void applyPragmas(QSqlDatabase& d)
 {
     QSqlQuery q(d);
-    // A rollback journal keeps the store one file that can be copied to a teacher as it is.
-    for (const char* p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
+    // A rollback journal keeps the store one file that can be copied to a teacher as it is. EXTRA
+    // syncs the folder once the journal is removed: until then a power cut can bring the journal
+    // back, and with it the rollback of a commit already reported done.
+    for (const char* p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"})
         if (!q.exec(QString::fromLatin1(p)))
             throw AppError(engineText(q.lastError()));
 }
@@ -72,6 +75,8 @@ void openConnection()
     if (d.isOpen())
         return;
     refuseEmptyFile(path());
+    if (const QString fault = besideFileFault(path()); !fault.isEmpty())
+        throw AppError(fault);
     d.setDatabaseName(path());
     // Another program reading the file (a copy, a backup tool) holds it only briefly.
     d.setConnectOptions(g_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
@@ -189,6 +194,7 @@ void setPath(const QString& p)
     close();
     releaseStore();
     g_readOnly = false;
+    integrity::setDamaged(false);
     g_path = p;
 }
 
@@ -202,11 +208,13 @@ bool readOnly()
     return g_readOnly;
 }
 
-QString openOrCreate()
+std::optional<QString> openOrCreate()
 {
     close();
     const QString file = path();
     const QFileInfo info(file);
+    if (const QString fault = besideFileFault(file); !fault.isEmpty())
+        return fault;
     if (!info.exists() && !g_readOnly) {
         try {
             createFile(file);
@@ -214,12 +222,15 @@ QString openOrCreate()
             return e.text();
         }
     }
+    // The hold on the store file follows a file made, or put in the old one's place, since the claim.
+    if (storeClaimed())
+        claimStore();
     try {
         prepareTables();
     } catch (const AppError&) {
         return QStringLiteral("Cannot open \"%1\" database file").arg(QDir::toNativeSeparators(file));
     }
-    return QString();
+    return std::nullopt;
 }
 
 QSqlDatabase db()

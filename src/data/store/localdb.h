@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 class QSqlError;
@@ -21,9 +22,9 @@ QString path();
 void setPath(const QString& path);
 
 // The start-up routine: close, create the file when missing, open, create the missing start-up
-// tables with their seeds. Returns the text to show when something failed (empty when all went
-// well); start-up goes on either way.
-QString openOrCreate();
+// tables with their seeds. Returns the text to show when something failed, nothing when all went
+// well; start-up goes on either way.
+std::optional<QString> openOrCreate();
 
 QSqlDatabase db();
 bool isOpen();

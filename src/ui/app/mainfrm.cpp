@@ -4,6 +4,7 @@
 #include "data/common/persiantext.h"
 #include "data/merge/merge.h"
 #include "data/store/backup.h"
+#include "data/store/integrity.h"
 #include "data/store/localdb.h"
 #include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
@@ -21,6 +22,7 @@
 #include "ui/select/kelasunit.h"
 #include "ui/staff/kadredari.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +33,7 @@
 #include <QStylePainter>
 #include <QTextBrowser>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -272,16 +275,63 @@ void Tmainfrm::FormCreate()
     sals = QStringLiteral("96");
     // A store that another running copy holds is only read here: two copies registering the same
     // rows would undo each other's work.
-    const store::ClaimResult claim = store::claimStore();
-    const bool heldElsewhere = claim.claim == store::Claim::HeldElsewhere;
-    store::setReadOnly(heldElsewhere);
-    if (heldElsewhere) {
+    // A file in the lock's way that no running copy holds is taken over only when the user says so.
+    const store::ClaimResult claim =
+        store::claimStore([](const QString& question) { return ui().question(nullptr, question); });
+    const bool readOnly = claim.claim == store::Claim::HeldElsewhere || claim.claim == store::Claim::Leftover;
+    store::setReadOnly(readOnly);
+    if (readOnly) {
         setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral(" (فقط خواندنی)"));
-        ui().message(nullptr, store::heldElsewhereText(claim.holder));
+        if (const QString text = store::claimText(claim); !text.isEmpty())
+            ui().message(nullptr, text);
     }
-    const QString failure = store::openOrCreate();
-    if (!failure.isEmpty())
-        ui().error(nullptr, failure);
+    if (const std::optional<QString> failure = store::openOrCreate())
+        ui().error(nullptr, *failure);
+    else
+        startStoreCheck();
+}
+
+void Tmainfrm::startStoreCheck()
+{
+    m_check = std::async(std::launch::async, integrity::checkStore);
+    m_checkPoll = new QTimer(this);
+    m_checkPoll->setInterval(20);
+    connect(m_checkPoll, &QTimer::timeout, this, [this] {
+        if (m_check.valid() && m_check.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            guarded([this] { settleStoreCheck(); });
+    });
+    m_checkPoll->start();
+}
+
+void Tmainfrm::settleStoreCheck()
+{
+    if (m_checkPoll)
+        m_checkPoll->stop();
+    if (!m_check.valid())
+        return;
+    const integrity::Settled settled = integrity::settle(m_check.get());
+    // Only damage changes what is offered; the answer may come while a command's own work runs.
+    if (integrity::damaged())
+        enableCommands();
+    if (settled.text.isEmpty())
+        return;
+    if (integrity::damaged())
+        ui().error(this, settled.text);
+    else
+        ui().message(this, settled.text);
+}
+
+bool Tmainfrm::awaitStoreCheck()
+{
+    if (m_check.valid()) {
+        if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_check.wait();
+            QApplication::restoreOverrideCursor();
+        }
+        settleStoreCheck();
+    }
+    return !integrity::damaged();
 }
 
 void Tmainfrm::showEvent(QShowEvent* event)
@@ -293,8 +343,15 @@ void Tmainfrm::showEvent(QShowEvent* event)
 
 void Tmainfrm::FormShow()
 {
-    const bool extracted = store::tableExists(QStringLiteral("Students"));
-    const bool writable = !store::readOnly();
+    enableCommands();
+}
+
+void Tmainfrm::enableCommands()
+{
+    // A damaged store is neither read nor written: a smaller school would be taken for the whole.
+    const bool whole = !integrity::damaged();
+    const bool extracted = whole && store::tableExists(QStringLiteral("Students"));
+    const bool writable = whole && !store::readOnly();
     RzToolButton5->setEnabled(writable);
     for (QToolButton* b : {edaribtn, tosifimbtn, inputscorebtn, mergebtn})
         b->setEnabled(extracted && writable);
@@ -327,36 +384,48 @@ void Tmainfrm::filldbgridR2(QSqlTableModel* table, DBGrid* dbtable, const QStrin
 
 void Tmainfrm::RzToolButton5Click()
 {
+    if (!awaitStoreCheck())
+        return;
     setCommand(Command::Extraction);
     showModal(createdbfrm);
 }
 
 void Tmainfrm::edaribtnClick()
 {
+    if (!awaitStoreCheck())
+        return;
     setCommand(Command::Staff);
     showModal(kadredarifrm);
 }
 
 void Tmainfrm::tosifimbtnClick()
 {
+    if (!awaitStoreCheck())
+        return;
     setCommand(Command::Catalogue);
     showModal(TOSIFIEDITfrm);
 }
 
 void Tmainfrm::inputscorebtnClick()
 {
+    if (!awaitStoreCheck())
+        return;
     setCommand(Command::ScoreEntry);
     showModal(kelasfrm);
 }
 
 void Tmainfrm::exportbtnClick()
 {
+    if (!awaitStoreCheck())
+        return;
     setCommand(Command::ReportOutput);
     showModal(kelasfrm);
 }
 
 void Tmainfrm::mergebtnClick()
 {
+    if (!awaitStoreCheck())
+        return;
     const QString other = ui().openFileName(this, QStringLiteral("انتخاب فایل اطلاعات یک معلم"),
                                             QStringLiteral("Kestrova (*.abs)"));
     if (other.isEmpty())
@@ -373,6 +442,9 @@ void Tmainfrm::mergebtnClick()
                               : QStringLiteral("\nنسخه پشتیبان پیش از ادغام: %1")
                                     .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     };
+    // A damaged index would make the merge compare with fewer rows than the store holds.
+    if (const std::optional<QString> repaired = integrity::requireWhole())
+        ui().message(this, *repaired);
     try {
         // The copy of the store is made while the teacher's file is read; it is named only once the
         // merge is about to write, and removed when the merge ends without writing (before the

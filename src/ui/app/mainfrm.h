@@ -4,6 +4,9 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <future>
+
+#include "data/store/integrity.h"
 
 #include "ui/common/handoff.h"
 
@@ -11,6 +14,7 @@ class DBGrid;
 class QFrame;
 class QLabel;
 class QRadioButton;
+class QTimer;
 class QSqlQueryModel;
 class QSqlTableModel;
 class QTextBrowser;
@@ -52,6 +56,10 @@ public:
     // The welcome document as shown (fonts resolved to what is installed).
     static QString welcomeHtml();
 
+    // Waits for the store's start-up check and acts on what it found; false when the store is
+    // damaged, so that no command reads it as a smaller school.
+    bool awaitStoreCheck();
+
 public slots:
     void RzToolButton5Click();
     void tosifimbtnClick();
@@ -71,4 +79,12 @@ private:
     void FormCreate();
     void FormShow();
     QToolButton* addCommand(const QString& caption, int image, int left, int width);
+    void startStoreCheck();
+    void settleStoreCheck();
+    void enableCommands();
+
+    // The start-up integrity check, run on a thread of its own so that the first paint does not
+    // wait for it; the commands do.
+    std::future<integrity::Finding> m_check;
+    QTimer* m_checkPoll = nullptr;
 };

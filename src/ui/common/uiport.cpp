@@ -3,10 +3,13 @@
 #include "ui/common/polish.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -97,20 +100,71 @@ public:
     }
 
 private:
-    static QString fileDialog(QWidget* parent, const QString& caption, const QString& suggested,
-                              const QString& filter, QFileDialog::AcceptMode accept,
-                              QFileDialog::FileMode mode)
+    // The one extension a save filter names ("Excel (*.xlsx)" gives "xlsx"), empty otherwise.
+    static QString suffixOf(const QString& filter)
+    {
+        static const QRegularExpression one(QStringLiteral("^[^(]*\\(\\*\\.(\\w+)\\)$"));
+        return one.match(filter.trimmed()).captured(1);
+    }
+
+    static QString withSuffix(const QString& file, const QString& suffix)
+    {
+        if (file.isEmpty() || suffix.isEmpty() ||
+            file.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return file;
+        return file + QLatin1Char('.') + suffix;
+    }
+
+    // Qt's dialog, whose question about replacing a file is asked of the name with its extension:
+    // the dialog adds it to a name typed without one, and here it is added to one typed with another.
+    class SaveDialog : public QFileDialog {
+    public:
+        using QFileDialog::QFileDialog;
+        void accept() override
+        {
+            const QStringList files = selectedFiles();
+            if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
+                const QString file = withSuffix(files.first(), defaultSuffix());
+                if (file != files.first()) {
+                    // The dialog leaves the name being typed as it is.
+                    if (QWidget* typing = focusWidget())
+                        typing->clearFocus();
+                    selectFile(file);
+                }
+            }
+            QFileDialog::accept();
+        }
+    };
+
+    QString fileDialog(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
     {
 #ifdef Q_OS_WIN
         // The system's own dialog, in the user's (Persian) regional settings.
         if (mode == QFileDialog::Directory)
             return QFileDialog::getExistingDirectory(parentOr(parent), caption);
-        if (accept == QFileDialog::AcceptSave)
-            return QFileDialog::getSaveFileName(parentOr(parent), caption, suggested, filter);
+        if (accept == QFileDialog::AcceptSave) {
+            // The system's dialog adds the extension to a name typed without one, before it asks
+            // about replacing a file; a name typed with another extension is asked about here.
+            QFileDialog dialog(parentOr(parent), caption, suggested, filter);
+            dialog.setAcceptMode(accept);
+            dialog.setDefaultSuffix(suffixOf(filter));
+            if (dialog.exec() != QDialog::Accepted)
+                return QString();
+            const QString chosen = dialog.selectedFiles().value(0);
+            const QString file = withSuffix(chosen, suffixOf(filter));
+            if (file != chosen && QFileInfo::exists(file) &&
+                !question(parent, QStringLiteral("فایل «%1» هست. به جای آن نوشته شود؟")
+                                      .arg(QDir::toNativeSeparators(file))))
+                return QString();
+            return file;
+        }
         return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
 #else
         // Qt's own dialog: its sizes and dates are shown in Persian digits and the Persian calendar.
-        QFileDialog dialog(parentOr(parent), caption, suggested, filter);
+        SaveDialog dialog(parentOr(parent), caption, suggested, filter);
+        if (accept == QFileDialog::AcceptSave)
+            dialog.setDefaultSuffix(suffixOf(filter));
         polish::persianFileDialog(&dialog);
         dialog.setAcceptMode(accept);
         dialog.setFileMode(mode);

@@ -6,6 +6,7 @@
 #include "data/extract/run.h"
 #include "data/extract/statements.h"
 #include "data/store/backup.h"
+#include "data/store/integrity.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
 #include "ui/common/guard.h"
@@ -191,8 +192,13 @@ void Tcreatedbfrm::RzBitBtn2Click()
     if (!Connection->isOpen())
         return;
     const QString sals = handoff ? handoff->sals : QStringLiteral("96");
-    // The run replaces the score sheet and the catalogue: what teachers entered is copied first.
-    const QString copy = backup::storeHoldsEntries() ? backup::makeBackup() : QString();
+    // The run replaces the score sheet and the catalogue: what teachers entered is copied first,
+    // from a store checked whole (a copy of a damaged one would be no backup).
+    const bool entries = backup::storeHoldsEntries();
+    if (entries)
+        if (const std::optional<QString> repaired = integrity::requireWhole())
+            ui().message(this, *repaired);
+    const QString copy = entries ? backup::makeBackup() : QString();
     const QString copyNote = copy.isEmpty() ? QString()
                                             : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1")
                                                   .arg(persian::isolated(QDir::toNativeSeparators(copy)));

@@ -5,6 +5,7 @@
 #include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
+#include "data/store/integrity.h"
 #include "ui/common/forms.h"
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
@@ -197,6 +198,9 @@ void SchoolOverviewDialog::exportSchoolXlsx()
         return;
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
+    // A damaged index would give sheets with fewer pupils than the school has.
+    if (const std::optional<QString> repaired = integrity::requireWhole())
+        ui().message(this, *repaired);
     xlsx::writeSchool(file, m_exam);
     ui().message(
         this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));

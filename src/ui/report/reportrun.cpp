@@ -4,6 +4,7 @@
 #include "data/common/persiantext.h"
 #include "data/report/layout.h"
 #include "data/report/schoolpdf.h"
+#include "data/store/integrity.h"
 #include "ui/common/modal.h"
 #include "ui/common/uiport.h"
 #include "ui/report/designer.h"
@@ -40,6 +41,9 @@ void ReportRunner::writeSchool(int exam)
     const QString folder = ui().directory(m_owner, QStringLiteral("پوشه ای برای فایل های PDF همه کلاس ها"));
     if (folder.isEmpty())
         return;
+    // A damaged index would leave classes out of the folder as if they had no rows.
+    if (const std::optional<QString> repaired = integrity::requireWhole())
+        ui().message(m_owner, *repaired);
     QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
     progress.setObjectName(QStringLiteral("schoolprogress"));
     progress.setWindowTitle(QStringLiteral("خروجی همه کلاس ها"));
