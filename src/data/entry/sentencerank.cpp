@@ -9,6 +9,7 @@ namespace entry {
 
 QString SentenceRanking::statement()
 {
+    // The level term is the one the partial index TosifiScoreCourse is made with, so that it is used.
     return QStringLiteral(
         "select Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore where GradeId = ?1 "
         "and CourseCode = ?2 and (Val1 or Val2 or Val3 or Val4)");

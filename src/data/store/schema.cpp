@@ -169,8 +169,10 @@ QString scoreKeyIndexStatement()
 
 QString scoreCourseIndexStatement()
 {
-    return QStringLiteral(
-        "create index if not exists TosifiScoreCourse on TosifiScore (GradeId, CourseCode)");
+    // Partial: only the ranking's statement, which asks for rows with a level, can use it, so that
+    // the class-level statements keep their plans on the key index.
+    return QStringLiteral("create index if not exists TosifiScoreCourse on TosifiScore (GradeId, CourseCode) "
+                          "where (Val1 or Val2 or Val3 or Val4)");
 }
 
 QStringList joinIndexStatements()
