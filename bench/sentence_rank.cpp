@@ -95,12 +95,24 @@ int main(int argc, char** argv)
     QStringListModel list(catalogue);
     SentenceMatches matches;
     matches.setSourceModel(&list);
+    matches.setTyped(QStringLiteral("توصیف")); // a word every sentence holds: all of them are ordered
     int level = 0;
+    // The proxy orders when it is read, as the pop-up reads it.
+    const auto offered = [&] {
+        QStringList out;
+        for (int r = 0; r < matches.rowCount(); ++r)
+            out << matches.index(r, 0).data().toString();
+        return out;
+    };
     const double rankMs = medianMs([&] {
         ranking.load(grade, course);
         matches.setRanking(ranking.usesOf(++level % 4 + 1));
+        offered();
     });
-    const double rowMs = medianMs([&] { matches.setRanking(ranking.usesOf(++level % 4 + 1)); });
+    const double rowMs = medianMs([&] {
+        matches.setRanking(ranking.usesOf(++level % 4 + 1));
+        offered();
+    });
     // Bare: the same rows of the course stepped through SQLite with their ticks and sentences, nothing
     // counted.
     qint64 bytes = 0;

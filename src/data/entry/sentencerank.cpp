@@ -24,6 +24,8 @@ void SentenceRanking::load(int grade, int course)
     store::SqliteStatement q(store::sqliteHandle(store::db()), statement());
     q.bind(1, grade);
     q.bind(2, course);
+    // Counted by the stored bytes; each sentence becomes a QString once, at the end.
+    std::array<QHash<QByteArray, int>, 4> counted;
     while (q.next()) {
         // The highest level ticked, as everywhere else (the score window leaves at most one).
         int level = 0;
@@ -32,15 +34,23 @@ void SentenceRanking::load(int grade, int course)
                 level = v + 1;
         if (level == 0)
             continue;
-        std::array<QString, 4> seen;
+        std::array<QByteArray, 4> seen;
         for (int i = 0; i < 4; ++i) {
-            const QString s = q.text(4 + i);
+            const QByteArray s = q.utf8(4 + i);
             if (s.isEmpty() || std::find(seen.begin(), seen.begin() + i, s) != seen.begin() + i)
                 continue;
             seen[i] = s;
-            ++m_uses[level - 1][s];
+            QHash<QByteArray, int>& h = counted[level - 1];
+            const auto it = h.find(s);
+            if (it != h.end())
+                ++*it;
+            else
+                h.insert(QByteArray(s.constData(), s.size()), 1); // a copy: s points into SQLite's row
         }
     }
+    for (int l = 0; l < 4; ++l)
+        for (auto it = counted[l].cbegin(); it != counted[l].cend(); ++it)
+            m_uses[l][QString::fromUtf8(it.key())] += it.value();
     m_grade = grade;
     m_course = course;
     m_loaded = true;
