@@ -12,6 +12,7 @@
 #include "ui/overview/trendschool.h"
 #include "ui/overview/trendtab.h"
 #include "ui/report/preview.h"
+#include "ui/select/studentunit.h"
 
 #include <QCompleter>
 #include <QCryptographicHash>
@@ -150,6 +151,7 @@ private slots:
     void popupFollowsTheRowsCourseInIndividualEntry();
     void trendTabEqualsStore();
     void trendPagesReadBack();
+    void pupilListOpensThePupilsTrend();
     void schoolTrendEqualsGradesInStore();
     void copyThatOnlyReadsOffersBoth();
 };
@@ -338,6 +340,65 @@ void TestTrend::trendPagesReadBack()
         at = next;
     }
     QCOMPARE(pdfread::misreadObjects(doc, pdf), QStringList());
+}
+
+// From the pupil list of individual entry: the pupil's levels per course and turn, as the store holds them.
+void TestTrend::pupilListOpensThePupilsTrend()
+{
+    Windows w;
+    writeTrend();
+    QStringList shown, expected;
+    bool groupHidden = false;
+    ModalDriver d;
+    d.when(QStringLiteral("Tkelasfrm"), chooseClass(false, 0))
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* sw) {
+                  auto* s = static_cast<Tstudentfrm*>(sw);
+                  QVERIFY(s->trendbtn->isVisible());
+                  s->DBTable->setCurrentRow(0);
+                  s->trendbtn->click();
+                  s->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("TrendPupilDialog"),
+              [&](QWidget* pw) {
+                  auto* p = static_cast<TrendPupilDialog*>(pw);
+                  for (int c = 0; c < p->table->rowCount(); ++c)
+                      for (int turn = 0; turn < 3; ++turn)
+                          shown << p->table->item(c, turn)->text();
+                  p->closebtn->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"),
+              [&](QWidget* kw) {
+                  auto* k = static_cast<Tkelasfrm*>(kw);
+                  k->R1->setChecked(true);
+                  k->DBTable->setCurrentRow(0);
+                  k->Addbtn->click();
+              })
+        .when(QStringLiteral("Tstudentfrm"),
+              [&](QWidget* sw) {
+                  auto* s = static_cast<Tstudentfrm*>(sw);
+                  groupHidden = !s->trendbtn->isVisible();
+                  s->RzBitBtn1->click();
+              })
+        .when(QStringLiteral("Tkelasfrm"),
+              [](QWidget* kw) { static_cast<Tkelasfrm*>(kw)->RzBitBtn1->click(); });
+    mainfrm->inputscorebtn->click();
+    QVERIFY2(d.finished(), qPrintable(d.pending().join(QLatin1Char(' '))));
+    // Row 0 of the pupils is 9001 (Persian order of last names); its courses in report order.
+    const QStringList names = {QString::fromUtf8("بدون سطح"), QString::fromUtf8("نیاز به تلاش"),
+                               QString::fromUtf8("قابل قبول"), QString::fromUtf8("خوب"),
+                               QString::fromUtf8("خیلی خوب")};
+    for (int course : ReportOrderA)
+        for (int exam = 1; exam <= 3; ++exam) {
+            const int level = levelInStore(9001, course, exam);
+            const int before = exam > 1 ? levelInStore(9001, course, exam - 1) : -1;
+            QString text = level < 0 ? QString() : names.at(level);
+            if (exam > 1 && before > 0 && level > 0 && before != level)
+                text = (level > before ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) + text;
+            expected << text;
+        }
+    QCOMPARE(shown, expected);
+    QVERIFY(groupHidden); // group entry lists courses: no pupil to show
 }
 
 void TestTrend::schoolTrendEqualsGradesInStore()
