@@ -1,13 +1,15 @@
 // The whole-school spreadsheet of the 10x store (ten times the 1x school of the scale benchmark:
 // 360 classes of 42 pupils, built through the real extraction from the scaled sample source), with
-// levels and sentences entered, against bare libxlsxwriter writing the same cells, already in
-// memory, with the same sheets (goal: at most 1.5 times).
+// levels and sentences entered (the same in every turn, so that the trend columns are full), against
+// bare libxlsxwriter writing the same cells, already in memory, with the same sheets (goal: at most
+// 1.5 times).
 #include "data/common/grade.h"
 #include "data/export/xlsx.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/overview/matrix.h"
 #include "data/overview/school.h"
+#include "data/overview/trend.h"
 #include "data/store/localdb.h"
 
 #include <QDir>
@@ -65,6 +67,7 @@ QList<Sheet> cells(int exam)
                                      double(c.rows - c.done),
                                      c.rows ? double(c.done) / c.rows : 0.0};
     out << done;
+    const overview::TurnLevels turns = overview::TurnLevels::load();
     for (const overview::ClassMatrix& m : overview::loadSchool(exam)) {
         Sheet s{QByteArray::number(m.classCode), {}};
         for (int p = 0; p < m.pupils.size(); ++p)
@@ -78,6 +81,8 @@ QList<Sheet> cells(int exam)
                                     cell.level ? overview::levelName(cell.level).toUtf8() : QByteArray()};
                 for (const QString& t : cell.sentences)
                     row << t.toUtf8();
+                for (int level : turns.of(m.grade, m.classCode, m.pupils[p].code, m.courses[c].code))
+                    row << (level > 0 ? overview::levelName(level).toUtf8() : QByteArray());
                 s.rows << row;
             }
         out << s;
@@ -94,7 +99,7 @@ void writeBare(const QString& path, const QList<Sheet>& sheets)
         lxw_worksheet* ws = workbook_add_worksheet(book, s.name.constData());
         worksheet_right_to_left(ws);
         worksheet_freeze_panes(ws, 1, 0);
-        for (int c = 0; c < 10; ++c)
+        for (int c = 0; c < 13; ++c)
             worksheet_write_string(ws, 0, lxw_col_t(c), "header", header);
         for (int r = 0; r < s.rows.size(); ++r)
             for (int c = 0; c < s.rows[r].size(); ++c) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
 # named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry scale
-# overview xlsx integrity (none: all)
+# overview xlsx integrity sentence_rank trend (none: all)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
@@ -158,4 +158,16 @@ if [ -z "$SELECTED" ] || want integrity; then
   # The integrity check made before merges, whole-school runs and an extraction's backup, against the
   # backup those commands make of the same store, 1x and 10x (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_integrity)
+fi
+
+if [ -z "$SELECTED" ] || want sentence_rank; then
+  # The sentences of a course of the 30x school ranked by a row's level, against a bare reading of the
+  # same course's score rows.
+  (cd "$BUILD" && ./bench/bench_sentence_rank 30)
+fi
+
+if [ -z "$SELECTED" ] || want trend; then
+  # The trend tab of 40 pupils x 12 courses x 3 turns read and painted, against a bare QTableView over the
+  # same score rows.
+  (cd "$BUILD" && ./bench/bench_trend)
 fi

@@ -247,6 +247,8 @@ private slots:
         QCOMPARE(rec.errors, QStringList());
         store::exec(QStringLiteral("update TosifiScore set Val2 = 1, Tosifi1 = 'نوشته شده' where rowid = 3"));
         store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله')"));
+        // A store of an earlier version lacks the ranking's index too, which reads the level columns.
+        store::exec(QStringLiteral("drop index if exists TosifiScoreCourse"));
         store::exec(QStringLiteral("alter table %1 drop column %2").arg(table, column));
 
         createdbfrm->RzBitBtn2->click();

@@ -7,6 +7,7 @@
 #include "data/merge/merge.h"
 #include "data/merge/teachercopy.h"
 #include "data/store/localdb.h"
+#include "data/store/schema.h"
 #include "data/store/sqlitefile.h"
 #include "support/fixture.h"
 #include "support/storerows.h"
@@ -93,6 +94,7 @@ private slots:
     void duplicatedRowsRefuseBeforeAnythingIsWritten();
     void schemaIsCheckedBeforeAnyRow_data();
     void schemaIsCheckedBeforeAnyRow();
+    void copyWithTheProgramsOwnIndexesIsMerged();
     void hotJournalIsRolledBackInOurCopyOnly();
     void lockedFileIsRefusedInPersian();
     void otherTextEncodingIsRefusedInPersian();
@@ -265,6 +267,11 @@ void TestMergeChecks::schemaIsCheckedBeforeAnyRow_data()
     QTest::newRow("index on an expression")
         << QStringList{QStringLiteral("create index i on TosifiScore (lower(Tosifi1))")}
         << QStringLiteral("عبارت");
+    // Only the program's own partial index, word for word, is let through.
+    QTest::newRow("partial index of another condition")
+        << QStringList{QStringLiteral("create index TosifiScoreCourse on TosifiScore (GradeId, CourseCode) "
+                                      "where (Val1 or Val2 or Val3 or length(Tosifi1))")}
+        << QStringLiteral("عبارت");
     QTest::newRow("a level column missing")
         << QStringList{QStringLiteral("alter table TosifiScore drop column Val3")} << QStringLiteral("Val3");
     QTest::newRow("virtual table") << QStringList{QStringLiteral("drop table Times"),
@@ -304,6 +311,18 @@ void TestMergeChecks::schemaIsCheckedBeforeAnyRow()
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
     QCOMPARE(scoresAndCatalogue(), before);
     QCOMPARE(filesOf(p.there.file()), teacher);
+}
+
+// A teacher's copy as the program leaves it: every index the extraction and the score window make,
+// the sentences' partial index among them.
+void TestMergeChecks::copyWithTheProgramsOwnIndexesIsMerged()
+{
+    Pair p;
+    onFile(p.there.file(), schema::joinIndexStatements());
+    const merge::Plan plan = merge::analyse(p.there.file());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    merge::apply(plan);
+    QCOMPARE(rowOf(9004, 601, 3), SoundRow);
 }
 
 // The teacher's program died in the middle of a write: its file holds half of that write and the

@@ -80,10 +80,28 @@ QList<QStringList> expectedSheet(int klass, int grade, const QList<int>& courseO
             for (int v = 0; v < 4; ++v)
                 if (q.value(1 + v).toInt())
                     level = v + 1;
-            out << QStringList{QString::number(p.code), u8(p.firstName),       u8(p.lastName),
-                               QString::number(course), q.value(0).toString(), names.at(level),
-                               q.value(5).toString(),   q.value(6).toString(), q.value(7).toString(),
-                               q.value(8).toString()};
+            QStringList row{QString::number(p.code), u8(p.firstName),       u8(p.lastName),
+                            QString::number(course), q.value(0).toString(), names.at(level),
+                            q.value(5).toString(),   q.value(6).toString(), q.value(7).toString(),
+                            q.value(8).toString()};
+            // The trend columns: the row's level in each of the three turns.
+            for (int turn = 1; turn <= 3; ++turn) {
+                QSqlQuery t =
+                    store::query(QStringLiteral("select Val1, Val2, Val3, Val4 from TosifiScore where "
+                                                "StudentCode = %1 and CourseCode = %2 and exammodel = %3 "
+                                                "and GradeId = %4")
+                                     .arg(p.code)
+                                     .arg(course)
+                                     .arg(turn)
+                                     .arg(grade));
+                int l = 0;
+                if (t.next())
+                    for (int v = 0; v < 4; ++v)
+                        if (t.value(v).toInt())
+                            l = v + 1;
+                row << names.at(l);
+            }
+            out << row;
         }
     return out;
 }
@@ -190,6 +208,11 @@ void TestOverviewXlsx::spreadsheetsReadBackAsTheStore()
            QStringLiteral("Val3 = 1, Tosifi1 = 'خوب می خواند', Tosifi4 = 'a''b'"));
     setRow(fixture::ClassA, 9003, 309, 1, QStringLiteral("Val1 = 1, Tosifi2 = 'تمرین'"));
     setRow(fixture::ClassB, 9005, 602, 1, QStringLiteral("Val4 = 1"));
+    // Later turns for the trend columns.
+    setRow(fixture::ClassA, 9001, 301, 2, QStringLiteral("Val4 = 1"));
+    setRow(fixture::ClassA, 9001, 301, 3, QStringLiteral("Val2 = 1"));
+    setRow(fixture::ClassA, 9003, 302, 3, QStringLiteral("Val1 = 1"));
+    setRow(fixture::ClassB, 9005, 602, 2, QStringLiteral("Val3 = 1"));
     // Under a Persian folder and file name, as a teacher's documents folder often is.
     const QString persianFolder = QDir(w.store.dir()).filePath(u8("کارنامه ها/پایه سوم"));
     QVERIFY(QDir().mkpath(persianFolder));
@@ -212,6 +235,14 @@ void TestOverviewXlsx::spreadsheetsReadBackAsTheStore()
     const QList<QStringList> sheetA = expectedSheet(fixture::ClassA, fixture::GradeA, ReportOrderA, 1);
     const QList<QStringList> sheetB = expectedSheet(fixture::ClassB, fixture::GradeB, {601, 602, 606}, 1);
     QCOMPARE(sheetA.size(), 12);
+    const auto rowOf = [&sheetA](const QString& pupil, const QString& course) {
+        for (const QStringList& r : sheetA)
+            if (r.value(0) == pupil && r.value(3) == course)
+                return r;
+        return QStringList();
+    };
+    QCOMPARE(rowOf(QStringLiteral("9001"), QStringLiteral("301")).mid(10),
+             (QStringList{u8("خوب"), u8("خیلی خوب"), u8("قابل قبول")}));
     const QJsonObject one = readWorkbook(classFile);
     const QJsonArray oneSheets = one.value(QStringLiteral("sheets")).toArray();
     QCOMPARE(oneSheets.size(), 1);

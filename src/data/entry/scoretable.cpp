@@ -28,6 +28,8 @@ void ScoreTable::rebuild(const QString& grade, const QString& classCode, int exa
         // One commit (one sync of the file) instead of three.
         store::Transaction tx;
         store::exec(schema::scoreKeyIndexStatement());
+        // And the ranking of the sentences reads a course's rows of the whole school.
+        store::exec(schema::scoreCourseIndexStatement());
         store::exec(entry::clearStatement());
         store::exec(statement);
         // Nothing read where the score table holds rows: a short index, never an empty class.

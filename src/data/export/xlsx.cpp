@@ -1,9 +1,11 @@
 #include "data/export/xlsx.h"
 
 #include "data/common/apperror.h"
+#include "data/common/examturn.h"
 #include "data/common/grade.h"
 #include "data/common/wholefile.h"
 #include "data/overview/school.h"
+#include "data/overview/trend.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,9 +123,11 @@ private:
     QSet<QString> m_taken;
 };
 
-void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
+// turns: every turn's level of the rows, for the last columns.
+void classSheet(Book& book, const overview::ClassMatrix& m, const overview::TurnLevels& turns,
+                const QString& name)
 {
-    lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40});
+    lxw_worksheet* s = book.sheet(name, classHeaders(), {14, 14, 18, 9, 20, 13, 40, 40, 40, 40, 14, 14, 14});
     // Names and levels repeat on every row of their pupil or course: converted once.
     QList<QByteArray> first, last, course, level;
     for (const overview::Pupil& p : m.pupils) {
@@ -149,6 +153,11 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
             book.text(s, row, 5, level.at(cell.level));
             for (int i = 0; i < 4; ++i)
                 book.text(s, row, 6 + i, cell.sentences[i]);
+            const std::array<int, overview::Turns> levels =
+                turns.of(m.grade, m.classCode, m.pupils.at(p).code, m.courses.at(c).code);
+            for (int turn = 0; turn < overview::Turns; ++turn)
+                if (levels[turn] > 0)
+                    book.text(s, row, 10 + turn, level.at(levels[turn]));
             ++row;
         }
 }
@@ -157,10 +166,19 @@ void classSheet(Book& book, const overview::ClassMatrix& m, const QString& name)
 
 QStringList classHeaders()
 {
-    return {QStringLiteral("کد دانش آموز"), QStringLiteral("نام"),     QStringLiteral("نام خانوادگی"),
-            QStringLiteral("کد درس"),       QStringLiteral("درس"),     QStringLiteral("سطح"),
-            QStringLiteral("توصیف 1"),      QStringLiteral("توصیف 2"), QStringLiteral("توصیف 3"),
-            QStringLiteral("توصیف 4")};
+    return {QStringLiteral("کد دانش آموز"),
+            QStringLiteral("نام"),
+            QStringLiteral("نام خانوادگی"),
+            QStringLiteral("کد درس"),
+            QStringLiteral("درس"),
+            QStringLiteral("سطح"),
+            QStringLiteral("توصیف 1"),
+            QStringLiteral("توصیف 2"),
+            QStringLiteral("توصیف 3"),
+            QStringLiteral("توصیف 4"),
+            QStringLiteral("سطح ") + examturn::name(1),
+            QStringLiteral("سطح ") + examturn::name(2),
+            QStringLiteral("سطح ") + examturn::name(3)};
 }
 
 QStringList completionHeaders()
@@ -213,7 +231,8 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 {
     writeWhole(path, [&](const QString& part) {
         Book book(part);
-        classSheet(book, m, classSheetName(className, m.classCode));
+        classSheet(book, m, overview::TurnLevels::load(m.grade, m.classCode),
+                   classSheetName(className, m.classCode));
         book.close();
     });
 }
@@ -221,6 +240,8 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
 void writeSchool(const QString& path, int exam)
 {
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
+    // Every row's level in the three turns, for the trend columns: the school read once more.
+    const overview::TurnLevels turns = overview::TurnLevels::load();
     const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
@@ -247,7 +268,7 @@ void writeSchool(const QString& path, int exam)
             const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
             overview::ClassMatrix empty;
             empty.classCode = c.classCode;
-            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it),
+            classSheet(book, it == byClass.cend() ? empty : matrices.at(*it), turns,
                        classSheetName(c.className, c.classCode));
         }
         book.close();

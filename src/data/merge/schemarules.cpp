@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/merge/teachercopy.h"
+#include "data/store/schema.h"
 #include "data/store/sqlitefile.h"
 #include "data/store/sqltext.h"
 
@@ -182,12 +183,24 @@ Refusal tableColumnsRule(store::SqliteFile& f, const QString& table, const QStri
     return columnsPresentRule(*columns, table, needed);
 }
 
+// The partial index the sentences' ranking reads, word for word as this program makes it: its
+// condition reads the level columns and nothing else.
+bool ownPartialIndex(const QString& sql)
+{
+    QString own = schema::scoreCourseIndexStatement();
+    own.replace(QStringLiteral("create index if not exists"), QStringLiteral("create index"),
+                Qt::CaseInsensitive);
+    return sql.simplified().compare(own.simplified(), Qt::CaseInsensitive) == 0;
+}
+
 Refusal expressionIndexRule(store::SqliteFile& f, const Master& m)
 {
     for (const QString& index : m.indexes) {
         const QString s = m.sqlOf.value(index.toLower());
         if (s.isEmpty())
             continue; // made by a UNIQUE or PRIMARY KEY constraint: plain columns
+        if (ownPartialIndex(s))
+            continue;
         const QVariant expression =
             f.scalar(QStringLiteral("select count(*) from pragma_index_xinfo(%1) where cid = -2")
                          .arg(sql::quote(index)));

@@ -167,9 +167,17 @@ QString scoreKeyIndexStatement()
         "create index if not exists TosifiScoreKey on TosifiScore (ClassCode, StudentCode, CourseCode, exammodel)");
 }
 
+QString scoreCourseIndexStatement()
+{
+    // Partial: only the ranking's statement, which asks for rows with a level, can use it, so that
+    // the class-level statements keep their plans on the key index.
+    return QStringLiteral("create index if not exists TosifiScoreCourse on TosifiScore (GradeId, CourseCode) "
+                          "where (Val1 or Val2 or Val3 or Val4)");
+}
+
 QStringList joinIndexStatements()
 {
-    QStringList out{scoreKeyIndexStatement()};
+    QStringList out{scoreKeyIndexStatement(), scoreCourseIndexStatement()};
     const char* const keys[][2] = {
         {"Students", "StudentCode"},
         {"Courses", "GradeId, CourseCode"},

@@ -51,6 +51,9 @@ const QStringList& scoreKeyFields();
 // The score window's write-back addresses rows by their keys; without this index every update reads
 // the whole score table.
 QString scoreKeyIndexStatement();
+// The score rows with a level of one grade and course over every class and turn, for the sentences'
+// ranking.
+QString scoreCourseIndexStatement();
 
 // Indexes on the keys the class list, the pupil and course lists, the score window, the report and
 // the merge join on, taken from their query plans: without them SQLite builds a temporary index over

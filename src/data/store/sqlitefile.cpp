@@ -183,6 +183,12 @@ QString SqliteStatement::text(int i) const
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
 }
 
+QByteArray SqliteStatement::utf8(int i) const
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return t ? QByteArray::fromRawData(t, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+}
+
 QVariant SqliteStatement::value(int i) const
 {
     switch (type(i)) {

@@ -68,6 +68,8 @@ public:
     int type(int i) const;
     qint64 integer(int i) const;
     QString text(int i) const;
+    // The text's bytes where SQLite holds them, valid until the next step: for counting without copies.
+    QByteArray utf8(int i) const;
     // The value as Qt's SQLite driver gives it, for what reads QVariants.
     QVariant value(int i) const;
     // A stored boolean read as sql::isTrue reads it.

@@ -18,6 +18,7 @@
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/schooloverview.h"
+#include "ui/overview/trendtab.h"
 #include "ui/report/preview.h"
 #include "ui/scores/inputscore.h"
 
@@ -149,6 +150,8 @@ void ClassOverviewDialog::buildControls()
     tabs->addTab(buildMatrix(), QStringLiteral("جدول سطح ها"));
     tabs->addTab(buildChartPage(), QStringLiteral("نمودار سطح ها"));
     tabs->addTab(buildSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
+    trendtab = new TrendTab(tabs);
+    tabs->addTab(trendtab, QStringLiteral("روند نوبت ها"));
 
     printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
     printbtn->setToolTip(QStringLiteral("خلاصه کلاس در یک صفحه A4: جدول و نمودار سطح ها، برای چاپ یا PDF"));
@@ -279,6 +282,8 @@ void ClassOverviewDialog::wireHandlers()
     connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
         if (tabs->currentWidget() == chartPage && m_chartStale)
             showChart();
+        if (tabs->currentWidget() == trendtab)
+            trendtab->load();
     });
     connect(sentences, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && !item->parent())
@@ -336,6 +341,10 @@ void ClassOverviewDialog::overviewpro()
     if (!m_classCode.trimmed().isEmpty() && !m_grade.trimmed().isEmpty())
         m = overview::loadMatrix(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(), m_exam);
     model->setMatrix(std::move(m));
+    // The trend is of every turn: its pages name the class only.
+    trendtab->setClass(sql::code(m_grade).toInt(), sql::code(m_classCode).toInt(),
+                       QStringLiteral("کلاس %1 (%2) - پایه %3")
+                           .arg(m_className.trimmed(), m_classCode.trimmed(), m_gradeName));
     showSentences();
     m_chartStale = true;
     if (tabs->currentWidget() == chartPage)

@@ -18,6 +18,7 @@ class QTableView;
 class QTableWidget;
 class QTreeWidget;
 class SchoolOverviewDialog;
+class TrendTab;
 
 // The class overview: the levels of a class for the main window's exam turn as a matrix with
 // counts, a chart of the levels per course, proof-reading of the sentences with find and replace,
@@ -38,6 +39,7 @@ public:
     QScrollArea* chartPage = nullptr; // the chart's tab
     QChartView* chartView = nullptr;
     QTreeWidget* sentences = nullptr;
+    TrendTab* trendtab = nullptr; // the levels across the three turns
     QLineEdit* findedit = nullptr;
     QLineEdit* replaceedit = nullptr;
     QCheckBox* cataloguebox = nullptr; // correct the catalogue's sentence too

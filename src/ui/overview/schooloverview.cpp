@@ -10,9 +10,11 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
+#include "ui/common/modal.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
+#include "ui/overview/trendschool.h"
 
 #include <QChart>
 #include <QChartView>
@@ -68,8 +70,10 @@ void SchoolOverviewDialog::buildControls()
     classtable->horizontalHeader()->setStretchLastSection(true);
 
     xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
+    trendbtn = new QPushButton(QStringLiteral("روند نوبت ها"), this);
+    trendfrm = new SchoolTrendDialog(this);
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
-    polish::bottomRowButtons({xlsxbtn, closebtn});
+    polish::bottomRowButtons({xlsxbtn, trendbtn, closebtn});
 }
 
 // The grade's choice over its chart.
@@ -98,6 +102,7 @@ void SchoolOverviewDialog::buildLayout()
 {
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(xlsxbtn);
+    buttons->addWidget(trendbtn);
     buttons->addStretch(1);
     buttons->addWidget(closebtn);
     auto* layout = new QVBoxLayout(this);
@@ -110,6 +115,7 @@ void SchoolOverviewDialog::wireHandlers()
 {
     connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportSchoolXlsx(); });
+    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { showModal(trendfrm); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 

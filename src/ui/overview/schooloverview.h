@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
+class SchoolTrendDialog;
 
 // The head's view of the school for the main window's exam turn: the levels of every course of a
 // grade over all its classes, the completion of every class, and the school as a spreadsheet.
@@ -23,6 +24,8 @@ public:
     QChartView* chartView = nullptr;
     QTableWidget* classtable = nullptr;
     QPushButton* xlsxbtn = nullptr;
+    QPushButton* trendbtn = nullptr; // each grade's levels per turn
+    SchoolTrendDialog* trendfrm = nullptr;
     QPushButton* closebtn = nullptr;
 
     static QStringList classTitles();

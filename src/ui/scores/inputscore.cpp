@@ -7,8 +7,10 @@
 #include "data/entry/completion.h"
 #include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
+#include "data/entry/sentencefilter.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -182,7 +184,10 @@ void Tinputscorefrm::buildSentenceBoxes()
         // Typing offers the listed sentences that hold the words typed, in a pop-up under the box.
         auto* matches = new SentenceMatches(box);
         matches->setSourceModel(box->model());
+        m_matches << matches;
         box->setCompleter(new SentenceCompleter(matches, box));
+        // The course's counts are read when the pop-up is first wanted, not with the window.
+        connectGuarded(box->lineEdit(), &QLineEdit::textEdited, this, [this] { rankForTyping(); });
         connect(box->lineEdit(), &QLineEdit::textEdited, matches, &SentenceMatches::setTyped);
         labels << label;
         combos << box;
@@ -296,6 +301,8 @@ void Tinputscorefrm::FormShow()
         toplabel->setText(klass + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") + pick.name +
                           QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
+    // Counted anew each time the window opens: the last registering changed them.
+    m_rankings.clear();
     scorepro();
     if (m_ready && !pupil.isEmpty())
         for (int row = 0; row < ABSTable->rowCount(); ++row)
@@ -381,6 +388,47 @@ void Tinputscorefrm::showRowSentences()
         all[i]->setCurrentIndex(-1);
         all[i]->setEditText(m_ready ? DBTable->fieldText(ScoreTable::sentenceFields().at(i)) : QString());
     }
+    rankSentences();
+}
+
+int Tinputscorefrm::currentLevel() const
+{
+    const int row = m_ready ? DBTable->currentRow() : -1;
+    if (row < 0)
+        return 0;
+    int level = 0;
+    const QSqlRecord rec = ABSTable->record(row);
+    for (int v = 0; v < 4; ++v)
+        if (sql::isTrue(rec.value(ScoreTable::levelFields().at(v))))
+            level = v + 1;
+    return level;
+}
+
+void Tinputscorefrm::rankForTyping()
+{
+    const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
+    const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    if (!m_ready || DBTable->currentRow() < 0 || grade.isEmpty() || course.isEmpty())
+        return;
+    // Each course once a showing: in individual entry every row is another course.
+    entry::SentenceRanking& ranking = m_rankings[grade + QLatin1Char('/') + course];
+    if (ranking.isFor(grade.toInt(), course.toInt()))
+        return;
+    ranking.load(grade.toInt(), course.toInt());
+    rankSentences();
+}
+
+// The pop-ups offer first what the school's rows of this level used most in the course.
+void Tinputscorefrm::rankSentences()
+{
+    const QString grade = DBTable->fieldText(QStringLiteral("Gradeid"));
+    const QString course = DBTable->fieldText(QStringLiteral("coursecode"));
+    const auto it = m_rankings.constFind(grade + QLatin1Char('/') + course);
+    const QHash<QString, int> uses = it != m_rankings.cend() && it->isFor(grade.toInt(), course.toInt())
+                                         ? it->usesOf(currentLevel())
+                                         : QHash<QString, int>();
+    for (SentenceMatches* m : std::as_const(m_matches))
+        m->setRanking(uses);
 }
 
 void Tinputscorefrm::boxEdited(int box, const QString& text)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/entry/sentencerank.h"
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
+#include <QHash>
 
 class DBGrid;
 class QComboBox;
@@ -11,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class ScoreTable;
+class SentenceMatches;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
 // (group entry) or one pupil (individual entry), edited in the working table TosifiScore2 and
@@ -59,6 +62,8 @@ public:
     // The working rows differ from what the window read from the store (saved to the working
     // table or still being edited).
     bool hasUnregisteredChanges() const;
+    // The level (1 to 4) of the current row, 0 for none or no row.
+    int currentLevel() const;
 
 public slots:
     void DBTableBoolClick(int row, int column, const QString& field, bool value);
@@ -86,7 +91,11 @@ private:
     void postRow();
     void showCount();
     void showLeft();
-    bool m_ready = false; // the grid holds the rows of the current selection
-    QString m_listedFor;  // grade and course whose sentences the boxes list
+    void rankSentences();
+    void rankForTyping();
+    QList<SentenceMatches*> m_matches;
+    QHash<QString, entry::SentenceRanking> m_rankings; // by grade and course, read once a showing
+    bool m_ready = false;                              // the grid holds the rows of the current selection
+    QString m_listedFor;                               // grade and course whose sentences the boxes list
     QString m_startPupil;
 };

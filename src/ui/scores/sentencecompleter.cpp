@@ -18,5 +18,5 @@ QStringList SentenceCompleter::splitPath(const QString& path) const
 
 QString SentenceCompleter::pathFromIndex(const QModelIndex& index) const
 {
-    return index.data(Qt::DisplayRole).toString();
+    return index.data(SentenceMatches::SentenceRole).toString();
 }

@@ -2,6 +2,7 @@
 
 #include "data/entry/completion.h"
 #include "data/entry/statements.h"
+#include "data/overview/trend.h"
 #include "data/store/localdb.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -12,6 +13,7 @@
 #include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
+#include "ui/overview/trendtab.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
@@ -47,7 +49,7 @@ void Tstudentfrm::build()
 {
     buildControls();
     wireHandlers();
-    setTabChain({filteredt, DBTable, Addbtn, RzBitBtn1});
+    setTabChain({filteredt, DBTable, trendbtn, Addbtn, RzBitBtn1});
 }
 
 void Tstudentfrm::buildControls()
@@ -68,6 +70,11 @@ void Tstudentfrm::buildControls()
     RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
     RzGroupBox2->setGeometry(0, 0, 128, 454);
     examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 28, 120, 40));
+    trendbtn = new QPushButton(QStringLiteral("روند نوبت ها"), RzGroupBox2);
+    trendbtn->setObjectName(QStringLiteral("trendbtn"));
+    trendbtn->setGeometry(10, 72, 112, 32);
+    trendbtn->setAutoDefault(false);
+    trendbtn->setToolTip(QStringLiteral("سطح این دانش آموز در هر درس در سه نوبت"));
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
 }
@@ -75,6 +82,7 @@ void Tstudentfrm::buildControls()
 void Tstudentfrm::wireHandlers()
 {
     selectlayout::connectButtons(this);
+    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { trendpro(); });
     connectGuarded(filteredt, &QLineEdit::textChanged, this,
                    [this](const QString& t) { DBTable->setRowFilter(t); });
     DBTable->installEventFilter(this);
@@ -92,6 +100,7 @@ void Tstudentfrm::showEvent(QShowEvent* event)
 void Tstudentfrm::FormShow()
 {
     polish::showExamTurn(examlabel, handoff->examTurn());
+    trendbtn->setVisible(kelasfrm->R2->isChecked());
     if (kelasfrm->R1->isChecked())
         coursepro();
     if (kelasfrm->R2->isChecked())
@@ -156,6 +165,20 @@ void Tstudentfrm::AddbtnClick()
                              DBTable->fieldText(QStringLiteral("LastName")));
     showModal(inputscorefrm);
     countpro();
+}
+
+void Tstudentfrm::trendpro()
+{
+    const ClassChoice cls = handoff->chosenClass();
+    if (!kelasfrm->R2->isChecked() || DBTable->currentRow() < 0 || cls.isBlank())
+        return;
+    const overview::ClassTrend t =
+        overview::loadTrend(cls.gradeCode.trimmed().toInt(), cls.classCode.trimmed().toInt());
+    const int pupil = t.pupilIndex(DBTable->fieldText(QStringLiteral("StudentCode")).toLongLong());
+    if (pupil < 0)
+        return;
+    TrendPupilDialog dialog(t, pupil, this);
+    showModal(&dialog);
 }
 
 void Tstudentfrm::RzBitBtn1Click()

@@ -28,12 +28,14 @@ public:
     Built<QLabel> examlabel{this}; // the exam turn of the list
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
-    CountedList* Query = nullptr; // the list, with the rows still missing a level at its end
+    Built<QPushButton> trendbtn{this}; // individual entry: the current pupil's levels in the three turns
+    CountedList* Query = nullptr;      // the list, with the rows still missing a level at its end
 
     void coursepro();
     void studentpro();
     // The missing counts anew, the list and its cursor kept (after scores were registered).
     void countpro();
+    void trendpro();
 
 public slots:
     void AddbtnClick();
