@@ -5,9 +5,9 @@
 // Prints both medians and their ratio.
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "data/store/localdb.h"
 #include "support/extract_support.h"
 #include "support/fixture.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QDir>
@@ -225,21 +226,6 @@ QString difference(const QString& file, const QString& reference)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("compare"));
     return found;
-}
-
-// Statements run on a file through a connection of their own.
-void runOn(const QString& file, const QStringList& statements)
-{
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        d.setDatabaseName(file);
-        QVERIFY(d.open());
-        QSqlQuery q(d);
-        for (const QString& s : statements)
-            QVERIFY2(q.exec(s), qPrintable(q.lastError().text()));
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
 // A level and four full-width sentences in every score row that `where` selects, tagged so that
@@ -585,7 +571,7 @@ void TestCrash::backupBeforeExtractionKilledAtRandom()
     // A school of about 1,500 pupils, every score row entered: the copy takes a while.
     sample::buildSource(source, sample::scaled(1));
     extractedSchool(old, source);
-    runOn(old, entries(QStringLiteral("1"), QStringLiteral("entered")));
+    onFile(old, entries(QStringLiteral("1"), QStringLiteral("entered")));
 
     QVERIFY(QFile::copy(old, file));
     const qint64 copyMs = copyTime(file);
@@ -624,8 +610,8 @@ void TestCrash::mergeKilledAtRandom()
     QVERIFY(QFile::copy(old, teacher));
     // Here every even score row is entered, there every odd one: the merge takes half the rows
     // and the teacher's catalogue sentences, with nothing to settle by hand.
-    runOn(old, entries(QStringLiteral("rowid % 2 = 0"), QStringLiteral("here")));
-    runOn(teacher, entries(QStringLiteral("rowid % 2 = 1"), QStringLiteral("there")));
+    onFile(old, entries(QStringLiteral("rowid % 2 = 0"), QStringLiteral("here")));
+    onFile(teacher, entries(QStringLiteral("rowid % 2 = 1"), QStringLiteral("there")));
     QFile teacherFile(teacher);
     QVERIFY(teacherFile.open(QIODevice::ReadOnly));
     const QByteArray teacherBytes = teacherFile.readAll();

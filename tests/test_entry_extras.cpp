@@ -68,15 +68,32 @@ QStringList inPersian(QStringList texts)
     return texts;
 }
 
+// Levels in class 1001 (course 301, first turn) and class 1002 (pupil 9004, second turn), a
+// sentence without a level, and a pupil the score window cannot show.
+void enterSomeLevels()
+{
+    store::exec(
+        QStringLiteral("update TosifiScore set Val2 = 1 where ClassCode = 1001 and CourseCode = 301 and "
+                       "exammodel = 1"));
+    store::exec(
+        QStringLiteral("update TosifiScore set Tosifi1 = 'a sentence is no level' where ClassCode = 1001 and "
+                       "CourseCode = 302 and exammodel = 1"));
+    store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9004 and exammodel = 2"));
+    // A pupil the entry window cannot show is not counted: 9005 leaves class 1002 with 3 rows a turn.
+    store::exec(QStringLiteral("delete from Students where StudentCode = 9005"));
+}
+
 } // namespace
 
 class TestEntryExtras : public QObject {
     Q_OBJECT
 private slots:
     void countStatementsTakeOnlyCodes();
-    void listsCountByTurnAndFollowRegistering();
+    void listsCountByTurn();
+    void listsFollowRegistering();
     void scoreWindowCountsItsRowsLive();
     void levelKeysTickAndEnterGoesOn();
+    void sentenceListsFollowTheRowsCourse();
     void sentenceBoxOffersMatchingSentences();
     void typingPopUpFollowsTheRowsCourse();
     void editorListsTheChosenGradeAndCourse();
@@ -102,21 +119,11 @@ void TestEntryExtras::countStatementsTakeOnlyCodes()
 
 // The class list counts rows with a level per class and turn; the pupil/course list counts what is
 // missing; both follow what was just registered without losing their cursor.
-void TestEntryExtras::listsCountByTurnAndFollowRegistering()
+void TestEntryExtras::listsCountByTurn()
 {
     Windows w;
-    store::exec(
-        QStringLiteral("update TosifiScore set Val2 = 1 where ClassCode = 1001 and CourseCode = 301 and "
-                       "exammodel = 1"));
-    store::exec(
-        QStringLiteral("update TosifiScore set Tosifi1 = 'a sentence is no level' where ClassCode = 1001 and "
-                       "CourseCode = 302 and exammodel = 1"));
-    store::exec(QStringLiteral("update TosifiScore set Val4 = 1 where StudentCode = 9004 and exammodel = 2"));
-    // A pupil the entry window cannot show is not counted: 9005 leaves class 1002 with 3 rows a turn.
-    store::exec(QStringLiteral("delete from Students where StudentCode = 9005"));
-
-    QStringList turn1, turn2, courses, pupils, coursesAfter, classesAfter;
-    int classRowAfter = -1, courseRowAfter = -1;
+    enterSomeLevels();
+    QStringList turn1, turn2;
     const auto classList = [](QWidget* wdg) {
         auto* k = static_cast<Tkelasfrm*>(wdg);
         return counts(k->DBTable, k->Query);
@@ -138,7 +145,15 @@ void TestEntryExtras::listsCountByTurnAndFollowRegistering()
     QVERIFY(print.finished());
     QCOMPARE(turn1, inPersian({u8("3 از 12"), u8("0 از 3")}));
     QCOMPARE(turn2, inPersian({u8("0 از 12"), u8("3 از 3")}));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
 
+void TestEntryExtras::listsFollowRegistering()
+{
+    Windows w;
+    enterSomeLevels();
+    QStringList courses, pupils, coursesAfter, classesAfter;
+    int classRowAfter = -1, courseRowAfter = -1;
     mainfrm->R1->setChecked(true);
     ModalDriver road;
     road.when(QStringLiteral("Tkelasfrm"), chooseClass(false, 0))
@@ -262,6 +277,12 @@ void TestEntryExtras::levelKeysTickAndEnterGoesOn()
                  "exammodel = 1")),
              QStringList({"12"}));
 
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
+void TestEntryExtras::sentenceListsFollowTheRowsCourse()
+{
+    Windows w;
     // Individual entry: each row is another course, and the lists follow the row's course as soon
     // as the cursor comes to it, whether by a key, a click or a move.
     addSentence(4, 301, QStringLiteral("for 301"));

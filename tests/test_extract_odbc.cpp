@@ -7,6 +7,7 @@
 #include "data/extract/run.h"
 #include "data/store/localdb.h"
 #include "support/extract_support.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QDir>
@@ -43,19 +44,6 @@ void writeSourceFile(const QString& path)
         d.close();
     }
     QSqlDatabase::removeDatabase(name);
-}
-
-QStringList rows(const QString& statement)
-{
-    QStringList out;
-    QSqlQuery q = store::query(statement);
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < 6; ++i)
-            values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 } // namespace
@@ -97,7 +85,7 @@ private slots:
             types << q.value(0).toString();
         QCOMPARE(types, (QStringList{"code INTEGER", "pupil LARGEINT", "name WIDECHAR(30)", "flag LOGICAL",
                                      "born DATETIME", "notes WIDETEXT"}));
-        QCOMPARE(rows(QStringLiteral("select * from Probe")),
+        QCOMPARE(rows(QStringLiteral("select * from Probe"), QStringLiteral("<null>")),
                  (QStringList{
                      QStringLiteral("-2147483648|9007199254740993|ژاله گودرزی|1|2017-09-23 10:11:12|هدف یک\n"
                                     "هدف دو\n"),

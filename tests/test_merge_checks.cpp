@@ -4,9 +4,10 @@
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
 #include "data/common/stop.h"
+#include "data/merge/merge.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "support/fixture.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QCryptographicHash>
@@ -19,30 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-// Runs statements on another file through a connection of its own.
-void onFile(const QString& path, const QStringList& statements)
-{
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
-        d.setDatabaseName(path);
-        QVERIFY(d.open());
-        QSqlQuery q(d);
-        for (const QString& s : statements)
-            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + QStringLiteral(": ") + s.left(200)));
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("side"));
-}
-
-QString setRow(qint64 pupil, int course, int exam, const QString& values)
-{
-    return QStringLiteral("update TosifiScore set %1 where StudentCode=%2 and CourseCode=%3 and exammodel=%4")
-        .arg(values)
-        .arg(pupil)
-        .arg(course)
-        .arg(exam);
-}
 
 // The teacher's file and whatever lies beside it, byte for byte.
 QByteArray filesOf(const QString& path)
@@ -57,36 +34,6 @@ QByteArray filesOf(const QString& path)
     return h.result();
 }
 
-QString dump()
-{
-    QStringList out;
-    QSqlQuery q =
-        store::query(QStringLiteral("select * from TosifiScore order by StudentCode, CourseCode, exammodel"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < 16; ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    QSqlQuery c = store::query(QStringLiteral("select * from TosifiTbl order by rowid"));
-    while (c.next())
-        out << c.value(0).toString() + QLatin1Char('|') + c.value(1).toString() + QLatin1Char('|') +
-                   c.value(2).toString();
-    return out.join(QLatin1Char('\n'));
-}
-
-QString rowOf(qint64 pupil, int course, int exam)
-{
-    return store::scalar(
-               QStringLiteral("select Val1||Val2||Val3||Val4||'|'||Tosifi1||'|'||Tosifi2||'|'||Tosifi3||'|'"
-                              "||Tosifi4 from TosifiScore where StudentCode=%1 and CourseCode=%2 and "
-                              "exammodel=%3")
-                   .arg(pupil)
-                   .arg(course)
-                   .arg(exam))
-        .toString();
-}
-
 // A store here, and a teacher's copy of it with one sound entry (pupil 9004, course 601, turn 3).
 struct Pair {
     TempStore here;
@@ -97,7 +44,7 @@ struct Pair {
         here.openWithFixture();
         store::close();
         QFile::copy(here.file(), there.file());
-        onFile(there.file(), {setRow(9004, 601, 3, QStringLiteral("Val2=1, Tosifi1='از آنجا'"))});
+        onFile(there.file(), {scoreUpdate(9004, 601, 3, QStringLiteral("Val2=1, Tosifi1='از آنجا'"))});
         store::setPath(here.file());
         store::openOrCreate();
     }
@@ -167,12 +114,12 @@ void TestMergeChecks::unsoundRowsAreNotMerged()
     QFETCH(QString, values);
     QFETCH(QString, fault);
     Pair p;
-    onFile(p.there.file(), {setRow(9003, 303, 1, values)});
+    onFile(p.there.file(), {scoreUpdate(9003, 303, 1, values)});
     const QByteArray teacher = filesOf(p.there.file());
     const QString before = rowOf(9003, 303, 1);
 
     const merge::Plan plan = merge::analyse(p.there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.refusedRows, fault.isEmpty() ? 0 : 1);
     const merge::Summary sum = merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow); // the sound row goes in
@@ -229,23 +176,25 @@ void TestMergeChecks::duplicatedRowsRefuseBeforeAnythingIsWritten()
          QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, "
                         "CourseCode, StudentCode, exammodel, 'yes', 0, 0, 0, '', '', '', '' from TosifiScore "
                         "where StudentCode = 9002 and CourseCode = 301 and exammodel = 1")});
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(QStringLiteral("بیش از یک ردیف")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("بیش از یک ردیف")),
+             qPrintable(plan.refusal.value_or(QString())));
     const QString pupil =
         store::scalar(QStringLiteral("select FirstName || ' ' || LastName from Students where "
                                      "StudentCode = 9003"))
             .toString();
-    QVERIFY2(plan.refusal.contains(pupil), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(pupil), qPrintable(plan.refusal.value_or(QString())));
     const QString other =
         store::scalar(QStringLiteral("select FirstName || ' ' || LastName from Students where "
                                      "StudentCode = 9002"))
             .toString();
-    QVERIFY2(plan.refusal.contains(other), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(other), qPrintable(plan.refusal.value_or(QString())));
     // Each group named as the windows name it, its count in Persian digits.
-    QVERIFY2(plan.refusal.contains(QStringLiteral("، نوبت اول (۲ ردیف)")), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("، نوبت اول (۲ ردیف)")),
+             qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
 }
 
 void TestMergeChecks::schemaIsCheckedBeforeAnyRow_data()
@@ -314,11 +263,11 @@ void TestMergeChecks::schemaIsCheckedBeforeAnyRow()
         onFile(p.there.file(), change);
     }
     const QByteArray teacher = filesOf(p.there.file());
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(says), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(says), qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
     QCOMPARE(filesOf(p.there.file()), teacher);
 }
 
@@ -349,7 +298,7 @@ void TestMergeChecks::hotJournalIsRolledBackInOurCopyOnly()
     const QByteArray teacher = filesOf(p.there.file());
 
     const merge::Plan plan = merge::analyse(p.there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 1);
     merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
@@ -397,10 +346,11 @@ void TestMergeChecks::otherTextEncodingIsRefusedInPersian()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("from"));
     QSqlDatabase::removeDatabase(QStringLiteral("to"));
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     const merge::Plan plan = merge::analyse(utf16);
-    QVERIFY2(plan.refusal.contains(QStringLiteral("UTF-8")), qPrintable(plan.refusal));
-    QCOMPARE(dump(), before);
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("UTF-8")),
+             qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(scoresAndCatalogue(), before);
 }
 
 // The teacher's file reaches SQLite by its UTF-8 name, characters a URI reserves included.
@@ -413,7 +363,7 @@ void TestMergeChecks::teacherFileInPersianFolder()
     QVERIFY(QFile::copy(p.there.file(), file));
     const QByteArray teacher = filesOf(file);
     const merge::Plan plan = merge::analyse(file);
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 1);
     merge::apply(plan);
     QCOMPARE(rowOf(9004, 601, 3), SoundRow);
@@ -431,17 +381,18 @@ void TestMergeChecks::lockedFileIsRefusedInPersian()
         QVERIFY(q.exec(QStringLiteral("begin exclusive")));
         QVERIFY(q.exec(QStringLiteral("update Times set Description = 'در حال نوشتن'")));
     }
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     const merge::Plan plan = merge::analyse(p.there.file());
-    QVERIFY2(plan.refusal.contains(QStringLiteral("در دست برنامه دیگری")), qPrintable(plan.refusal));
-    QCOMPARE(dump(), before);
+    QVERIFY2(plan.refusal && plan.refusal->contains(QStringLiteral("در دست برنامه دیگری")),
+             qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(scoresAndCatalogue(), before);
     d.rollback();
     d.close();
     d = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     // Once the other program lets go, the same file merges.
     const merge::Plan again = merge::analyse(p.there.file());
-    QCOMPARE(again.refusal, QString());
+    QVERIFY2(!again.refusal, qPrintable(again.refusal.value_or(QString())));
     QCOMPARE(again.toTake, 1);
 }
 
@@ -452,10 +403,10 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
 {
     Pair p;
     onFile(p.there.file(),
-           {setRow(9003, 303, 2, QStringLiteral("Val4=1")),
+           {scoreUpdate(9003, 303, 2, QStringLiteral("Val4=1")),
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                            "insert into TosifiTbl select 4, 301, 'جمله تازه ' || i from n")});
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     int stoppedAt = 0;
     for (int n = 1; n < 10000; ++n) {
         int asked = 0;
@@ -464,7 +415,7 @@ void TestMergeChecks::stopAnywhereLeavesTheStoreUnchanged()
             const merge::Plan plan = merge::analyse(p.there.file(), keepGoing);
             merge::apply(plan, keepGoing);
         } catch (const Stopped& e) {
-            QCOMPARE(dump(), before);
+            QCOMPARE(scoresAndCatalogue(), before);
             QVERIFY(e.text().contains(QStringLiteral("متوقف")));
             stoppedAt = n;
             continue;

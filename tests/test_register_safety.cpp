@@ -29,20 +29,6 @@ QStringList course302()
         "select StudentCode, Val1, Val2, Val3, Val4, Tosifi1 from TosifiScore where CourseCode = 302 and exammodel = 1 order by StudentCode"));
 }
 
-// A statement run through a connection of its own, as another copy of the program would.
-void otherCopy(const QString& statement)
-{
-    const QString name = QStringLiteral("othercopy");
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        d.setDatabaseName(store::path());
-        QVERIFY(d.open());
-        QSqlQuery q(d);
-        QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 QString setLevel(qint64 pupil, int level, const QString& sentence = QString())
 {
     return QStringLiteral(
@@ -150,9 +136,9 @@ void TestRegisterSafety::rowsChangedElsewhereAreSettledByTheUser()
     QVERIFY(road(true, 0, 1, [&](Tinputscorefrm* f) {
         clickCell(f->DBTable, 0, QStringLiteral("Val1")); // 9001
         clickCell(f->DBTable, 1, QStringLiteral("Val2")); // 9002
-        otherCopy(setLevel(9001, 4, u8("از نسخه دیگر")));
-        otherCopy(setLevel(9002, 2));
-        otherCopy(setLevel(9003, 3));
+        onFile(store::path(), {setLevel(9001, 4, u8("از نسخه دیگر"))});
+        onFile(store::path(), {setLevel(9002, 2)});
+        onFile(store::path(), {setLevel(9003, 3)});
         ModalDriver d;
         d.when(QStringLiteral("ScoreClashDialog"), [&](QWidget* wdg) {
             auto* c = static_cast<ScoreClashDialog*>(wdg);
@@ -188,7 +174,7 @@ void TestRegisterSafety::aSettledRowThatChangesAgainIsAskedAgain()
     t.openWithFixture();
     const QList<registration::Row> rows = {row302(9001, 1), row302(9002, 2)};
 
-    otherCopy(setLevel(9001, 4));
+    onFile(store::path(), {setLevel(9001, 4)});
     registration::Outcome o = registration::write(rows);
     QCOMPARE(o.written, 0);
     QCOMPARE(o.clashes.size(), 1);
@@ -200,7 +186,7 @@ void TestRegisterSafety::aSettledRowThatChangesAgainIsAskedAgain()
     // Settled as "keep", but the row changes again before the write: asked again.
     QList<registration::Clash> settled = o.clashes;
     settled[0].takeHere = false;
-    otherCopy(setLevel(9001, 3));
+    onFile(store::path(), {setLevel(9001, 3)});
     o = registration::write(rows, settled);
     QCOMPARE(o.written, 0);
     QCOMPARE(o.clashes.size(), 1);
@@ -215,7 +201,8 @@ void TestRegisterSafety::aSettledRowThatChangesAgainIsAskedAgain()
     QCOMPARE(course302(), QStringList({"9001|0|0|1|0|", "9002|0|1|0|0|", "9003|0|0|0|0|"}));
 
     // A score row gone from the store (extracted again meanwhile) stops the write.
-    otherCopy(QStringLiteral("delete from TosifiScore where StudentCode = 9002 and CourseCode = 302"));
+    onFile(store::path(),
+           {QStringLiteral("delete from TosifiScore where StudentCode = 9002 and CourseCode = 302")});
     QString refused;
     try {
         registration::write({row302(9001, 1), row302(9002, 2)});

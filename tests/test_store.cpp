@@ -1,9 +1,11 @@
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/overview/proofread.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "data/store/sqltext.h"
 #include "support/basics.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QFile>
@@ -14,6 +16,8 @@
 
 namespace {
 
+const QString Null = QStringLiteral("NULL"); // a NULL cell, apart from an empty text
+
 QStringList columnsOf(const QString& table)
 {
     QStringList out;
@@ -21,19 +25,6 @@ QStringList columnsOf(const QString& table)
     while (q.next())
         out << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() +
                    (q.value(3).toInt() ? QStringLiteral(" NOT NULL") : QString());
-    return out;
-}
-
-QStringList rows(const QString& statement)
-{
-    QStringList out;
-    QSqlQuery q = store::query(statement);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
     return out;
 }
 
@@ -51,13 +42,17 @@ private slots:
     void fileThatCannotBeCreatedShowsEngineText();
     void persianCollationOrdersNames();
     void transactionRollsBackUnlessCommitted();
-    void literalHelpers();
+    void textLiteralsKeepEveryCharacter();
+    void codeLiteralsAreNumbersOnly();
+    void booleanLiteralsAndTypedTruth();
     void engineTextsAreExplained_data();
     void engineTextsAreExplained();
     void storedBooleanReadOneWay_data();
     void storedBooleanReadOneWay();
     void textLongerThanColumnIsRefused();
     void foldingIgnoresLetterForms();
+    void sameLetterTable_data();
+    void sameLetterTable();
     void fileHeldByAnotherProgramIsExplained();
     void readOnlyFileIsExplained();
 };
@@ -85,12 +80,13 @@ void TestStore::firstStartCreatesTablesAndSeeds()
     QCOMPARE(columnsOf(QStringLiteral("courseradif")),
              QStringList({"Radif INTEGER", "GradeId INTEGER", "CourseCode INTEGER"}));
 
-    QCOMPARE(rows(QStringLiteral("select modirname, mejraee from schoolmanager")),
+    QCOMPARE(rows(QStringLiteral("select modirname, mejraee from schoolmanager"), Null),
              QStringList({QStringLiteral("نام مدیر|NULL")}));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 0);
 
     // Stored order is insertion order: Radif 1..53 along the grades, x02 before x01 in grades two to five.
-    const QStringList radif = rows(QStringLiteral("select Radif, GradeId, CourseCode from courseradif"));
+    const QStringList radif =
+        rows(QStringLiteral("select Radif, GradeId, CourseCode from courseradif"), Null);
     QCOMPARE(radif.size(), 53);
     for (int i = 0; i < radif.size(); ++i)
         QCOMPARE(radif[i].section(QLatin1Char('|'), 0, 0).toInt(), i + 1);
@@ -117,7 +113,7 @@ void TestStore::laterStartsAddNothing()
     QCOMPARE(t.open(), QString());
     QCOMPARE(t.open(), QString());
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"x"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"x"}));
 }
 
 void TestStore::onlyMissingTablesAreCreated()
@@ -131,7 +127,7 @@ void TestStore::onlyMissingTablesAreCreated()
                        "values (96, 1, 301, 5, 1)"));
     QCOMPARE(t.open(), QString());
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from courseradif")).toInt(), 53);
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"kept"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"kept"}));
     QCOMPARE(store::scalar(QStringLiteral("select count(*) from TosifiScore2")).toInt(), 1);
 }
 
@@ -197,7 +193,7 @@ void TestStore::persianCollationOrdersNames()
     // Binary order would give ل before گ and ی before پ.
     for (const char* name : {"لطفی", "یزدانی", "گودرزی", "احمدی", "پاکزاد", "آذری", "چمران", "حسینی"})
         store::exec(QStringLiteral("insert into n values (%1)").arg(sql::quote(QString::fromUtf8(name))));
-    QCOMPARE(rows(QStringLiteral("select name from n order by name collate PERSIAN")),
+    QCOMPARE(rows(QStringLiteral("select name from n order by name collate PERSIAN"), Null),
              QStringList({"آذری", "احمدی", "پاکزاد", "چمران", "حسینی", "گودرزی", "لطفی", "یزدانی"}));
 }
 
@@ -209,17 +205,17 @@ void TestStore::transactionRollsBackUnlessCommitted()
         store::Transaction tx;
         store::exec(QStringLiteral("update schoolmanager set modirname='a'"));
     }
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"نام مدیر"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"نام مدیر"}));
     {
         store::Transaction tx;
         store::exec(QStringLiteral("update schoolmanager set modirname='b'"));
         tx.commit();
     }
-    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager")), QStringList({"b"}));
+    QCOMPARE(rows(QStringLiteral("select modirname from schoolmanager"), Null), QStringList({"b"}));
     QVERIFY_THROWS_EXCEPTION(AppError, store::exec(QStringLiteral("select * from NoSuchTable")));
 }
 
-void TestStore::literalHelpers()
+void TestStore::textLiteralsKeepEveryCharacter()
 {
     TempStore t;
     t.open();
@@ -238,10 +234,20 @@ void TestStore::literalHelpers()
     QCOMPARE(sql::quote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
     QVERIFY_THROWS_EXCEPTION(AppError,
                              sql::quote(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
+}
+
+void TestStore::codeLiteralsAreNumbersOnly()
+{
     QCOMPARE(sql::code(QStringLiteral(" 42 ")), QStringLiteral("42"));
     QCOMPARE(sql::code(qint64(12345678901)), QStringLiteral("12345678901"));
     for (const char* bad : {"", " ", "4 or 1=1", "1;drop", "x"})
         QVERIFY_THROWS_EXCEPTION(AppError, sql::code(QString::fromUtf8(bad)));
+}
+
+void TestStore::booleanLiteralsAndTypedTruth()
+{
+    TempStore t;
+    t.open();
     QCOMPARE(sql::boolean(true), QStringLiteral("True"));
     QCOMPARE(sql::boolean(false), QStringLiteral("False"));
     QCOMPARE(store::scalar(QStringLiteral("select ") + sql::boolean(true)).toInt(), 1);
@@ -334,6 +340,30 @@ void TestStore::foldingIgnoresLetterForms()
     QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("احمد 90")));
     QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی"), QStringLiteral("لطفی")));
     QVERIFY(persian::matches(QStringLiteral("anything"), QString()));
+}
+
+void TestStore::sameLetterTable_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("persian");
+    QTest::newRow("Arabic yeh") << u8("علي") << u8("علی");
+    QTest::newRow("alef maksura") << u8("موسى") << u8("موسی");
+    QTest::newRow("Arabic kaf") << u8("كتاب") << u8("کتاب");
+    QTest::newRow("teh marbuta") << u8("مدرسة") << u8("مدرسه");
+    QTest::newRow("mixed in one word") << u8("كريمي") << u8("کریمی");
+    QTest::newRow("Persian forms kept") << u8("یک کلاس خوب") << u8("یک کلاس خوب");
+    QTest::newRow("other letters kept") << u8("آ ئ ؤ ۀ Ab 12") << u8("آ ئ ؤ ۀ Ab 12");
+}
+
+// One folding for the list filter and proof-reading: both find the Persian form for the typed one.
+void TestStore::sameLetterTable()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, persian);
+    QCOMPARE(persian::sameLetters(typed), persian);
+    QVERIFY(persian::matches(persian, typed));
+    QVERIFY(persian::matches(typed, persian));
+    QCOMPARE(overview::replaceAll(u8("«") + persian + u8("»"), typed, QStringLiteral("X")), u8("«X»"));
 }
 
 void TestStore::fileHeldByAnotherProgramIsExplained()

@@ -1,10 +1,11 @@
 #include "data/common/apperror.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
@@ -23,58 +24,14 @@
 
 namespace {
 
-// Runs statements on another store file through a connection of its own.
-void onFile(const QString& path, const QStringList& statements)
-{
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
-        d.setDatabaseName(path);
-        QVERIFY(d.open());
-        QSqlQuery q(d);
-        for (const QString& s : statements)
-            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + QStringLiteral(": ") + s));
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("side"));
-}
+const QDateTime BackupTime(QDate(2026, 12, 21), QTime(8, 0, 0));
 
-QString setRow(qint64 pupil, int course, int exam, const QString& values)
+// The fixture with one entry, backed up once at BackupTime; returns the backup's path.
+QString backedUpStore(TempStore& t)
 {
-    return QStringLiteral("update TosifiScore set %1 where StudentCode=%2 and CourseCode=%3 and exammodel=%4")
-        .arg(values)
-        .arg(pupil)
-        .arg(course)
-        .arg(exam);
-}
-
-QString rowOf(qint64 pupil, int course, int exam)
-{
-    return store::scalar(
-               QStringLiteral(
-                   "select Val1||Val2||Val3||Val4||'|'||Tosifi1||'|'||Tosifi2||'|'||Tosifi3||'|'||"
-                   "Tosifi4 from TosifiScore where StudentCode=%1 and CourseCode=%2 and exammodel=%3")
-                   .arg(pupil)
-                   .arg(course)
-                   .arg(exam))
-        .toString();
-}
-
-QString dump()
-{
-    QStringList out;
-    QSqlQuery q =
-        store::query(QStringLiteral("select * from TosifiScore order by StudentCode, CourseCode, exammodel"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < 16; ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    QSqlQuery c = store::query(QStringLiteral("select * from TosifiTbl order by rowid"));
-    while (c.next())
-        out << c.value(0).toString() + QLatin1Char('|') + c.value(1).toString() + QLatin1Char('|') +
-                   c.value(2).toString();
-    return out.join(QLatin1Char('\n'));
+    t.openWithFixture();
+    store::exec(scoreUpdate(9001, 301, 1, QStringLiteral("Val4=1, Tosifi1='عالی'")));
+    return backup::makeBackup(BackupTime);
 }
 
 } // namespace
@@ -83,7 +40,8 @@ class TestWorkflow : public QObject {
     Q_OBJECT
 private slots:
     void backupOnlyWhenSomethingWouldBeLost();
-    void backupOpensWithOldContentAndNewestTenAreKept();
+    void backupOpensWithOldContent();
+    void backupsOfOneSecondStandApartAndNewestTenAreKept();
     void mergeTakesSkipsAndSettlesConflicts();
     void mergeRefusesOtherSchoolYearAndStrangeFiles_data();
     void mergeRefusesOtherSchoolYearAndStrangeFiles();
@@ -101,39 +59,42 @@ void TestWorkflow::backupOnlyWhenSomethingWouldBeLost()
     QVERIFY(!backup::storeHoldsEntries()); // no extraction yet
     fixture::build();
     QVERIFY(!backup::storeHoldsEntries()); // blank score rows, empty catalogue
-    store::exec(setRow(9001, 301, 1, QStringLiteral("Tosifi2='x'")));
+    store::exec(scoreUpdate(9001, 301, 1, QStringLiteral("Tosifi2='x'")));
     QVERIFY(backup::storeHoldsEntries());
-    store::exec(setRow(9001, 301, 1, QStringLiteral("Tosifi2=''")));
-    store::exec(setRow(9002, 302, 2, QStringLiteral("Val3=1")));
+    store::exec(scoreUpdate(9001, 301, 1, QStringLiteral("Tosifi2=''")));
+    store::exec(scoreUpdate(9002, 302, 2, QStringLiteral("Val3=1")));
     QVERIFY(backup::storeHoldsEntries());
-    store::exec(setRow(9002, 302, 2, QStringLiteral("Val3=0")));
+    store::exec(scoreUpdate(9002, 302, 2, QStringLiteral("Val3=0")));
     store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'خوب می خواند')"));
     QVERIFY(backup::storeHoldsEntries());
 }
 
-void TestWorkflow::backupOpensWithOldContentAndNewestTenAreKept()
+void TestWorkflow::backupOpensWithOldContent()
 {
     TempStore t;
-    t.openWithFixture();
-    store::exec(setRow(9001, 301, 1, QStringLiteral("Val4=1, Tosifi1='عالی'")));
-    const QDateTime base(QDate(2026, 12, 21), QTime(8, 0, 0));
-    const QString first = backup::makeBackup(base);
+    const QString first = backedUpStore(t);
     QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Kestrova-20261221-080000.abs"));
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     store::exec(QStringLiteral("update TosifiScore set Val4=0, Tosifi1=''"));
     {
         TempStore other; // reads the copy through the store's own start-up path
         QFile::copy(first, other.file());
         QCOMPARE(other.open(), QString());
-        QCOMPARE(dump(), before);
+        QCOMPARE(scoresAndCatalogue(), before);
         QCOMPARE(rowOf(9001, 301, 1), QStringLiteral("0001|عالی|||"));
     }
     store::setPath(t.file());
     QCOMPARE(store::openOrCreate(), QString());
-    const QString same = backup::makeBackup(base); // same second: a second copy, not an overwrite
+}
+
+void TestWorkflow::backupsOfOneSecondStandApartAndNewestTenAreKept()
+{
+    TempStore t;
+    const QString first = backedUpStore(t);
+    const QString same = backup::makeBackup(BackupTime); // same second: a second copy, not an overwrite
     QCOMPARE(QFileInfo(same).fileName(), QStringLiteral("Kestrova-20261221-080000-2.abs"));
     for (int i = 1; i <= 10; ++i)
-        backup::makeBackup(base.addSecs(60 * i));
+        backup::makeBackup(BackupTime.addSecs(60 * i));
     const QStringList kept = backup::backupsIn(t.dir());
     QCOMPARE(kept.size(), 10);
     QCOMPARE(QFileInfo(kept.first()).fileName(), QStringLiteral("Kestrova-20261221-081000.abs"));
@@ -145,27 +106,28 @@ void TestWorkflow::mergeTakesSkipsAndSettlesConflicts()
 {
     TempStore here;
     here.openWithFixture();
-    store::exec(setRow(9001, 301, 1, QStringLiteral("Val3=1, Tosifi1='اینجا'"))); // entered only here
-    store::exec(setRow(9001, 302, 1, QStringLiteral("Val2=1, Tosifi1='یکسان'"))); // identical in both
-    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));                  // conflict, keep ours
-    store::exec(setRow(9002, 302, 1, QStringLiteral("Val1=1, Tosifi4='ما'")));    // conflict, take theirs
+    store::exec(scoreUpdate(9001, 301, 1, QStringLiteral("Val3=1, Tosifi1='اینجا'"))); // entered only here
+    store::exec(scoreUpdate(9001, 302, 1, QStringLiteral("Val2=1, Tosifi1='یکسان'"))); // identical in both
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=1")));                  // conflict, keep ours
+    store::exec(scoreUpdate(9002, 302, 1, QStringLiteral("Val1=1, Tosifi4='ما'"))); // conflict, take theirs
     store::exec(QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"));
     store::close();
     TempStore there;
     QFile::copy(here.file(), there.file());
-    onFile(there.file(), {setRow(9001, 301, 1, QStringLiteral("Val3=0, Tosifi1=''")),
-                          setRow(9003, 303, 1, QStringLiteral("Val4=1, Tosifi2='از آنجا''ست'")), // blank here
-                          setRow(9004, 601, 3, QStringLiteral("Val2=1")),                        // blank here
-                          setRow(9002, 301, 1, QStringLiteral("Val1=0, Val4=1")),
-                          setRow(9002, 302, 1, QStringLiteral("Val1=0, Val2=1, Tosifi4='آنها'")),
-                          QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"),
-                          QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
-                          QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
+    onFile(there.file(),
+           {scoreUpdate(9001, 301, 1, QStringLiteral("Val3=0, Tosifi1=''")),
+            scoreUpdate(9003, 303, 1, QStringLiteral("Val4=1, Tosifi2='از آنجا''ست'")), // blank here
+            scoreUpdate(9004, 601, 3, QStringLiteral("Val2=1")),                        // blank here
+            scoreUpdate(9002, 301, 1, QStringLiteral("Val1=0, Val4=1")),
+            scoreUpdate(9002, 302, 1, QStringLiteral("Val1=0, Val2=1, Tosifi4='آنها'")),
+            QStringLiteral("insert into TosifiTbl values (4, 301, 'جمله مشترک')"),
+            QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')"),
+            QStringLiteral("insert into TosifiTbl values (32, 601, 'جمله تازه')")});
     store::setPath(here.file());
     QCOMPARE(store::openOrCreate(), QString());
 
     merge::Plan plan = merge::analyse(there.file());
-    QCOMPARE(plan.refusal, QString());
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QCOMPARE(plan.toTake, 2);
     QCOMPARE(plan.newSentences, 1);
     QCOMPARE(plan.conflicts.size(), 2);
@@ -221,13 +183,13 @@ void TestWorkflow::mergeRefusesOtherSchoolYearAndStrangeFiles()
     onFile(there.file(), change);
     store::setPath(here.file());
     store::openOrCreate();
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     const merge::Plan plan = merge::analyse(there.file());
-    QVERIFY2(plan.refusal.contains(says), qPrintable(plan.refusal));
+    QVERIFY2(plan.refusal && plan.refusal->contains(says), qPrintable(plan.refusal.value_or(QString())));
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
     // The store itself is not a teacher's copy to merge.
-    QVERIFY(!merge::analyse(here.file()).refusal.isEmpty());
+    QVERIFY(merge::analyse(here.file()).refusal.has_value());
 }
 
 void TestWorkflow::failedMergeChangesNothing()
@@ -237,7 +199,7 @@ void TestWorkflow::failedMergeChangesNothing()
     store::close();
     TempStore there;
     QFile::copy(here.file(), there.file());
-    onFile(there.file(), {setRow(9003, 303, 1, QStringLiteral("Val4=1")),
+    onFile(there.file(), {scoreUpdate(9003, 303, 1, QStringLiteral("Val4=1")),
                           QStringLiteral("insert into TosifiTbl values (4, 303, 'تازه')")});
     store::setPath(here.file());
     store::openOrCreate();
@@ -246,9 +208,9 @@ void TestWorkflow::failedMergeChangesNothing()
     // The catalogue insert, the last step, fails after the score rows were updated.
     store::exec(QStringLiteral(
         "create trigger boom before insert on TosifiTbl begin select raise(abort, 'boom'); end"));
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     QVERIFY_THROWS_EXCEPTION(AppError, merge::apply(plan));
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
 }
 
 void TestWorkflow::mergeCommandAsksAndBacksUp()
@@ -256,12 +218,12 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     Recorder rec;
     TempStore here;
     here.openWithFixture();
-    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=1")));
     store::close();
     TempStore there;
     QFile::copy(here.file(), there.file());
-    onFile(there.file(), {setRow(9002, 301, 1, QStringLiteral("Val1=0, Val2=1")),
-                          setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'"))});
+    onFile(there.file(), {scoreUpdate(9002, 301, 1, QStringLiteral("Val1=0, Val2=1")),
+                          scoreUpdate(9003, 303, 2, QStringLiteral("Tosifi1='تازه'"))});
     store::setPath(here.file());
     createForms();
     mainfrm->show();
@@ -287,15 +249,15 @@ void TestWorkflow::mergeCommandAsksAndBacksUp()
     QCOMPARE(backup::backupsIn(here.dir()).size(), 1);
 
     // Cancelling the choice leaves the store as it was.
-    onFile(there.file(), {setRow(9002, 301, 1, QStringLiteral("Val2=0, Val3=1"))});
+    onFile(there.file(), {scoreUpdate(9002, 301, 1, QStringLiteral("Val2=0, Val3=1"))});
     rec.fileNames << there.file();
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
     ModalDriver cancel;
     cancel.when(QStringLiteral("MergeDialog"),
                 [](QWidget* w) { static_cast<MergeDialog*>(w)->Cancelbtn->click(); });
     mainfrm->mergebtn->click();
     QVERIFY(cancel.waitFinished());
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
     destroyForms();
 }
 
@@ -306,12 +268,12 @@ void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
     Recorder rec;
     TempStore here;
     here.openWithFixture();
-    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=1")));
     store::close();
     TempStore there;
     QFile::copy(here.file(), there.file());
     onFile(there.file(),
-           {setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
+           {scoreUpdate(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
                            "insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")});
     store::setPath(here.file());
@@ -319,7 +281,7 @@ void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
     mainfrm->show();
     mainfrm->mergeprogress = new MergeProgressDialog(mainfrm);
     mainfrm->mergeprogress->showAfterMs = 0;
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
 
     rec.fileNames << there.file();
     QString stage;
@@ -334,7 +296,7 @@ void TestWorkflow::mergeCommandStopsFromItsProgressWindow()
     QCOMPARE(rec.errors, QStringList());
     QCOMPARE(rec.messages.size(), 1);
     QVERIFY2(rec.messages.first().contains(QStringLiteral("متوقف")), qPrintable(rec.messages.first()));
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
     QVERIFY(!mainfrm->mergeprogress->isVisible());
 
     rec.fileNames << there.file();
@@ -355,10 +317,11 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy_data()
     QTest::newRow("refused") << QStringList{QStringLiteral("update Schools set SchoolCode = 999")}
                              << QString() << QStringLiteral("مدرسه");
     QTest::newRow("nothing new") << QStringList() << QString() << QStringLiteral("تازه ای");
-    QTest::newRow("choice cancelled") << QStringList{setRow(9002, 301, 1, QStringLiteral("Val1=0, Val2=1"))}
-                                      << QStringLiteral("cancel") << QString();
+    QTest::newRow("choice cancelled")
+        << QStringList{scoreUpdate(9002, 301, 1, QStringLiteral("Val1=0, Val2=1"))}
+        << QStringLiteral("cancel") << QString();
     QTest::newRow("stopped")
-        << QStringList{setRow(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
+        << QStringList{scoreUpdate(9003, 303, 2, QStringLiteral("Tosifi1='تازه'")),
                        QStringLiteral(
                            "with recursive n(i) as (select 1 union all select i + 1 from n where i "
                            "< 200000) insert into TosifiTbl select 4, 301, 'جمله شماره ' || i from n")}
@@ -375,7 +338,7 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     Recorder rec;
     TempStore here;
     here.openWithFixture();
-    store::exec(setRow(9002, 301, 1, QStringLiteral("Val1=1")));
+    store::exec(scoreUpdate(9002, 301, 1, QStringLiteral("Val1=1")));
     QVERIFY(backup::storeHoldsEntries());
     const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
     for (int i = 0; i < 10; ++i)
@@ -397,7 +360,7 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     mainfrm->mergeprogress = new MergeProgressDialog(mainfrm);
     if (end == QLatin1String("stop"))
         mainfrm->mergeprogress->showAfterMs = 0;
-    const QString before = dump();
+    const QStringList before = scoresAndCatalogue();
 
     rec.fileNames << other.file();
     // Nothing is left half-made while the user reads why nothing was merged (the program may be
@@ -419,7 +382,7 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
         QVERIFY2(rec.messages.first().contains(says), qPrintable(rec.messages.first()));
     if (!says.isEmpty())
         QCOMPARE(filesWhileShown, filesBefore);
-    QCOMPARE(dump(), before);
+    QCOMPARE(scoresAndCatalogue(), before);
     QCOMPARE(files(), filesBefore);
     destroyForms();
 }

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/modaldriver.h"
 #include "support/recorder.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
@@ -118,20 +119,6 @@ inline void clickCell(DBGrid* grid, int row, const QString& field)
     const QModelIndex index = grid->model()->index(row, grid->fieldIndex(field));
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
-
-// Rows of a query as "a|b|c" lines.
-inline QStringList rows(const QString& statement)
-{
-    QStringList out;
-    QSqlQuery q = store::query(statement);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 // Types text key by key (QTest::keyClicks refuses Persian letters).

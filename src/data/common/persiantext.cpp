@@ -4,9 +4,9 @@
 
 namespace persian {
 
-QString fold(const QString& text)
+QString sameLetters(const QString& text)
 {
-    QString out = text.toCaseFolded();
+    QString out = text;
     for (QChar& c : out) {
         switch (c.unicode()) {
         case 0x064A: // Arabic yeh
@@ -23,6 +23,12 @@ QString fold(const QString& text)
             break;
         }
     }
+    return out;
+}
+
+QString fold(const QString& text)
+{
+    QString out = sameLetters(text.toCaseFolded());
     out.remove(QChar(0x200C)); // zero-width non-joiner does not change the word
     return out;
 }

@@ -4,8 +4,13 @@
 
 namespace persian {
 
-// Arabic and Persian forms of yeh and kaf typed on different keyboards are the same letter to a
-// teacher: fold them (and case) so that a filter matches either.
+// Arabic and Persian forms of yeh and kaf (and teh marbuta for heh) typed on different keyboards
+// are the same letter to a teacher: each becomes its Persian form, one character for one, so that
+// positions found in the folded text are positions in the original.
+QString sameLetters(const QString& text);
+
+// The same letters, case folded and without zero-width non-joiners, so that a filter matches
+// either form.
 QString fold(const QString& text);
 
 // True when every folded word of needle occurs in the folded haystack.

@@ -14,7 +14,7 @@ namespace registration {
 namespace {
 
 // The score row as it is now; no value when the row is gone.
-std::optional<merge::Entry> current(QSqlQuery& read, const Key& key)
+std::optional<score::Entry> current(QSqlQuery& read, const score::Key& key)
 {
     for (int i = 0; i < int(key.size()); ++i)
         read.bindValue(i, key[i]);
@@ -22,7 +22,7 @@ std::optional<merge::Entry> current(QSqlQuery& read, const Key& key)
         throw AppError(store::errorText(read.lastError()));
     if (!read.next())
         return std::nullopt;
-    merge::Entry e;
+    score::Entry e;
     for (int i = 0; i < 4; ++i)
         e.levels[i] = levelValue(read.value(i));
     for (int i = 0; i < 4; ++i)
@@ -60,7 +60,7 @@ Outcome write(const QList<Row>& rows, const QList<Clash>& settled)
     bool unsettled = false;
     for (int r = 0; r < rows.size(); ++r) {
         const Row& row = rows.at(r);
-        const std::optional<merge::Entry> now = current(read, row.key);
+        const std::optional<score::Entry> now = current(read, row.key);
         if (!now)
             throw AppError(
                 QStringLiteral(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/store/merge.h"
+#include "data/common/score.h"
 
 #include <QList>
 #include <QString>
@@ -12,13 +12,10 @@
 // user to settle instead of being overwritten.
 namespace registration {
 
-// TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel.
-using Key = std::array<qint64, 8>;
-
 struct Row {
-    Key key{};
-    merge::Entry loaded; // as the window read it from TosifiScore
-    merge::Entry here;   // as it stands in the window now
+    score::Key key{};
+    score::Entry loaded; // as the window read it from TosifiScore
+    score::Entry here;   // as it stands in the window now
     QString update;      // the statement that writes `here` to the score row
     QString pupil;
     QString course;
@@ -27,7 +24,7 @@ struct Row {
 // A row whose score row changed since the window read it, and differs from the window's value.
 struct Clash {
     int row = -1;          // index into the rows
-    merge::Entry now;      // in TosifiScore, as seen when the clash was found
+    score::Entry now;      // in TosifiScore, as seen when the clash was found
     bool takeHere = false; // write the window's value; otherwise the score row stays as it is
 };
 
@@ -36,7 +33,7 @@ struct Outcome {
     QList<Clash> clashes; // not empty: nothing was written; settle them and write again
 };
 
-// The score row of one key as it stands now, its eight key values bound in Key's order.
+// The score row of one key as it stands now, its eight key values bound in score::Key's order.
 QString readStatement();
 
 // A level as stored: 0/1, or the texts True/False; anything else that is not a number is unticked.

@@ -78,7 +78,9 @@ QString sentenceStatement(const QString& grade, const QString& course)
 
 QString updateStatement(const QSqlRecord& row)
 {
-    const auto b = [&row](const char* field) { return sql::boolean(sql::isTrue(row.value(QLatin1String(field)))); };
+    const auto b = [&row](const char* field) {
+        return sql::boolean(sql::isTrue(row.value(QLatin1String(field))));
+    };
     const auto q = [&row](const char* field) {
         const QString text = row.value(QLatin1String(field)).toString();
         schema::checkLength(QStringLiteral("TosifiScore"), QLatin1String(field), text);

@@ -17,30 +17,6 @@ namespace overview {
 
 namespace {
 
-// One letter for the forms the keyboards mix, one character for one, so that positions found in
-// the folded text are positions in the original.
-QString foldLetters(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        switch (c.unicode()) {
-        case 0x064A: // Arabic yeh
-        case 0x0649: // alef maksura
-            c = QChar(0x06CC);
-            break;
-        case 0x0643: // Arabic kaf
-            c = QChar(0x06A9);
-            break;
-        case 0x0629: // teh marbuta
-            c = QChar(0x0647);
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
-}
-
 QString field(int slot)
 {
     return QStringLiteral("Tosifi%1").arg(slot + 1);
@@ -84,8 +60,8 @@ QString replaceAll(const QString& text, const QString& find, const QString& repl
 {
     if (find.isEmpty())
         return text;
-    const QString haystack = foldLetters(text);
-    const QString needle = foldLetters(find);
+    const QString haystack = persian::sameLetters(text);
+    const QString needle = persian::sameLetters(find);
     QString out;
     qsizetype from = 0;
     for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, from)) {
@@ -148,7 +124,7 @@ QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const Q
     QList<int> courses;
     for (const Change& c : changes) {
         const int course = m.courses.at(c.use.course).code;
-        after.insert(QString::number(course) + QLatin1Char('\n') + foldLetters(c.before), c.after);
+        after.insert(QString::number(course) + QLatin1Char('\n') + persian::sameLetters(c.before), c.after);
         if (!courses.contains(course))
             courses << course;
     }
@@ -157,8 +133,8 @@ QList<QPair<qint64, QString>> catalogueCorrections(const ClassMatrix& m, const Q
         return out;
     QSqlQuery q = store::query(catalogueRowsStatement(m.grade, courses));
     while (q.next()) {
-        const auto it =
-            after.constFind(q.value(1).toString() + QLatin1Char('\n') + foldLetters(q.value(2).toString()));
+        const auto it = after.constFind(q.value(1).toString() + QLatin1Char('\n') +
+                                        persian::sameLetters(q.value(2).toString()));
         if (it != after.cend() && *it != q.value(2).toString())
             out.append({q.value(0).toLongLong(), *it});
     }

@@ -162,8 +162,7 @@ QPdfWriter& setUp(QPdfWriter& writer, const Document& doc)
     writer.setCreator(QStringLiteral("Kestrova"));
     writer.setTitle(doc.title);
     writer.setResolution(600);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     return writer;
 }
 

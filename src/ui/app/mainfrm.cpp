@@ -2,9 +2,9 @@
 
 #include "data/common/fonts.h"
 #include "data/common/persiantext.h"
+#include "data/merge/merge.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
-#include "data/store/merge.h"
 #include "data/store/storelock.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
@@ -12,6 +12,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergedialog.h"
@@ -137,15 +138,13 @@ QString closingParagraphs()
 
 Tmainfrm::Tmainfrm(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("mainfrm"));
-    setWindowTitle(QString::fromUtf8(kTitle));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(748, 497);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("mainfrm"),
+                               .title = QString::fromUtf8(kTitle),
+                               .size = QSize(748, 497),
+                               .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint,
+                               .font = polish::windowFont()});
 
     ImageList1 = images::toolbar();
     ilMenu = images::menu();
@@ -328,31 +327,31 @@ void Tmainfrm::filldbgridR2(QSqlTableModel* table, DBGrid* dbtable, const QStrin
 
 void Tmainfrm::RzToolButton5Click()
 {
-    formselected = 1;
+    setCommand(Command::Extraction);
     showModal(createdbfrm);
 }
 
 void Tmainfrm::edaribtnClick()
 {
-    formselected = 5;
+    setCommand(Command::Staff);
     showModal(kadredarifrm);
 }
 
 void Tmainfrm::tosifimbtnClick()
 {
-    formselected = 2;
+    setCommand(Command::Catalogue);
     showModal(TOSIFIEDITfrm);
 }
 
 void Tmainfrm::inputscorebtnClick()
 {
-    formselected = 3;
+    setCommand(Command::ScoreEntry);
     showModal(kelasfrm);
 }
 
 void Tmainfrm::exportbtnClick()
 {
-    formselected = 4;
+    setCommand(Command::ReportOutput);
     showModal(kelasfrm);
 }
 
@@ -383,9 +382,9 @@ void Tmainfrm::mergebtnClick()
         mergeprogress->begin(QStringLiteral("خواندن و بررسی فایل معلم..."));
         merge::Plan plan = merge::analyse(other, mergeprogress->keepGoing());
         mergeprogress->finish();
-        if (!plan.refusal.isEmpty()) {
+        if (plan.refusal) {
             pending.reset();
-            ui().message(this, plan.refusal);
+            ui().message(this, *plan.refusal);
             return;
         }
         if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {

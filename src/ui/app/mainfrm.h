@@ -38,7 +38,7 @@ public:
     QRadioButton* R3 = nullptr;
     QLabel* RzLabel5 = nullptr;
     QToolButton* edaribtn = nullptr;
-    QToolButton* mergebtn = nullptr;            // brings a teacher's copy into this store
+    QToolButton* mergebtn = nullptr;              // brings a teacher's copy into this store
     MergeProgressDialog* mergeprogress = nullptr; // shown while a long merge runs, with its stop button
 
     // Exam-turn code from the radio buttons at this moment: 1, 2, 3 (0 when none is checked).

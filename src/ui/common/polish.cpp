@@ -159,6 +159,38 @@ void tooltipBase(QWidget* field)
     field->setPalette(p);
 }
 
+QFont windowFont()
+{
+    QFont f(fonts::tahoma());
+    f.setPixelSize(11);
+    return f;
+}
+
+void setUpWindow(QWidget* window, const WindowSetUp& setUp)
+{
+    if (!setUp.objectName.isEmpty())
+        window->setObjectName(setUp.objectName);
+    window->setWindowTitle(setUp.title);
+    if (setUp.flags != Qt::WindowFlags())
+        window->setWindowFlags(setUp.flags);
+    if (setUp.modality != Qt::NonModal)
+        window->setWindowModality(setUp.modality);
+    window->setLayoutDirection(Qt::RightToLeft);
+    if (setUp.font)
+        window->setFont(*setUp.font);
+    switch (setUp.sizing) {
+    case WindowSetUp::Sizing::Fixed:
+        window->setFixedSize(setUp.size);
+        break;
+    case WindowSetUp::Sizing::Fitted:
+        fitToScreen(window, setUp.size);
+        break;
+    case WindowSetUp::Sizing::Initial:
+        window->resize(setUp.size);
+        break;
+    }
+}
+
 QSize fitSize(const QSize& wanted, const QRect& available, const QMargins& frame)
 {
     const QSize room(available.width() - frame.left() - frame.right(),
@@ -194,6 +226,28 @@ void keepOnScreen(QWidget* window)
     outer.moveTop(qMax(outer.top(), area.top()));
     outer.moveLeft(qMax(outer.left(), area.left()));
     window->move(outer.topLeft());
+}
+
+QLabel* headingLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("toplabel"));
+    label->setAlignment(Qt::AlignCenter);
+    QFont bold(windowFont());
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setMinimumHeight(34);
+    label->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
+    return label;
+}
+
+void bottomRowButtons(std::initializer_list<QPushButton*> buttons)
+{
+    for (QPushButton* b : buttons) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(34);
+    }
 }
 
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QFont>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <initializer_list>
+#include <optional>
 
 class QAbstractProxyModel;
 class QFileDialog;
 class QLabel;
 class QObject;
+class QPushButton;
 class QStyle;
 class QWidget;
 
@@ -33,6 +37,35 @@ void enterPressesFocusedButton(QWidget* window);
 // ignore palette(tooltip-base), so the colour goes into the field's palette.
 void tooltipBase(QWidget* field);
 
+// A dialog of fixed size: a title bar with the system menu and the close box only.
+inline constexpr Qt::WindowFlags FixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowCloseButtonHint;
+// The same without the system menu, as the extraction and the progress windows have it.
+inline constexpr Qt::WindowFlags FixedDialogNoMenu =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// The windows' own font: Tahoma at 11 pixels.
+QFont windowFont();
+
+// What a window is given before its controls.
+struct WindowSetUp {
+    enum class Sizing {
+        Fixed,   // exactly size
+        Fitted,  // resizable, size or less so that it fits the screen, centred
+        Initial, // resizable, opening at size
+    };
+    QString objectName = {}; // none when empty
+    QString title = {};
+    Sizing sizing = Sizing::Fixed;
+    QSize size = {};
+    Qt::WindowFlags flags = {};                 // Qt's own for the kind of window when empty
+    Qt::WindowModality modality = Qt::NonModal; // set only when another
+    std::optional<QFont> font = std::nullopt;   // the inherited one when none
+};
+// Object name, caption, right to left, flags, modality, font and size, in that order.
+void setUpWindow(QWidget* window, const WindowSetUp& setUp);
+
 // The largest size up to wanted whose window, frame included, fits the available area.
 QSize fitSize(const QSize& wanted, const QRect& available, const QMargins& frame);
 // A resizable window at its wanted size or less, centred on the screen it opens on.
@@ -41,6 +74,12 @@ void fitToScreen(QWidget* window, const QSize& wanted);
 void centreOnScreen(QWidget* window);
 // Moves a window that has grown past the edge of its screen's available area back inside it.
 void keepOnScreen(QWidget* window);
+
+// The heading over a resizable window's content: centred, bold and framed.
+QLabel* headingLabel(QWidget* parent);
+// The buttons of such a window's bottom row: as high as the heading, and not pressed by an Enter
+// meant for another control.
+void bottomRowButtons(std::initializer_list<QPushButton*> buttons);
 
 // A label that keeps the exam turn in sight, so that no turn is entered into another.
 QLabel* examTurnLabel(QWidget* parent, const QRect& geometry);

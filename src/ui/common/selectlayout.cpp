@@ -4,23 +4,11 @@
 #include "ui/common/dbgrid.h"
 #include "ui/common/images.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
 
 namespace selectlayout {
-
-void setUpDialog(QDialog* dialog, int width, int height)
-{
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    dialog->setFixedSize(width, height);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    dialog->setFont(f);
-}
 
 QFrame* gradientPanel(QWidget* parent, const QRect& geometry)
 {

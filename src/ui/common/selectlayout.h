@@ -6,15 +6,12 @@
 #include <QPushButton>
 #include <QRect>
 
-class QDialog;
 class QFrame;
 class QWidget;
 
 // What the list dialogs (class, pupil/course, course picker) share in their look.
 namespace selectlayout {
 
-// Fixed size, centred, right to left, Tahoma 11 pixels.
-void setUpDialog(QDialog* dialog, int width, int height);
 QFrame* gradientPanel(QWidget* parent, const QRect& geometry);
 // Titles shown and centred, lines, selection kept visible without focus.
 DBGrid* listGrid(QWidget* parent, const QRect& geometry);

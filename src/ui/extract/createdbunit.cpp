@@ -11,6 +11,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
+#include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
 
 #include <QApplication>
@@ -83,13 +84,11 @@ QString sourceDatabase(const QString& schoolCode)
 Tcreatedbfrm::Tcreatedbfrm(QWidget* parent)
     : LazyDialog(parent), Connection(std::make_unique<extract::OdbcSource>())
 {
-    setObjectName(QStringLiteral("createdbfrm"));
-    setWindowTitle(QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(596, 207);
-    setFont(tahoma(11));
+    polish::setUpWindow(this, {.objectName = QStringLiteral("createdbfrm"),
+                               .title = QStringLiteral("استخراج اطلاعات دانش اموزان از برنامه توصیفی"),
+                               .size = QSize(596, 207),
+                               .flags = polish::FixedDialogNoMenu,
+                               .font = tahoma(11)});
 }
 
 void Tcreatedbfrm::build()
@@ -209,15 +208,18 @@ void Tcreatedbfrm::RzBitBtn2Click()
 
 ExtractionProgressDialog::ExtractionProgressDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ExtractionProgressDialog"));
-    setWindowTitle(QStringLiteral("استخراج اطلاعات"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::ApplicationModal);
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(360, 120);
-    setFont(tahoma(11));
+    polish::setUpWindow(this, {.objectName = QStringLiteral("ExtractionProgressDialog"),
+                               .title = QStringLiteral("استخراج اطلاعات"),
+                               .size = QSize(360, 120),
+                               .flags = polish::FixedDialogNoMenu,
+                               .modality = Qt::ApplicationModal,
+                               .font = tahoma(11)});
+    buildControls();
+    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
+}
 
+void ExtractionProgressDialog::buildControls()
+{
     tableLabel = new QLabel(this);
     tableLabel->setGeometry(16, 14, 328, 22);
     rowsLabel = new QLabel(this);
@@ -227,7 +229,6 @@ ExtractionProgressDialog::ExtractionProgressDialog(QWidget* parent) : QDialog(pa
     Abortbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("توقف"), this);
     Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
     Abortbtn->setGeometry(105, 74, 150, 36);
-    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
 }
 
 void ExtractionProgressDialog::start()

@@ -72,6 +72,7 @@ public slots:
     void reject() override; // Escape and the title-bar button stop the copy too
 
 private:
+    void buildControls();
     void serveEvents();
     bool m_aborted = false;
     qint64 m_lastServed = 0;

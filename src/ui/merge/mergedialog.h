@@ -1,11 +1,12 @@
 #pragma once
 
-#include "data/store/merge.h"
+#include "data/merge/merge.h"
+#include "ui/common/choicegrid.h"
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
-class QTableWidget;
 
 // Lists the rows entered differently in this copy and in a teacher's copy, side by side, and lets
 // the user keep this copy's value or take the other's, row by row or all at once.
@@ -16,7 +17,8 @@ public:
 
     merge::Plan plan() const; // with the choices made
 
-    QTableWidget* grid = nullptr;
+    QLabel* note = nullptr;
+    ChoiceGrid* grid = nullptr;
     QPushButton* allOursbtn = nullptr;
     QPushButton* allTheirsbtn = nullptr;
     QPushButton* okbtn = nullptr;
@@ -27,6 +29,7 @@ public:
 private:
     void buildGrid();
     void buildControls();
+    void buildLayout();
     void wireHandlers();
     merge::Plan m_plan;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/polish.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -10,19 +11,26 @@
 
 MergeProgressDialog::MergeProgressDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("MergeProgressDialog"));
-    setWindowTitle(QStringLiteral("ادغام اطلاعات معلمان"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::ApplicationModal);
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(360, 110);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("MergeProgressDialog"),
+                               .title = QStringLiteral("ادغام اطلاعات معلمان"),
+                               .size = QSize(360, 110),
+                               .flags = polish::FixedDialogNoMenu,
+                               .modality = Qt::ApplicationModal});
+    buildControls();
+    buildLayout();
+    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
+}
 
+void MergeProgressDialog::buildControls()
+{
     stageLabel = new QLabel(this);
     stageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
     Abortbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("توقف"), this);
     Abortbtn->setObjectName(QStringLiteral("Abortbtn"));
-    connectGuarded(Abortbtn, &QPushButton::clicked, this, [this] { AbortbtnClick(); });
+}
+
+void MergeProgressDialog::buildLayout()
+{
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(stageLabel);
     layout->addWidget(Abortbtn, 0, Qt::AlignHCenter);

@@ -33,6 +33,8 @@ protected:
     void reject() override; // Escape and the close box stop, like the button
 
 private:
+    void buildControls();
+    void buildLayout();
     bool ask();
     QElapsedTimer m_started;
     qint64 m_lastServed = 0;

@@ -2,7 +2,6 @@
 
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
-#include "data/common/fonts.h"
 #include "data/common/persiantext.h"
 #include "data/entry/completion.h"
 #include "data/export/xlsx.h"
@@ -97,26 +96,37 @@ private:
 
 ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ClassOverviewDialog"));
-    setWindowTitle(QStringLiteral("نمای کلی کلاس"));
-    setLayoutDirection(Qt::RightToLeft);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
     // As high as a 1280 x 720 screen with a taskbar leaves room for.
-    polish::fitToScreen(this, QSize(1040, 640));
+    polish::setUpWindow(this, {.objectName = QStringLiteral("ClassOverviewDialog"),
+                               .title = QStringLiteral("نمای کلی کلاس"),
+                               .sizing = polish::WindowSetUp::Sizing::Fitted,
+                               .size = QSize(1040, 640),
+                               .font = polish::windowFont()});
+    buildControls();
+    buildLayout();
+    wireHandlers();
+}
 
-    toplabel = new QLabel(this);
-    toplabel->setObjectName(QStringLiteral("toplabel"));
-    toplabel->setAlignment(Qt::AlignCenter);
-    QFont bold(f);
-    bold.setPixelSize(13);
-    bold.setBold(true);
-    toplabel->setFont(bold);
-    toplabel->setMinimumHeight(34);
-    toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
-
+// The heading, the three tabs, the buttons under them and the school view they open.
+void ClassOverviewDialog::buildControls()
+{
+    toplabel = polish::headingLabel(this);
     tabs = new QTabWidget(this);
+    tabs->addTab(buildMatrix(), QStringLiteral("جدول سطح ها"));
+    tabs->addTab(buildChartPage(), QStringLiteral("نمودار سطح ها"));
+    tabs->addTab(buildSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
+
+    printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
+    printbtn->setToolTip(QStringLiteral("خلاصه کلاس در یک صفحه A4: جدول و نمودار سطح ها، برای چاپ یا PDF"));
+    xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل کلاس"), this);
+    schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), this);
+    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
+    polish::bottomRowButtons({printbtn, xlsxbtn, schoolbtn, closebtn});
+    schoolfrm = new SchoolOverviewDialog(this);
+}
+
+QWidget* ClassOverviewDialog::buildMatrix()
+{
     model = new MatrixModel(this);
     matrix = new QTableView(tabs);
     matrix->setObjectName(QStringLiteral("matrix"));
@@ -130,9 +140,12 @@ ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
     matrix->verticalHeader()->setDefaultSectionSize(24);
     matrix->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     matrix->setToolTip(QStringLiteral("دوبار کلیک روی یک خانه: ورود نمرات آن درس برای آن دانش آموز"));
-    tabs->addTab(matrix, QStringLiteral("جدول سطح ها"));
+    return matrix;
+}
 
-    // In a scroll area: a grade of many courses needs more height than a small screen gives.
+// In a scroll area: a grade of many courses needs more height than a small screen gives.
+QWidget* ClassOverviewDialog::buildChartPage()
+{
     chartPage = new QScrollArea(tabs);
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
@@ -140,50 +153,11 @@ ClassOverviewDialog::ClassOverviewDialog(QWidget* parent) : QDialog(parent)
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
     chartPage->setWidget(chartView);
-    tabs->addTab(chartPage, QStringLiteral("نمودار سطح ها"));
-    tabs->addTab(makeSentencePage(), QStringLiteral("بازخوانی توصیف ها"));
-
-    printbtn = new QPushButton(images::icon(images::Print), QStringLiteral("چاپ خلاصه"), this);
-    printbtn->setToolTip(QStringLiteral("خلاصه کلاس در یک صفحه A4: جدول و نمودار سطح ها، برای چاپ یا PDF"));
-    xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل کلاس"), this);
-    schoolbtn = new QPushButton(QStringLiteral("نمای کلی مدرسه"), this);
-    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
-    for (QPushButton* b : {printbtn, xlsxbtn, schoolbtn, closebtn}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(34);
-    }
-    schoolfrm = new SchoolOverviewDialog(this);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(printbtn);
-    buttons->addWidget(xlsxbtn);
-    buttons->addWidget(schoolbtn);
-    buttons->addStretch(1);
-    buttons->addWidget(closebtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toplabel);
-    layout->addWidget(tabs, 1);
-    layout->addLayout(buttons);
-
-    connectGuarded(matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int pupil = model->pupilAt(index), course = model->courseAt(index);
-        if (pupil < 0 || !model->matrix().at(pupil, course).present)
-            return;
-        if (store::readOnly())
-            throw AppError(onlyReadText());
-        openScore(pupil, course);
-    });
-    connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (tabs->currentWidget() == chartPage && m_chartStale)
-            showChart();
-    });
-    connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printSummary(); });
-    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportClassXlsx(); });
-    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(schoolfrm); });
-    connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
+    return chartPage;
 }
 
-QWidget* ClassOverviewDialog::makeSentencePage()
+// The used sentences on one side; find, replace and the changes they make on the other.
+QWidget* ClassOverviewDialog::buildSentencePage()
 {
     auto* page = new QSplitter(Qt::Horizontal, tabs);
     sentences = new QTreeWidget(page);
@@ -240,7 +214,37 @@ QWidget* ClassOverviewDialog::makeSentencePage()
     v->addWidget(changes, 1);
     page->setStretchFactor(0, 1);
     page->setStretchFactor(1, 1);
+    return page;
+}
 
+void ClassOverviewDialog::buildLayout()
+{
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(printbtn);
+    buttons->addWidget(xlsxbtn);
+    buttons->addWidget(schoolbtn);
+    buttons->addStretch(1);
+    buttons->addWidget(closebtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toplabel);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+}
+
+void ClassOverviewDialog::wireHandlers()
+{
+    connectGuarded(matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int pupil = model->pupilAt(index), course = model->courseAt(index);
+        if (pupil < 0 || !model->matrix().at(pupil, course).present)
+            return;
+        if (store::readOnly())
+            throw AppError(onlyReadText());
+        openScore(pupil, course);
+    });
+    connectGuarded(tabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (tabs->currentWidget() == chartPage && m_chartStale)
+            showChart();
+    });
     connect(sentences, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && !item->parent())
             findedit->setText(item->data(0, Qt::UserRole).toString());
@@ -250,11 +254,14 @@ QWidget* ClassOverviewDialog::makeSentencePage()
         connect(e, &QLineEdit::textChanged, this, [this] { replacebtn->setEnabled(false); });
     connectGuarded(previewbtn, &QPushButton::clicked, this, [this] { previewpro(); });
     connectGuarded(replacebtn, &QPushButton::clicked, this, [this] { replacepro(); });
-    return page;
+    connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printSummary(); });
+    connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportClassXlsx(); });
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(schoolfrm); });
+    connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ClassOverviewDialog::setClass(const QString& grade, const QString& classCode, const QString& gradeName,
-                            const QString& className)
+                                   const QString& className)
 {
     m_grade = grade;
     m_classCode = classCode;
@@ -332,8 +339,8 @@ void ClassOverviewDialog::openScore(int pupil, int course)
     int result = QDialog::Rejected;
     {
         SavedHandoff saved;
-        handoff->selectedstr = {m_grade, m_classCode, m_gradeName, m_className};
-        handoff->selectedstr2 = {QString::number(c.code), c.name};
+        handoff->chooseClass({m_grade, m_classCode, m_gradeName, m_className});
+        handoff->chooseCourse(QString::number(c.code), c.name);
         handoff->groupEntry = true;
         inputscorefrm->startAtPupil(QString::number(code));
         result = showModal(inputscorefrm);

@@ -72,7 +72,12 @@ private:
     void showSentences();
     void showChart();
     QString title() const;
-    QWidget* makeSentencePage();
+    void buildControls();
+    QWidget* buildMatrix();
+    QWidget* buildChartPage();
+    QWidget* buildSentencePage();
+    void buildLayout();
+    void wireHandlers();
     QString m_grade, m_classCode, m_gradeName, m_className;
     int m_exam = 0;
     bool m_chartStale = true;

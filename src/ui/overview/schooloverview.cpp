@@ -1,7 +1,6 @@
 #include "ui/overview/schooloverview.h"
 
 #include "data/common/examturn.h"
-#include "data/common/fonts.h"
 #include "data/common/grade.h"
 #include "data/common/persiantext.h"
 #include "data/entry/completion.h"
@@ -38,27 +37,44 @@ QString digits(qint64 n)
 
 SchoolOverviewDialog::SchoolOverviewDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("SchoolOverviewDialog"));
-    setWindowTitle(QStringLiteral("نمای کلی مدرسه"));
-    setLayoutDirection(Qt::RightToLeft);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
     // As high as a 1280 x 720 screen with a taskbar leaves room for.
-    polish::fitToScreen(this, QSize(1080, 640));
+    polish::setUpWindow(this, {.objectName = QStringLiteral("SchoolOverviewDialog"),
+                               .title = QStringLiteral("نمای کلی مدرسه"),
+                               .sizing = polish::WindowSetUp::Sizing::Fitted,
+                               .size = QSize(1080, 640),
+                               .font = polish::windowFont()});
+    buildControls();
+    buildLayout();
+    wireHandlers();
+}
 
-    toplabel = new QLabel(this);
-    toplabel->setObjectName(QStringLiteral("toplabel"));
-    toplabel->setAlignment(Qt::AlignCenter);
-    QFont bold(f);
-    bold.setPixelSize(13);
-    bold.setBold(true);
-    toplabel->setFont(bold);
-    toplabel->setMinimumHeight(34);
-    toplabel->setStyleSheet(QStringLiteral("#toplabel { border: 1px solid #9aa9b8; border-radius: 6px; }"));
+// The heading, the classes' table beside the grade's chart, and the buttons.
+void SchoolOverviewDialog::buildControls()
+{
+    toplabel = polish::headingLabel(this);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    buildChartSide();
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    auto* left = new QWidget(split);
+    classtable = new QTableWidget(0, int(classTitles().size()), m_split);
+    classtable->setObjectName(QStringLiteral("classtable"));
+    classtable->setHorizontalHeaderLabels(classTitles());
+    classtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    classtable->verticalHeader()->setVisible(false);
+    m_split->insertWidget(0, classtable); // the table where reading starts
+    m_split->setStretchFactor(0, 2);
+    m_split->setStretchFactor(1, 3);
+    m_split->setSizes({600, 460}); // the whole table, and the chart not at its size hint
+    classtable->horizontalHeader()->setStretchLastSection(true);
+
+    xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
+    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
+    polish::bottomRowButtons({xlsxbtn, closebtn});
+}
+
+// The grade's choice over its chart.
+void SchoolOverviewDialog::buildChartSide()
+{
+    auto* left = new QWidget(m_split);
     gradebox = new QComboBox(left);
     gradebox->setObjectName(QStringLiteral("gradebox"));
     auto* chartPage = new QScrollArea(left); // a grade of many courses needs the height
@@ -75,33 +91,22 @@ SchoolOverviewDialog::SchoolOverviewDialog(QWidget* parent) : QDialog(parent)
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(gradeRow);
     v->addWidget(chartPage, 1);
+}
 
-    classtable = new QTableWidget(0, int(classTitles().size()), split);
-    classtable->setObjectName(QStringLiteral("classtable"));
-    classtable->setHorizontalHeaderLabels(classTitles());
-    classtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    classtable->verticalHeader()->setVisible(false);
-    split->insertWidget(0, classtable); // the table where reading starts
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    split->setSizes({600, 460}); // the whole table, and the chart not at its size hint
-    classtable->horizontalHeader()->setStretchLastSection(true);
-
-    xlsxbtn = new QPushButton(QStringLiteral("خروجی اکسل مدرسه"), this);
-    closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
-    for (QPushButton* b : {xlsxbtn, closebtn}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(34);
-    }
+void SchoolOverviewDialog::buildLayout()
+{
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(xlsxbtn);
     buttons->addStretch(1);
     buttons->addWidget(closebtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toplabel);
-    layout->addWidget(split, 1);
+    layout->addWidget(m_split, 1);
     layout->addLayout(buttons);
+}
 
+void SchoolOverviewDialog::wireHandlers()
+{
     connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportSchoolXlsx(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -8,6 +8,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 // The head's view of the school for the main window's exam turn: the levels of every course of a
@@ -34,6 +35,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    void buildChartSide();
+    void buildLayout();
+    void wireHandlers();
+    QSplitter* m_split = nullptr;
     int m_exam = 0;
     QList<overview::CourseLevels> m_levels;
 };

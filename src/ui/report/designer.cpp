@@ -235,9 +235,9 @@ QString ReportDesigner::captionFor(const QString& formName)
 ReportDesigner::ReportDesigner(Template& form, std::function<void()> preview, QWidget* parent)
     : QDialog(parent), m_form(form), m_preview(std::move(preview))
 {
-    setWindowTitle(captionFor(form.name));
-    setLayoutDirection(Qt::RightToLeft);
-    polish::fitToScreen(this, QSize(1180, 780));
+    polish::setUpWindow(this, {.title = captionFor(form.name),
+                               .sizing = polish::WindowSetUp::Sizing::Fitted,
+                               .size = QSize(1180, 780)});
 
     QScrollArea* scroll = buildCanvas();
     QLayout* side = buildPropertyPanel();

@@ -26,9 +26,9 @@
 ReportPreview::ReportPreview(report::Document doc, QString suggestedName, QWidget* parent)
     : QDialog(parent), m_doc(std::move(doc)), m_suggestedName(std::move(suggestedName))
 {
-    setWindowTitle(QStringLiteral("پیش نمایش گزارش"));
-    setLayoutDirection(Qt::RightToLeft);
-    polish::fitToScreen(this, QSize(1000, 760));
+    polish::setUpWindow(this, {.title = QStringLiteral("پیش نمایش گزارش"),
+                               .sizing = polish::WindowSetUp::Sizing::Fitted,
+                               .size = QSize(1000, 760)});
     view = new PageView(m_doc, this);
     scroll = new QScrollArea(this);
     scroll->setWidget(view);

@@ -1,7 +1,7 @@
 #include "ui/scores/TOSIFIEDIT.h"
 
-#include "data/common/fonts.h"
 #include "data/common/grade.h"
+#include "data/entry/catalogue.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -52,17 +52,13 @@ void limitSentence(QPlainTextEdit* memo)
 
 TTOSIFIEDITfrm::TTOSIFIEDITfrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("TOSIFIEDITfrm"));
-    setWindowTitle(QStringLiteral("افزودن موارد توصیفی دروس"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // The editor keeps its 375 x 219 with its buttons at the bottom; the stored sentences open
     // under it only when asked for.
-    setFixedSize(375, 219);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("TOSIFIEDITfrm"),
+                               .title = QStringLiteral("افزودن موارد توصیفی دروس"),
+                               .size = QSize(375, 219),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 }
 
 void TTOSIFIEDITfrm::build()
@@ -188,7 +184,8 @@ void TTOSIFIEDITfrm::wireHandlers()
     connectGuarded(deletebtn, &QPushButton::clicked, this, [this] { deletebtnClick(); });
     connectGuarded(tosifilist, &DBGrid::rowChanged, this, [this](int, int) { showChosen(); });
     connectGuarded(gradeid, &QComboBox::currentIndexChanged, this, [this](int) { listStoredSentences(); });
-    connectGuarded(coursecode, &QLineEdit::textChanged, this, [this](const QString&) { listStoredSentences(); });
+    connectGuarded(coursecode, &QLineEdit::textChanged, this,
+                   [this](const QString&) { listStoredSentences(); });
 }
 
 QString TTOSIFIEDITfrm::gradeValue() const
@@ -210,9 +207,7 @@ void TTOSIFIEDITfrm::form1btnClick()
 {
     if (gradeid->currentIndex() < 0 || coursecode->text().trimmed().isEmpty())
         return;
-    const QString sentence = tosifimemo->toPlainText();
-    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(entry::catalogueInsertStatement(gradeValue(), coursecode->text(), sentence));
+    entry::addCatalogueSentence(gradeValue(), coursecode->text(), tosifimemo->toPlainText());
     listStoredSentences();
     accept();
     const bool fromScores = inputscorefrm && inputscorefrm->isVisible();
@@ -274,9 +269,7 @@ void TTOSIFIEDITfrm::editbtnClick()
     const QString rowid = tosifilist->fieldText(QStringLiteral("rowid"));
     if (rowid.isEmpty())
         return;
-    const QString sentence = editmemo->toPlainText();
-    schema::checkLength(QStringLiteral("TosifiTbl"), QStringLiteral("Tosifi"), sentence);
-    store::exec(entry::catalogueUpdateStatement(rowid, sentence));
+    entry::changeCatalogueSentence(rowid, editmemo->toPlainText());
     afterCatalogueChange();
     ui().notice(this, QStringLiteral("اصلاح مورد توصیفی ذخیره شد."));
 }
@@ -290,7 +283,7 @@ void TTOSIFIEDITfrm::deletebtnClick()
             this,
             QStringLiteral("مورد توصیفی «%1» حذف شود؟").arg(tosifilist->fieldText(QStringLiteral("Tosifi")))))
         return;
-    store::exec(entry::catalogueDeleteStatement(rowid));
+    entry::removeCatalogueSentence(rowid);
     afterCatalogueChange();
 }
 

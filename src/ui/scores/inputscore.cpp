@@ -2,13 +2,12 @@
 
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
+#include "data/entry/catalogue.h"
 #include "data/entry/completion.h"
 #include "data/entry/registration.h"
 #include "data/entry/scoretable.h"
-#include "data/entry/statements.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
-#include "data/store/sqltext.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/forms.h"
 #include "ui/common/gridfill.h"
@@ -90,15 +89,11 @@ private:
 
 Tinputscorefrm::Tinputscorefrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("inputscorefrm"));
-    setWindowTitle(QStringLiteral("ورود نمرات توصیفی دانش آموزان "));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(894, 478);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("inputscorefrm"),
+                               .title = QStringLiteral("ورود نمرات توصیفی دانش آموزان "),
+                               .size = QSize(894, 478),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 }
 
 void Tinputscorefrm::build()
@@ -275,14 +270,14 @@ void Tinputscorefrm::showEvent(QShowEvent* event)
 
 void Tinputscorefrm::FormShow()
 {
-    const QStringList& cls = handoff->selectedstr;
-    const QStringList& pick = handoff->selectedstr2;
+    const ClassChoice cls = handoff->chosenClass();
+    const CourseOrPupilChoice pick = handoff->chosenCourseOrPupil();
     polish::showExamTurn(examlabel, handoff->examTurn());
     if (handoff->groupEntry)
-        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(1));
+        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.name);
     else
-        toplabel->setText(cls.value(3) + QStringLiteral(" - ") + pick.value(0) + QStringLiteral(" ") +
-                          pick.value(1) + QStringLiteral(" ") + pick.value(2));
+        toplabel->setText(cls.className + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") +
+                          pick.name + QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
     scorepro();
     if (m_ready && !pupil.isEmpty())
@@ -296,12 +291,12 @@ void Tinputscorefrm::FormShow()
 
 void Tinputscorefrm::scorepro()
 {
-    const QStringList& cls = handoff->selectedstr;
-    const QStringList& pick = handoff->selectedstr2;
+    const ClassChoice cls = handoff->chosenClass();
+    const CourseOrPupilChoice pick = handoff->chosenCourseOrPupil();
     // Until the rebuild succeeds nothing can be registered; a grid that could show stale rows is emptied.
     m_ready = false;
     showCount();
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || pick.join(QLatin1Char('\n')).trimmed().isEmpty()) {
+    if (cls.isBlank() || pick.isBlank()) {
         DBTable->setDataSet(nullptr);
         return;
     }
@@ -318,26 +313,7 @@ void Tinputscorefrm::scorepro()
         connect(ABSTable, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
     }
     try {
-        const QString rebuild =
-            entry::rebuildStatement(cls.value(0), cls.value(1), handoff->examTurn(), group, pick.value(0));
-        ABSTable->revertAll();
-        {
-            // The write-back addresses each score row by its key; without an index every update reads
-            // the whole score table. The extraction re-creates the table, so the window makes sure of it.
-            // One commit (one sync of the file) instead of three; a failed rebuild leaves the working
-            // table as it was.
-            store::Transaction tx;
-            store::exec(schema::scoreKeyIndexStatement());
-            store::exec(entry::clearStatement());
-            store::exec(rebuild);
-            tx.commit();
-        }
-        ABSTable->open();
-        m_loaded.clear();
-        for (int row = 0; row < ABSTable->rowCount(); ++row) {
-            const QSqlRecord r = ABSTable->record(row);
-            m_loaded.insert(keyOf(r), entryOf(r));
-        }
+        ABSTable->rebuild(cls.gradeCode, cls.classCode, handoff->examTurn(), group, pick.code);
     } catch (const AppError&) {
         DBTable->setDataSet(nullptr);
         throw;
@@ -364,12 +340,7 @@ void Tinputscorefrm::filcombo()
     m_listedFor = grade + QLatin1Char('/') + course;
     // No current row (nothing selected, or no score row matched): no sentence to offer.
     if (m_ready && DBTable->currentRow() >= 0 && !grade.isEmpty() && !course.isEmpty()) {
-        QSqlQuery q = store::query(entry::sentenceStatement(grade, course));
-        while (q.next()) {
-            const QString s = q.value(0).toString();
-            if (!sentences.contains(s))
-                sentences << s;
-        }
+        sentences = entry::catalogueSentences(grade, course);
     }
     for (QComboBox* box : boxes()) {
         const QSignalBlocker quiet(box);
@@ -460,20 +431,12 @@ void Tinputscorefrm::showCount()
         countlabel->clear();
         return;
     }
-    int done = 0;
-    const int rows = ABSTable->rowCount();
-    for (int row = 0; row < rows; ++row)
-        for (const QString& f : ScoreTable::levelFields())
-            if (sql::isTrue(ABSTable->data(ABSTable->index(row, ABSTable->fieldIndex(f))))) {
-                ++done;
-                break;
-            }
-    countlabel->setText(countText(done, rows));
+    countlabel->setText(countText(ABSTable->rowsWithLevel(), ABSTable->rowCount()));
 }
 
 void Tinputscorefrm::RzBitBtn1Click()
 {
-    TOSIFIEDITfrm->selectGrade(handoff->selectedstr.value(0));
+    TOSIFIEDITfrm->selectGrade(handoff->chosenClass().gradeCode);
     // The sentence is most likely for the course being scored: the editor starts on it.
     if (m_ready && DBTable->currentRow() >= 0)
         TOSIFIEDITfrm->selectCourse(DBTable->fieldText(QStringLiteral("CourseCode")),
@@ -491,53 +454,9 @@ void Tinputscorefrm::RzBitBtn2Click()
         DBTable->setCurrentRow(row + 1);
 }
 
-registration::Key Tinputscorefrm::keyOf(const QSqlRecord& row)
-{
-    registration::Key key{};
-    const QStringList& fields = ScoreTable::keyFields();
-    for (int i = 0; i < int(key.size()); ++i)
-        key[i] = row.value(fields.at(i)).toLongLong();
-    return key;
-}
-
-merge::Entry Tinputscorefrm::entryOf(const QSqlRecord& row)
-{
-    merge::Entry e;
-    for (int i = 0; i < 4; ++i)
-        e.levels[i] = sql::isTrue(row.value(ScoreTable::levelFields().at(i)));
-    for (int i = 0; i < 4; ++i)
-        e.sentences[i] = row.value(ScoreTable::sentenceFields().at(i)).toString();
-    return e;
-}
-
-QList<registration::Row> Tinputscorefrm::workingRows() const
-{
-    QList<registration::Row> rows;
-    for (int r = 0; r < ABSTable->rowCount(); ++r) {
-        const QSqlRecord record = ABSTable->record(r);
-        registration::Row row;
-        row.key = keyOf(record);
-        row.loaded = m_loaded.value(row.key);
-        row.here = entryOf(record);
-        row.update = entry::updateStatement(record);
-        row.pupil = record.value(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
-                    record.value(QStringLiteral("LastName")).toString();
-        row.course = record.value(QStringLiteral("CourseName")).toString();
-        rows << row;
-    }
-    return rows;
-}
-
 bool Tinputscorefrm::hasUnregisteredChanges() const
 {
-    if (!m_ready || !ABSTable)
-        return false;
-    for (int r = 0; r < ABSTable->rowCount(); ++r) {
-        const QSqlRecord record = ABSTable->record(r);
-        if (entryOf(record) != m_loaded.value(keyOf(record)))
-            return true;
-    }
-    return false;
+    return m_ready && ABSTable && ABSTable->changedSinceRead();
 }
 
 void Tinputscorefrm::chapbtnClick()
@@ -547,7 +466,7 @@ void Tinputscorefrm::chapbtnClick()
         return;
     }
     postRow();
-    const QList<registration::Row> rows = workingRows();
+    const QList<registration::Row> rows = ABSTable->rowsToRegister();
     // All rows or none; a row that changed in the store since the window read it (another copy, a
     // merge) is never overwritten unasked. Until the user settles every such row, or when a write
     // fails, the window stays open with its edits.

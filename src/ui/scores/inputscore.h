@@ -1,10 +1,8 @@
 #pragma once
 
-#include "data/entry/registration.h"
 #include "ui/common/lazydialog.h"
 
 #include <QDialog>
-#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -12,7 +10,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSqlRecord;
 class ScoreTable;
 
 // The score entry window: the levels and sentences of one class and exam turn, for one course
@@ -87,11 +84,7 @@ private:
     void rowChanged(int previous);
     void postRow();
     void showCount();
-    static registration::Key keyOf(const QSqlRecord& row);
-    static merge::Entry entryOf(const QSqlRecord& row);
-    QList<registration::Row> workingRows() const;
-    QMap<registration::Key, merge::Entry> m_loaded; // each score row as the rebuild read it
-    bool m_ready = false;                           // the grid holds the rows of the current selection
-    QString m_listedFor;                            // grade and course whose sentences the boxes list
+    bool m_ready = false; // the grid holds the rows of the current selection
+    QString m_listedFor;  // grade and course whose sentences the boxes list
     QString m_startPupil;
 };

@@ -7,6 +7,7 @@
 #include "ui/common/gridfill.h"
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
+#include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -19,13 +20,22 @@
 
 Tminiselectformfrm::Tminiselectformfrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("miniselectformfrm"));
-    setWindowTitle(QStringLiteral("انتخاب"));
-    selectlayout::setUpDialog(this, 554, 454);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("miniselectformfrm"),
+                               .title = QStringLiteral("انتخاب"),
+                               .size = QSize(554, 454),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
     Query = new QSqlQueryModel(this);
 }
 
 void Tminiselectformfrm::build()
+{
+    buildControls();
+    selectlayout::connectButtons(this);
+    setTabChain({DBTable, Addbtn, RzBitBtn1});
+}
+
+void Tminiselectformfrm::buildControls()
 {
     RzPanel4 = selectlayout::gradientPanel(this, QRect(131, 0, 423, 454));
     RzGroupBox1 = new QGroupBox(RzPanel4);
@@ -35,8 +45,6 @@ void Tminiselectformfrm::build()
     RzGroupBox2->setGeometry(0, 0, 131, 454);
     Addbtn = selectlayout::confirmButton(RzGroupBox2);
     RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
-    selectlayout::connectButtons(this);
-    setTabChain({DBTable, Addbtn, RzBitBtn1});
 }
 
 void Tminiselectformfrm::showEvent(QShowEvent* event)

@@ -35,5 +35,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
     void FormShow();
 };

@@ -1,52 +1,43 @@
 #include "ui/scores/scoreclash.h"
 
 #include "ui/common/images.h"
+#include "ui/common/polish.h"
 
 #include <QBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
-
-namespace {
-const int ChoiceColumn = 4;
-} // namespace
 
 ScoreClashDialog::ScoreClashDialog(const QList<registration::Row>& rows,
-                               const QList<registration::Clash>& clashes, QWidget* parent)
+                                   const QList<registration::Clash>& clashes, QWidget* parent)
     : QDialog(parent), m_clashes(clashes)
 {
-    setObjectName(QStringLiteral("ScoreClashDialog"));
-    setWindowTitle(QStringLiteral("ردیف های تغییر کرده"));
-    setLayoutDirection(Qt::RightToLeft);
-    resize(900, 420);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("ScoreClashDialog"),
+                               .title = QStringLiteral("ردیف های تغییر کرده"),
+                               .sizing = polish::WindowSetUp::Sizing::Initial,
+                               .size = QSize(900, 420)});
+    buildControls(rows);
+    buildLayout();
+    wireHandlers();
+}
 
-    auto* note = new QLabel(
+// One row per clash: pupil, course, the value in the store now, the window's, and the choice.
+void ScoreClashDialog::buildControls(const QList<registration::Row>& rows)
+{
+    note = new QLabel(
         QStringLiteral(
             "این ردیف ها از زمان باز شدن پنجره ورود نمرات در فایل اطلاعات تغییر کرده اند (در نسخه دیگری از برنامه یا با ادغام). برای هر ردیف مشخص کنید کدام مقدار بماند (علامت: مقدار این پنجره ثبت شود)."),
         this);
     note->setWordWrap(true);
 
-    grid = new QTableWidget(clashes.size(), 5, this);
-    grid->setHorizontalHeaderLabels({QStringLiteral("دانش آموز"), QStringLiteral("درس"),
-                                     QStringLiteral("اکنون در فایل"), QStringLiteral("در این پنجره"),
-                                     QStringLiteral("از این پنجره")});
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(true);
-    for (int r = 0; r < clashes.size(); ++r) {
-        const registration::Clash& c = clashes.at(r);
+    grid =
+        new ChoiceGrid({QStringLiteral("دانش آموز"), QStringLiteral("درس"), QStringLiteral("اکنون در فایل"),
+                        QStringLiteral("در این پنجره"), QStringLiteral("از این پنجره")},
+                       this);
+    for (const registration::Clash& c : m_clashes) {
         const registration::Row& row = rows.at(c.row);
-        const QStringList cells = {row.pupil, row.course, c.now.describe(), row.here.describe()};
-        for (int col = 0; col < cells.size(); ++col)
-            grid->setItem(r, col, new QTableWidgetItem(cells.at(col)));
-        auto* choice = new QTableWidgetItem();
-        choice->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        choice->setCheckState(c.takeHere ? Qt::Checked : Qt::Unchecked);
-        grid->setItem(r, ChoiceColumn, choice);
+        grid->addChoice({row.pupil, row.course, c.now.describe(), row.here.describe()}, c.takeHere);
     }
-    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grid->stretchColumns({2, 3});
     grid->resizeRowsToContents();
 
     allNowbtn = new QPushButton(QStringLiteral("همه از فایل"), this);
@@ -54,16 +45,11 @@ ScoreClashDialog::ScoreClashDialog(const QList<registration::Row>& rows,
     okbtn = new QPushButton(images::icon(images::Confirm), QStringLiteral("ثبت نمرات"), this);
     Cancelbtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("انصراف"), this);
     okbtn->setDefault(true);
-    connect(allNowbtn, &QPushButton::clicked, this, [this] { setAll(false); });
-    connect(allHerebtn, &QPushButton::clicked, this, [this] { setAll(true); });
-    connect(okbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
-    // Space toggles the choice of the current row.
-    connect(grid, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
-        QTableWidgetItem* c = grid->item(item->row(), ChoiceColumn);
-        c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
+}
 
+// The note, the grid and the buttons under it.
+void ScoreClashDialog::buildLayout()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(allNowbtn);
     buttons->addWidget(allHerebtn);
@@ -76,16 +62,23 @@ ScoreClashDialog::ScoreClashDialog(const QList<registration::Row>& rows,
     layout->addLayout(buttons);
 }
 
+void ScoreClashDialog::wireHandlers()
+{
+    connect(allNowbtn, &QPushButton::clicked, this, [this] { setAll(false); });
+    connect(allHerebtn, &QPushButton::clicked, this, [this] { setAll(true); });
+    connect(okbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
 void ScoreClashDialog::setAll(bool takeHere)
 {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        grid->item(r, ChoiceColumn)->setCheckState(takeHere ? Qt::Checked : Qt::Unchecked);
+    grid->setAll(takeHere);
 }
 
 QList<registration::Clash> ScoreClashDialog::clashes() const
 {
     QList<registration::Clash> out = m_clashes;
     for (int r = 0; r < grid->rowCount() && r < out.size(); ++r)
-        out[r].takeHere = grid->item(r, ChoiceColumn)->checkState() == Qt::Checked;
+        out[r].takeHere = grid->isTicked(r);
     return out;
 }

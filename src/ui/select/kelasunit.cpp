@@ -1,6 +1,5 @@
 #include "ui/select/kelasunit.h"
 
-#include "data/common/fonts.h"
 #include "data/entry/completion.h"
 #include "data/entry/statements.h"
 #include "data/store/localdb.h"
@@ -28,9 +27,11 @@
 
 Tkelasfrm::Tkelasfrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("kelasfrm"));
-    setWindowTitle(QStringLiteral("انتخاب کلاس "));
-    selectlayout::setUpDialog(this, 590, 454);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("kelasfrm"),
+                               .title = QStringLiteral("انتخاب کلاس "),
+                               .size = QSize(590, 454),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 
     Query = new CountedList(this);
     report = new ReportRunner(this);
@@ -112,18 +113,18 @@ void Tkelasfrm::FormShow()
 {
     polish::showExamTurn(examlabel, handoff->examTurn());
     // In print mode there is no entry mode above the exam turn: it and the views move up.
-    const int top = handoff->formselected == 3 ? 112 : 24;
+    const int top = handoff->command() == Command::ScoreEntry ? 112 : 24;
     examlabel->move(examlabel->x(), top);
     overviewbtn->move(overviewbtn->x(), top + 48);
     schoolbtn->move(schoolbtn->x(), top + 90);
-    if (handoff->formselected == 3) {
+    if (handoff->command() == Command::ScoreEntry) {
         ng->setVisible(true);
         tarahi->setVisible(false);
         allbtn->setVisible(false);
         schoolbtn->setVisible(false);
         Addbtn->setText(QStringLiteral("تایید"));
         Addbtn->setIcon(images::icon(images::Confirm));
-    } else if (handoff->formselected == 4) {
+    } else if (handoff->command() == Command::ReportOutput) {
         ng->setVisible(false);
         tarahi->setVisible(true);
         allbtn->setVisible(true);
@@ -155,14 +156,14 @@ void Tkelasfrm::AddbtnClick()
     // An empty list leaves nothing to confirm.
     if (DBTable->currentRow() < 0)
         return;
-    if (handoff->formselected == 3) {
-        handoff->selectedstr.clear();
-        for (const char* field : {"gradeid", "ClassCode", "Grade", "ClassName"})
-            handoff->selectedstr << DBTable->fieldText(QString::fromLatin1(field));
+    if (handoff->command() == Command::ScoreEntry) {
+        handoff->chooseClass(
+            {DBTable->fieldText(QStringLiteral("gradeid")), DBTable->fieldText(QStringLiteral("ClassCode")),
+             DBTable->fieldText(QStringLiteral("Grade")), DBTable->fieldText(QStringLiteral("ClassName"))});
         showModal(studentfrm);
         countpro();
     }
-    if (handoff->formselected == 4)
+    if (handoff->command() == Command::ReportOutput)
         report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
                     DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
 }

@@ -15,7 +15,8 @@ class CountedList;
 class ReportRunner;
 class ClassOverviewDialog;
 
-// The class selection dialog: first step of score entry (formselected 3) and of printing (4).
+// The class selection dialog: first step of score entry (Command::ScoreEntry) and of printing
+// (Command::ReportOutput).
 class Tkelasfrm : public LazyDialog {
     Q_OBJECT
 public:
@@ -32,11 +33,11 @@ public:
     Built<QLabel> examlabel{this}; // the exam turn the list counts and prints
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
-    Built<QPushButton> allbtn{this};      // print mode: every class of the turn as PDF files
-    Built<QPushButton> overviewbtn{this}; // the class overview of the current row, in both modes
-    Built<QPushButton> schoolbtn{this};   // print mode: the head's view of the whole school
-    CountedList* Query = nullptr;         // the class list, with the completion of the turn at its end
-    ClassOverviewDialog* overview = nullptr;     // built with the controls
+    Built<QPushButton> allbtn{this};         // print mode: every class of the turn as PDF files
+    Built<QPushButton> overviewbtn{this};    // the class overview of the current row, in both modes
+    Built<QPushButton> schoolbtn{this};      // print mode: the head's view of the whole school
+    CountedList* Query = nullptr;            // the class list, with the completion of the turn at its end
+    ClassOverviewDialog* overview = nullptr; // built with the controls
     ReportRunner* report = nullptr;
 
     static QStringList classListTitles();

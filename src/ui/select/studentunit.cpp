@@ -34,9 +34,11 @@ QString missingTitle()
 
 Tstudentfrm::Tstudentfrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("studentfrm"));
-    setWindowTitle(QStringLiteral("انتخاب دانش آموزان"));
-    selectlayout::setUpDialog(this, 573, 452);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("studentfrm"),
+                               .title = QStringLiteral("انتخاب دانش آموزان"),
+                               .size = QSize(573, 452),
+                               .flags = polish::FixedDialog,
+                               .font = polish::windowFont()});
 
     Query = new CountedList(this);
 }
@@ -117,15 +119,15 @@ void Tstudentfrm::studentpro()
 void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const QString& keyField,
                            const QStringList& filterFields)
 {
-    const QStringList& cls = handoff->selectedstr;
+    const ClassChoice cls = handoff->chosenClass();
     // Each list starts unfiltered: a word typed for another class or mode would hide its rows.
     filteredt->clear();
     DBTable->setFilterFields(filterFields);
     Query->clear();
     // No class handed over: no list.
-    if (cls.join(QLatin1Char('\n')).trimmed().isEmpty() || cls.size() < 2)
+    if (cls.isBlank())
         return;
-    store::openModel(Query, statement(cls.at(0), cls.at(1), handoff->examTurn()));
+    store::openModel(Query, statement(cls.gradeCode, cls.classCode, handoff->examTurn()));
     Query->addCountColumn({keyField}, CountedList::Show::Missing);
     countpro();
     fillGrid(Query, DBTable, titles, {QStringLiteral("gradeid")}, {});
@@ -133,10 +135,10 @@ void Tstudentfrm::fillList(Statement statement, const QStringList& titles, const
 
 void Tstudentfrm::countpro()
 {
-    const QStringList& cls = handoff->selectedstr;
-    if (!m_counts || Query->countColumn() < 0 || cls.size() < 2)
+    const ClassChoice cls = handoff->chosenClass();
+    if (!m_counts || Query->countColumn() < 0 || cls.isBlank())
         return;
-    Query->setCounts(completion::counts(m_counts(cls.at(0), cls.at(1), handoff->examTurn())));
+    Query->setCounts(completion::counts(m_counts(cls.gradeCode, cls.classCode, handoff->examTurn())));
 }
 
 void Tstudentfrm::AddbtnClick()
@@ -146,12 +148,12 @@ void Tstudentfrm::AddbtnClick()
         return;
     handoff->selectedstr2.clear();
     if (kelasfrm->R1->isChecked())
-        handoff->selectedstr2 << DBTable->fieldText(QStringLiteral("CourseCode"))
-                              << DBTable->fieldText(QStringLiteral("CourseName"));
+        handoff->chooseCourse(DBTable->fieldText(QStringLiteral("CourseCode")),
+                              DBTable->fieldText(QStringLiteral("CourseName")));
     if (kelasfrm->R2->isChecked())
-        handoff->selectedstr2 << DBTable->fieldText(QStringLiteral("StudentCode"))
-                              << DBTable->fieldText(QStringLiteral("FirstName"))
-                              << DBTable->fieldText(QStringLiteral("LastName"));
+        handoff->choosePupil(DBTable->fieldText(QStringLiteral("StudentCode")),
+                             DBTable->fieldText(QStringLiteral("FirstName")),
+                             DBTable->fieldText(QStringLiteral("LastName")));
     showModal(inputscorefrm);
     countpro();
 }

@@ -1,7 +1,7 @@
 #include "ui/staff/kadredari.h"
 
 #include "data/common/fonts.h"
-#include "data/entry/statements.h"
+#include "data/entry/staff.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "ui/common/guard.h"
@@ -15,17 +15,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 
 Tkadredarifrm::Tkadredarifrm(QWidget* parent) : LazyDialog(parent)
 {
-    setObjectName(QStringLiteral("kadredarifrm"));
-    setWindowTitle(QStringLiteral("مشخصات کادر اداری مدرسه"));
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(453, 154);
-    QFont f(fonts::tahoma());
-    f.setPixelSize(11);
-    setFont(f);
+    polish::setUpWindow(this, {.objectName = QStringLiteral("kadredarifrm"),
+                               .title = QStringLiteral("مشخصات کادر اداری مدرسه"),
+                               .size = QSize(453, 154),
+                               .font = polish::windowFont()});
 }
 
 void Tkadredarifrm::build()
@@ -84,21 +80,14 @@ void Tkadredarifrm::showEvent(QShowEvent* event)
 
 void Tkadredarifrm::FormShow()
 {
-    QSqlQuery q = store::query(entry::staffLoadStatement());
-    if (q.next()) {
-        modirname->setText(q.value(0).toString());
-        mejraee->setText(q.value(1).toString());
-    } else {
-        modirname->clear();
-        mejraee->clear();
-    }
+    const entry::Staff staff = entry::loadStaff();
+    modirname->setText(staff.head);
+    mejraee->setText(staff.deputy);
 }
 
 void Tkadredarifrm::form1btnClick()
 {
-    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("modirname"), modirname->text());
-    schema::checkLength(QStringLiteral("schoolmanager"), QStringLiteral("mejraee"), mejraee->text());
-    store::exec(entry::staffSaveStatement(modirname->text(), mejraee->text()));
+    entry::saveStaff({modirname->text(), mejraee->text()});
     accept();
 }
 

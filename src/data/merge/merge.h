@@ -1,12 +1,13 @@
 #pragma once
 
+#include "data/common/score.h"
 #include "data/common/stop.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <memory>
+#include <optional>
 
 // Brings the entries of another teacher's copy of the store into this one. Nothing is deleted:
 // rows blank here take the other copy's entries, rows entered differently in both are conflicts
@@ -25,31 +26,22 @@ struct Sentence {
     QString text;
 };
 
-struct Entry {
-    std::array<bool, 4> levels{};
-    std::array<QString, 4> sentences;
-    bool operator==(const Entry&) const = default;
-    // Levels and sentences as one line, for showing side by side.
-    QString describe() const;
-};
-
 struct Conflict {
-    std::array<qint64, 8>
-        key{}; // TimeYear, TimeDore, SchoolCode, GradeId, ClassCode, CourseCode, StudentCode, exammodel
+    score::Key key{};
     qint64 hereRow = 0; // row ids in the two files, valid between analyse() and apply()
     qint64 thereRow = 0;
     QString pupil;
     QString sortName; // last name, first name: the order the list is shown in
     QString course;
     int exam = 0;
-    Entry here;
-    Entry there;
+    score::Entry here;
+    score::Entry there;
     bool takeTheirs = false;
 };
 
 struct Plan {
     QString otherPath;
-    QString refusal;                       // why the file cannot be merged; empty when it can
+    std::optional<QString> refusal;        // why the file cannot be merged; none when it can
     int toTake = 0;                        // blank here, entered there
     QList<std::pair<qint64, qint64>> take; // their row ids, here and there
     int skipped = 0;                       // identical, or blank there

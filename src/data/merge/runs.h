@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/common/score.h"
+#include "data/merge/merge.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <future>
+#include <optional>
+#include <vector>
+
+// The teacher's score rows read side by side, on connections of their own: every row checked
+// (valuechecks.h) and paired with this store's row of the same keys.
+namespace merge {
+
+// The pairs of rows with the same keys here and there in which the teacher's row has something
+// entered and differs from this one: taken at once when nothing is entered here, conflicts
+// otherwise. The teacher's unsound rows are among them until they are known.
+struct Pairs {
+    QList<std::pair<qint64, qint64>> take;
+    QList<Conflict> conflicts;
+};
+
+// One run of the teacher's score rows, by row id: checked, then paired.
+struct Run {
+    qint64 rows = 0;
+    std::vector<score::Key> keys;          // of the rows with whole-number keys
+    QList<std::pair<qint64, int>> refused; // row id and fault of the rows that fail, in row id order
+    Pairs pairs;
+    std::optional<QString> failure;        // why the rows could not be checked
+    std::optional<QString> pairingFailure; // why they could not be paired
+};
+
+// The teacher's score rows read in runs, on threads of their own, for as long as the object lives;
+// results() waits for them, asking the stop meanwhile. The copy is attached as "other".
+class Runs {
+public:
+    explicit Runs(const QString& copyPath);
+    ~Runs();
+    Runs(const Runs&) = delete;
+    Runs& operator=(const Runs&) = delete;
+
+    // All runs as one, in row id order.
+    Run results();
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::future<Run>> m_runs;
+};
+
+} // namespace merge
