@@ -65,8 +65,9 @@ public:
     }
     ~Book()
     {
+        // Only after a failure or a stop: nothing is written, the temporary file is removed anyway.
         if (m_book)
-            workbook_close(m_book); // only after a failure: the temporary file is removed anyway
+            lxw_workbook_free(m_book);
     }
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
@@ -212,10 +213,17 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
     });
 }
 
-void writeSchool(const QString& path, int exam)
+void writeSchool(const QString& path, int exam, Progress* progress)
 {
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
     const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
+    const auto step = [&](int done) {
+        if (progress) {
+            progress->check();
+            progress->step(done, int(classes.size()) + 1);
+        }
+    };
+    step(1);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
         byClass.insert(QStringLiteral("%1|%2").arg(matrices.at(i).grade).arg(matrices.at(i).classCode), i);
@@ -237,7 +245,9 @@ void writeSchool(const QString& path, int exam)
             book.number(s, r + 1, 5, c.rows - c.done);
             book.number(s, r + 1, 6, c.rows ? double(c.done) / c.rows : 0, true);
         }
+        int done = 1;
         for (const overview::ClassCompletion& c : classes) {
+            step(done++);
             const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
             overview::ClassMatrix empty;
             empty.classCode = c.classCode;
@@ -245,6 +255,7 @@ void writeSchool(const QString& path, int exam)
                        classSheetName(c.className, c.classCode));
         }
         book.close();
+        step(done);
     });
 }
 

@@ -256,7 +256,7 @@ void ClassOverviewDialog::wireHandlers()
     connectGuarded(replacebtn, &QPushButton::clicked, this, [this] { replacepro(); });
     connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printSummary(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportClassXlsx(); });
-    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(schoolfrm); });
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { schoolfrm->showSchool(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 

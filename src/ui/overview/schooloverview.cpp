@@ -9,6 +9,8 @@
 #include "ui/common/guard.h"
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
+#include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -119,19 +120,30 @@ QStringList SchoolOverviewDialog::classTitles()
             QStringLiteral("درصد تکمیل")};
 }
 
-void SchoolOverviewDialog::showEvent(QShowEvent* event)
+void SchoolOverviewDialog::showSchool()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { schoolpro(); });
+    if (schoolpro())
+        showModal(this);
 }
 
-void SchoolOverviewDialog::schoolpro()
+bool SchoolOverviewDialog::schoolpro()
 {
-    m_exam = handoff->examTurn();
+    const int exam = handoff->examTurn();
+    QList<overview::CourseLevels> levels;
+    QList<overview::ClassCompletion> classes;
+    if (!offthread::run(parentWidget(), QStringLiteral("نمای کلی مدرسه"),
+                        QStringLiteral("خواندن سطح های مدرسه ..."), [&](Progress& progress) {
+                            progress.step(0, 2);
+                            levels = overview::schoolLevels(exam);
+                            progress.check();
+                            progress.step(1, 2);
+                            classes = overview::schoolCompletion(exam);
+                            progress.step(2, 2);
+                        }))
+        return false;
+    m_exam = exam;
+    m_levels = std::move(levels);
     toplabel->setText(QStringLiteral("مدرسه - %1").arg(examturn::name(m_exam)));
-    m_levels = overview::schoolLevels(m_exam);
-    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(m_exam);
     classtable->setRowCount(int(classes.size()));
     for (int r = 0; r < classes.size(); ++r) {
         const overview::ClassCompletion& c = classes.at(r);
@@ -164,6 +176,7 @@ void SchoolOverviewDialog::schoolpro()
                 grade::name(l.grade).isEmpty() ? QString::number(l.grade) : grade::name(l.grade), l.grade);
     gradebox->setCurrentIndex(qMax(0, gradebox->findData(before)));
     showGrade();
+    return true;
 }
 
 void SchoolOverviewDialog::showGrade()
@@ -191,7 +204,10 @@ void SchoolOverviewDialog::exportSchoolXlsx()
         return;
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
-    xlsx::writeSchool(file, m_exam);
+    const int exam = m_exam;
+    if (!offthread::run(this, QStringLiteral("خروجی اکسل مدرسه"), QStringLiteral("نوشتن فایل اکسل مدرسه ..."),
+                        [&](Progress& progress) { xlsx::writeSchool(file, exam, &progress); }))
+        return;
     ui().message(
         this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }
