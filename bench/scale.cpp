@@ -12,6 +12,7 @@
 //   bench_scale school STORE FOLDER WORKERS (the whole-school run alone, used by the above)
 //   bench_scale store FACTOR PATH           (only builds a store, for looking at it by hand)
 #include "data/entry/scoretable.h"
+#include "data/export/xlsx.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/merge/merge.h"
@@ -23,6 +24,8 @@
 #include "data/store/localdb.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
+#include "ui/common/offthread.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
@@ -34,6 +37,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -134,6 +138,8 @@ struct Figures {
     double sourceMs = 0, extractMs = 0;
     QList<double> openClass, registerClass, classReport; // one sample a round
     double merge = 0;
+    double schoolView = 0, schoolXlsx = 0; // through their progress windows, off the window's thread
+    qint64 unanswered = 0;                 // the longest the window's event loop went unserved meanwhile
     SchoolFigures school;
     SchoolFigures schoolOne; // one worker (one size only)
 };
@@ -281,6 +287,32 @@ void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
     QFile::remove(other);
     QFile::remove(base);
 
+    // The school view and the whole-school spreadsheet as their windows run them, with a timer on
+    // the window's thread that tells how long its events waited.
+    store::setPath(storePath);
+    createForms();
+    mainfrm->R1->setChecked(true);
+    {
+        SchoolOverviewDialog view(mainfrm);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { f.unanswered = qMax(f.unanswered, sinceTick.restart()); });
+        tick.start(5);
+        const QString sheet = QDir(dir).filePath(QStringLiteral("school-%1.xlsx").arg(factor));
+        f.schoolView = medianOf(
+            3, [&] { sinceTick.restart(); }, [&] { view.schoolpro(); });
+        f.schoolXlsx = medianOf(
+            3, [&] { sinceTick.restart(); },
+            [&] {
+                offthread::run(mainfrm, QString(), QString(),
+                               [&](Progress& progress) { xlsx::writeSchool(sheet, 1, &progress); });
+            });
+        QFile::remove(sheet);
+    }
+    destroyForms();
+
     f.school = runSchoolChild(storePath, 0);
     if (oneWorkerToo)
         f.schoolOne = runSchoolChild(storePath, 1);
@@ -336,11 +368,13 @@ int main(int argc, char** argv)
         schoolWork(f, dir.path(), f.factor == speedFactor);
         std::printf(
             "%dx: %lld pupils, %lld score rows, %lld classes; source %.1f s, extraction %.1f s; open "
-            "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, whole school %d files in "
+            "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, school view %.1f ms, school "
+            "spreadsheet %.1f ms (window unanswered at most %lld ms), whole school %d files in "
             "%.1f s (%.1f ms a file, peak %ld MB)\n",
             f.factor, static_cast<long long>(f.pupils), static_cast<long long>(f.scoreRows),
             static_cast<long long>(f.classes), f.sourceMs / 1000, f.extractMs / 1000, median(f.openClass),
-            median(f.registerClass), median(f.classReport), f.merge, f.school.files, f.school.wallMs / 1000,
+            median(f.registerClass), median(f.classReport), f.merge, f.schoolView, f.schoolXlsx,
+            static_cast<long long>(f.unanswered), f.school.files, f.school.wallMs / 1000,
             f.school.wallMs / qMax(1, f.school.files), f.school.peakKb / 1024);
         std::fflush(stdout);
     }
@@ -356,6 +390,12 @@ int main(int argc, char** argv)
     printRatio("whole-school PDF, per file", one.school.wallMs / qMax(1, one.school.files),
                big.school.wallMs / qMax(1, big.school.files), big.factor, "(goal <= 1.3)");
     printRatio("merge (backup included)", one.merge, big.merge, big.factor, "(school-wide: grows with it)");
+    printRatio("school view (with progress)", one.schoolView, big.schoolView, big.factor,
+               "(school-wide: grows with it)");
+    printRatio("school spreadsheet (with progress)", one.schoolXlsx, big.schoolXlsx, big.factor,
+               "(school-wide: grows with it)");
+    std::printf("window's event loop unanswered at most: 1x %lld ms, %dx %lld ms (goal < 200)\n",
+                static_cast<long long>(one.unanswered), big.factor, static_cast<long long>(big.unanswered));
     const double memory = double(big.school.peakKb) / double(qMax(1L, one.school.peakKb));
     const Figures& speed = *std::find_if(all.cbegin(), all.cend(),
                                          [speedFactor](const Figures& f) { return f.factor == speedFactor; });
@@ -372,12 +412,14 @@ int main(int argc, char** argv)
     const double perFileOne = one.school.wallMs / qMax(1, one.school.files);
     const double perFileBig = big.school.wallMs / qMax(1, big.school.files);
     std::printf(
-        "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s; "
-        "peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
+        "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s, "
+        "school view %s, school spreadsheet %s; peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
         "goal >= %.1f)\n",
         big.factor, qPrintable(pair(openOne, openBig)), qPrintable(pair(registerOne, registerBig)),
         qPrintable(pair(reportOne, reportBig)), qPrintable(pair(perFileOne, perFileBig)),
-        qPrintable(pair(one.merge, big.merge)), one.school.peakKb / 1024, big.school.peakKb / 1024, memory,
-        workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup, speedGoal);
+        qPrintable(pair(one.merge, big.merge)), qPrintable(pair(one.schoolView, big.schoolView)),
+        qPrintable(pair(one.schoolXlsx, big.schoolXlsx)), one.school.peakKb / 1024, big.school.peakKb / 1024,
+        memory, workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup,
+        speedGoal);
     return 0;
 }

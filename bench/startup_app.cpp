@@ -5,8 +5,6 @@
 #include "firstpaint.h"
 
 #include "data/store/localdb.h"
-#include "data/common/fonts.h"
-#include "data/store/storelock.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
 #include "ui/app/startup.h"
@@ -26,8 +24,6 @@ int main(int argc, char** argv)
         return 0;
     }
     store::setPath(args.size() > 1 ? args.at(1) : QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
-    if (qEnvironmentVariableIsSet("AHEAD")) fonts::chooseAhead();
-    if (qEnvironmentVariableIsSet("CLAIM")) store::claimStore();
     startup::switchRegionalSettings();
     startup::setUpApplication(app);
     createForms();

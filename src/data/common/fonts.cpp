@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QSet>
-#include <future>
 #include <initializer_list>
 
 namespace fonts {
@@ -52,19 +51,6 @@ QString tahoma()
     static const QString family =
         firstInstalled({"Tahoma", "Vazirmatn", "Noto Sans Arabic", "DejaVu Sans"}, "sans-serif");
     return family;
-}
-
-void chooseAhead()
-{
-    // Reading the face list is fontconfig's configuration and font list, most of the start-up's
-    // time before the first window can be built. The face choices are function statics: a caller
-    // meanwhile waits for the one it asks for. QFontDatabase may be used from any thread.
-    static std::future<void> done = std::async(std::launch::async, [] {
-        nazanin();
-        titr();
-        times();
-        tahoma();
-    });
 }
 
 } // namespace fonts

@@ -9,8 +9,4 @@ QString nazanin();
 QString titr();
 QString times();  // Latin letters beside a Persian face that has none: Times or a face like it
 QString tahoma(); // dialogs: Tahoma when present, else a sans face that shapes Persian
-
-// Reads the installed faces and chooses the four faces on a thread of its own, while start-up goes
-// on; the first window's call for a face waits for it. Needs the application object.
-void chooseAhead();
 } // namespace fonts
