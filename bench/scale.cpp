@@ -110,6 +110,38 @@ int schoolRun(const QString& storePath, const QString& folder, int workers)
     return 0;
 }
 
+// The child: one merge of a teacher's copy into a store, as the merge command runs it, and the
+// process's peak memory.
+int mergeRun(const QString& storePath, const QString& teacher)
+{
+    store::setPath(storePath);
+    if (!store::openOrCreate().isEmpty())
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    backup::Pending pending(backup::storeHoldsEntries());
+    merge::Plan plan = merge::analyse(teacher);
+    for (merge::Conflict& c : plan.conflicts)
+        c.takeTheirs = true;
+    pending.finish();
+    merge::apply(plan);
+    std::printf("taken %d wall_ms %.1f peak_kb %ld\n", plan.toTake, double(t.nsecsElapsed()) / 1e6, peakKb());
+    return 0;
+}
+
+long runMergeChild(const QString& storePath, const QString& teacher)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("merge"), storePath, teacher});
+    p.waitForFinished(-1);
+    const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (f.size() < 6) {
+        std::fprintf(stderr, "merge run failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return f.at(5).toLong();
+}
+
 struct SchoolFigures {
     int files = 0;
     double wallMs = 0;
@@ -138,6 +170,7 @@ struct Figures {
     double sourceMs = 0, extractMs = 0;
     QList<double> openClass, registerClass, classReport; // one sample a round
     double merge = 0;
+    long mergePeakKb = 0;                  // one merge in a process of its own
     double schoolView = 0, schoolXlsx = 0; // through their progress windows, off the window's thread
     qint64 unanswered = 0;                 // the longest the window's event loop went unserved meanwhile
     SchoolFigures school;
@@ -283,6 +316,10 @@ void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
             merge::apply(plan);
         });
     store::close();
+    for (const QString& file : QDir(workDir).entryList(QDir::Files))
+        QFile::remove(QDir(workDir).filePath(file));
+    QFile::copy(base, work);
+    f.mergePeakKb = runMergeChild(work, other);
     QDir(workDir).removeRecursively();
     QFile::remove(other);
     QFile::remove(base);
@@ -333,6 +370,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return schoolRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "merge") == 0) {
+        QCoreApplication app(argc, argv);
+        return mergeRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && qstrcmp(argv[1], "store") == 0) {
         QCoreApplication app(argc, argv);
@@ -401,6 +442,9 @@ int main(int argc, char** argv)
                                          [speedFactor](const Figures& f) { return f.factor == speedFactor; });
     const double speedup = speed.schoolOne.wallMs / qMax(1.0, speed.school.wallMs);
     const double speedGoal = 0.6 * qMin(workers, 8);
+    std::printf("school-wide merge peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
+                one.mergePeakKb / 1024, big.factor, big.mergePeakKb / 1024,
+                double(big.mergePeakKb) / double(qMax(1L, one.mergePeakKb)));
     std::printf("whole-school peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
                 one.school.peakKb / 1024, big.factor, big.school.peakKb / 1024, memory);
     std::printf(
@@ -413,13 +457,15 @@ int main(int argc, char** argv)
     const double perFileBig = big.school.wallMs / qMax(1, big.school.files);
     std::printf(
         "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s, "
-        "school view %s, school spreadsheet %s; peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
+        "school view %s, school spreadsheet %s; merge peak memory %ld -> %ld MB (%.2f, goal <= 1.3); "
+        "peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
         "goal >= %.1f)\n",
         big.factor, qPrintable(pair(openOne, openBig)), qPrintable(pair(registerOne, registerBig)),
         qPrintable(pair(reportOne, reportBig)), qPrintable(pair(perFileOne, perFileBig)),
         qPrintable(pair(one.merge, big.merge)), qPrintable(pair(one.schoolView, big.schoolView)),
-        qPrintable(pair(one.schoolXlsx, big.schoolXlsx)), one.school.peakKb / 1024, big.school.peakKb / 1024,
-        memory, workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup,
-        speedGoal);
+        qPrintable(pair(one.schoolXlsx, big.schoolXlsx)), one.mergePeakKb / 1024, big.mergePeakKb / 1024,
+        double(big.mergePeakKb) / double(qMax(1L, one.mergePeakKb)), one.school.peakKb / 1024,
+        big.school.peakKb / 1024, memory, workers, speedFactor, speed.schoolOne.wallMs / 1000,
+        speed.school.wallMs / 1000, speedup, speedGoal);
     return 0;
 }
