@@ -10,6 +10,7 @@
 #include "data/store/sqltext.h"
 
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <sqlite3.h>
@@ -222,7 +223,8 @@ Runs::Runs(const QString& copyPath, int samples) : m_samples(samples)
         return; // no rows
     const qint64 low = span.integer(0), high = span.integer(1);
     const quint64 ids = quint64(high) - quint64(low); // one less than the ids from low to high
-    int runs = qBound(1, int(std::thread::hardware_concurrency()), 6);
+    // The cores this process may use (a program started on some cores only counts those).
+    int runs = qBound(1, QThread::idealThreadCount(), 6);
     if (ids < quint64(runs))
         runs = 1;
     // The copy is read once here too (its classes): with the runs' small cache.
