@@ -1,5 +1,6 @@
 #include "ui/report/preview.h"
 
+#include "data/common/apperror.h"
 #include "data/common/persiantext.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
@@ -8,13 +9,14 @@
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/report/pageview.h"
+#include "ui/report/printdialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QLibrary>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -160,18 +162,24 @@ void ReportPreview::showState()
 
 void ReportPreview::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    printer.setFromTo(1, pageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, pageCount());
-    if (showModal(&dialog) != QDialog::Accepted)
-        return;
-    if (printer.printRange() == QPrinter::PageRange)
-        report::paintDocument(m_doc, &printer, printer.fromPage(), printer.toPage());
-    else
-        report::paintDocument(m_doc, &printer);
+    static const printdialog::Print print = []() -> printdialog::Print {
+        for (const QString& folder :
+             {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROVA_PRINT_MODULE_DIR)}) {
+            QLibrary module(QDir(folder).filePath(QStringLiteral("kestrova_print")));
+            if (module.load())
+                return reinterpret_cast<printdialog::Print>(module.resolve("kestrovaPrint"));
+        }
+        return nullptr;
+    }();
+    if (!print)
+        throw AppError(
+            QStringLiteral("بخش چاپ برنامه (kestrova_print) پیدا نشد؛ برنامه را دوباره نصب کنید."));
+    print(
+        this, pageCount(), showModal,
+        [](void* doc, QPagedPaintDevice* device, int first, int last) {
+            report::paintDocument(*static_cast<const report::Document*>(doc), device, first, last);
+        },
+        const_cast<report::Document*>(&m_doc));
 }
 
 void ReportPreview::exportPdf()
