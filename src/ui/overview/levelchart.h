@@ -2,14 +2,20 @@
 
 #include "data/overview/matrix.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 
 class QChart;
+class QChartView;
 class QPainter;
 class QSizeF;
+class QWidget;
 
 // The chart of the four levels per course, stacked, bars growing from the right as Persian reads.
+// Qt Charts is loaded with the module kestrova_charts (chartmodule.cpp) when a chart is first made,
+// not at every start; AppError in Persian when the module is missing.
 namespace levelchart {
 
 struct Bar {
@@ -17,11 +23,25 @@ struct Bar {
     overview::LevelCounts counts;
 };
 
+// What the module is given: the bars and everything it would otherwise ask the program for.
+struct Input {
+    QList<Bar> bars;
+    QString title;
+    QFont labelFont;
+    QString levelNames[overview::Levels + 1];
+    QColor levelColours[overview::Levels + 1];
+    double neededHeight = 0;
+};
+
 // The height a chart of that many bars needs for the course names not to run into each other.
 double neededHeight(int bars);
 
 // A new chart; the caller owns it.
 QChart* make(const QList<Bar>& bars, const QString& title);
+
+// A view for charts, and a chart put into it (the one it showed deleted).
+QChartView* makeView(QWidget* parent);
+void show(QChartView* view, QChart* chart);
 
 // The same chart painted at the painter's origin in a rectangle of size (for the printed summary).
 void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const QString& title);

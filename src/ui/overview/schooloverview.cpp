@@ -15,8 +15,7 @@
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QChartView> // the type only: its code is in the chart module
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -81,7 +80,7 @@ void SchoolOverviewDialog::buildChartSide()
     auto* chartPage = new QScrollArea(left); // a grade of many courses needs the height
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
-    chartView = new QChartView(chartPage);
+    chartView = levelchart::makeView(chartPage);
     chartView->setRenderHint(QPainter::Antialiasing);
     chartPage->setWidget(chartView);
     auto* gradeRow = new QHBoxLayout();
@@ -186,11 +185,11 @@ void SchoolOverviewDialog::showGrade()
     for (const overview::CourseLevels& l : m_levels)
         if (l.grade == grade)
             bars << levelchart::Bar{l.course.name, l.counts};
-    QChart* old = chartView->chart();
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    chartView->setChart(levelchart::make(
-        bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
-    delete old;
+    levelchart::show(
+        chartView,
+        levelchart::make(
+            bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
 }
 
 void SchoolOverviewDialog::exportSchoolXlsx()
