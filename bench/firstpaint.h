@@ -12,16 +12,26 @@
 // Start-up to the first paint: bench.sh puts the wall clock of the moment it starts the process
 // into KESTROVA_T0 (ns); once the watched window's first paint has been drawn and flushed this
 // prints the milliseconds since then and ends the process at once (no teardown is counted).
+// KESTROVA_SHOT names a PNG file to save the window into first, to see that both paint the same.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit FirstPaint(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // After the paint: the rest of this paint pass and its flush run before the timer.
-            QTimer::singleShot(0, [] { report(); });
+            QTimer::singleShot(0, [this] {
+                const QString shot = qEnvironmentVariable("KESTROVA_SHOT");
+                if (shot.isEmpty())
+                    report();
+                m_window->grab().save(shot);
+                std::_Exit(0);
+            });
         }
         return false;
     }
@@ -38,5 +48,6 @@ public:
     }
 
 private:
+    QWidget* m_window;
     bool m_seen = false;
 };

@@ -1,5 +1,5 @@
 // The class overview of 40 pupils × 12 courses, opened and painted, against a bare QTableView over
-// the same score rows painted at the same size (goal: at most 1.5 times).
+// the same score rows painted at the same size, each kept between runs (goal: at most 1.5 times).
 #include "data/overview/matrix.h"
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
@@ -109,6 +109,11 @@ int main(int argc, char** argv)
         "(T1.StudentCode = S2.StudentCode) where T1.exammodel = 1 and T1.GradeId = 4 and T1.ClassCode = 1002 "
         "order by S2.LastName COLLATE PERSIAN, S2.FirstName COLLATE PERSIAN, T1.StudentCode");
 
+    // Kept between runs as the window is.
+    QTableView view;
+    QSqlQueryModel model;
+    view.setModel(&model);
+    view.resize(size);
     const QList<double> ms = medianMs({
         [&] {
             overview.setClass(QStringLiteral("4"), QStringLiteral("1002"), QStringLiteral("سوم"),
@@ -118,13 +123,10 @@ int main(int argc, char** argv)
             overview.hide();
         },
         [&] {
-            QTableView view;
-            QSqlQueryModel model;
             store::openModel(&model, bare);
-            view.setModel(&model);
-            view.resize(size);
             view.show();
             view.grab();
+            view.hide();
         },
     });
     std::printf(

@@ -190,8 +190,8 @@ void writeHtml(const Document& doc, const QString& file)
     out << "</body></html>";
 }
 
-// The pages through Qt's writer alone, set up as the program's PDF is: what a page cost before the
-// text layer.
+// The pages through one of Qt's writers alone, set up as the program's PDF is: what a page cost
+// before the text layer. The text layer's side is pdfBytes with one writer and no threads too.
 QByteArray qtOnly(const Document& doc)
 {
     QBuffer buffer;
@@ -226,18 +226,19 @@ void layerCost()
     const Document doc = laidOut();
     const int pages = int(doc.pages.size());
     qtOnly(doc); // fonts loaded, caches warm
-    pdfBytes(doc);
+    pdfBytes(doc, 1);
     double plain = 0, full = 0;
     // In turns, so that a busy moment of the machine falls on both.
     for (int round = 0; round < 3; ++round) {
         const double p = bestMs(3, [&] { return qtOnly(doc); });
-        const double f = bestMs(3, [&] { return pdfBytes(doc); });
+        const double f = bestMs(3, [&] { return pdfBytes(doc, 1); });
         plain = round ? qMin(plain, p) : p;
         full = round ? qMin(full, f) : f;
     }
-    std::printf("report_pdf: text layer %.2f ms per page (%d pages: Qt's writer alone %.1f ms, with the text "
-                "layer %.1f ms, %.0f %% more)\n",
-                (full - plain) / pages, pages, plain, full, 100 * (full - plain) / plain);
+    std::printf(
+        "report_pdf: text layer %.2f ms per page (%d pages, one writer on both sides: Qt's writer alone "
+        "%.1f ms, with the text layer %.1f ms, %.0f %% more)\n",
+        (full - plain) / pages, pages, plain, full, 100 * (full - plain) / plain);
 }
 
 } // namespace

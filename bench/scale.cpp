@@ -12,6 +12,7 @@
 //   bench_scale school STORE FOLDER WORKERS (the whole-school run alone, used by the above)
 //   bench_scale store FACTOR PATH           (only builds a store, for looking at it by hand)
 #include "data/entry/scoretable.h"
+#include "data/export/xlsx.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/merge/merge.h"
@@ -23,6 +24,8 @@
 #include "data/store/localdb.h"
 #include "ui/app/forms.h"
 #include "ui/app/mainfrm.h"
+#include "ui/common/offthread.h"
+#include "ui/overview/schooloverview.h"
 #include "ui/scores/inputscore.h"
 #include "ui/select/kelasunit.h"
 
@@ -34,6 +37,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -106,6 +110,38 @@ int schoolRun(const QString& storePath, const QString& folder, int workers)
     return 0;
 }
 
+// The child: one merge of a teacher's copy into a store, as the merge command runs it, and the
+// process's peak memory.
+int mergeRun(const QString& storePath, const QString& teacher)
+{
+    store::setPath(storePath);
+    if (store::openOrCreate())
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    backup::Pending pending(backup::storeHoldsEntries());
+    merge::Plan plan = merge::analyse(teacher);
+    for (merge::Conflict& c : plan.conflicts)
+        c.takeTheirs = true;
+    pending.finish();
+    merge::apply(plan);
+    std::printf("taken %d wall_ms %.1f peak_kb %ld\n", plan.toTake, double(t.nsecsElapsed()) / 1e6, peakKb());
+    return 0;
+}
+
+long runMergeChild(const QString& storePath, const QString& teacher)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("merge"), storePath, teacher});
+    p.waitForFinished(-1);
+    const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (f.size() < 6) {
+        std::fprintf(stderr, "merge run failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return f.at(5).toLong();
+}
+
 struct SchoolFigures {
     int files = 0;
     double wallMs = 0;
@@ -134,6 +170,9 @@ struct Figures {
     double sourceMs = 0, extractMs = 0;
     QList<double> openClass, registerClass, classReport; // one sample a round
     double merge = 0;
+    long mergePeakKb = 0;                  // one merge in a process of its own
+    double schoolView = 0, schoolXlsx = 0; // through their progress windows, off the window's thread
+    qint64 unanswered = 0;                 // the longest the window's event loop went unserved meanwhile
     SchoolFigures school;
     SchoolFigures schoolOne; // one worker (one size only)
 };
@@ -277,9 +316,39 @@ void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
             merge::apply(plan);
         });
     store::close();
+    for (const QString& file : QDir(workDir).entryList(QDir::Files))
+        QFile::remove(QDir(workDir).filePath(file));
+    QFile::copy(base, work);
+    f.mergePeakKb = runMergeChild(work, other);
     QDir(workDir).removeRecursively();
     QFile::remove(other);
     QFile::remove(base);
+
+    // The school view and the whole-school spreadsheet as their windows run them, with a timer on
+    // the window's thread that tells how long its events waited.
+    store::setPath(storePath);
+    createForms();
+    mainfrm->R1->setChecked(true);
+    {
+        SchoolOverviewDialog view(mainfrm);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { f.unanswered = qMax(f.unanswered, sinceTick.restart()); });
+        tick.start(5);
+        const QString sheet = QDir(dir).filePath(QStringLiteral("school-%1.xlsx").arg(factor));
+        f.schoolView = medianOf(
+            3, [&] { sinceTick.restart(); }, [&] { view.schoolpro(); });
+        f.schoolXlsx = medianOf(
+            3, [&] { sinceTick.restart(); },
+            [&] {
+                offthread::run(mainfrm, QString(), QString(),
+                               [&](Progress& progress) { xlsx::writeSchool(sheet, 1, &progress); });
+            });
+        QFile::remove(sheet);
+    }
+    destroyForms();
 
     f.school = runSchoolChild(storePath, 0);
     if (oneWorkerToo)
@@ -301,6 +370,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return schoolRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "merge") == 0) {
+        QCoreApplication app(argc, argv);
+        return mergeRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && qstrcmp(argv[1], "store") == 0) {
         QCoreApplication app(argc, argv);
@@ -336,11 +409,13 @@ int main(int argc, char** argv)
         schoolWork(f, dir.path(), f.factor == speedFactor);
         std::printf(
             "%dx: %lld pupils, %lld score rows, %lld classes; source %.1f s, extraction %.1f s; open "
-            "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, whole school %d files in "
+            "%.2f ms, register %.2f ms, class report %.2f ms, merge %.1f ms, school view %.1f ms, school "
+            "spreadsheet %.1f ms (window unanswered at most %lld ms), whole school %d files in "
             "%.1f s (%.1f ms a file, peak %ld MB)\n",
             f.factor, static_cast<long long>(f.pupils), static_cast<long long>(f.scoreRows),
             static_cast<long long>(f.classes), f.sourceMs / 1000, f.extractMs / 1000, median(f.openClass),
-            median(f.registerClass), median(f.classReport), f.merge, f.school.files, f.school.wallMs / 1000,
+            median(f.registerClass), median(f.classReport), f.merge, f.schoolView, f.schoolXlsx,
+            static_cast<long long>(f.unanswered), f.school.files, f.school.wallMs / 1000,
             f.school.wallMs / qMax(1, f.school.files), f.school.peakKb / 1024);
         std::fflush(stdout);
     }
@@ -356,11 +431,20 @@ int main(int argc, char** argv)
     printRatio("whole-school PDF, per file", one.school.wallMs / qMax(1, one.school.files),
                big.school.wallMs / qMax(1, big.school.files), big.factor, "(goal <= 1.3)");
     printRatio("merge (backup included)", one.merge, big.merge, big.factor, "(school-wide: grows with it)");
+    printRatio("school view (with progress)", one.schoolView, big.schoolView, big.factor,
+               "(school-wide: grows with it)");
+    printRatio("school spreadsheet (with progress)", one.schoolXlsx, big.schoolXlsx, big.factor,
+               "(school-wide: grows with it)");
+    std::printf("window's event loop unanswered at most: 1x %lld ms, %dx %lld ms (goal < 200)\n",
+                static_cast<long long>(one.unanswered), big.factor, static_cast<long long>(big.unanswered));
     const double memory = double(big.school.peakKb) / double(qMax(1L, one.school.peakKb));
     const Figures& speed = *std::find_if(all.cbegin(), all.cend(),
                                          [speedFactor](const Figures& f) { return f.factor == speedFactor; });
     const double speedup = speed.schoolOne.wallMs / qMax(1.0, speed.school.wallMs);
     const double speedGoal = 0.6 * qMin(workers, 8);
+    std::printf("school-wide merge peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
+                one.mergePeakKb / 1024, big.factor, big.mergePeakKb / 1024,
+                double(big.mergePeakKb) / double(qMax(1L, one.mergePeakKb)));
     std::printf("whole-school peak memory: 1x %ld MB, %dx %ld MB, ratio %.2f (goal <= 1.3)\n",
                 one.school.peakKb / 1024, big.factor, big.school.peakKb / 1024, memory);
     std::printf(
@@ -372,12 +456,16 @@ int main(int argc, char** argv)
     const double perFileOne = one.school.wallMs / qMax(1, one.school.files);
     const double perFileBig = big.school.wallMs / qMax(1, big.school.files);
     std::printf(
-        "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s; "
+        "scale 1x -> %dx: open %s, register %s, report %s, pdf per file %s (goals <= 1.3), merge %s, "
+        "school view %s, school spreadsheet %s; merge peak memory %ld -> %ld MB (%.2f, goal <= 1.3); "
         "peak memory %ld -> %ld MB (%.2f, goal <= 1.3); %d workers vs 1 at %dx: %.1f -> %.1f s (%.2f, "
         "goal >= %.1f)\n",
         big.factor, qPrintable(pair(openOne, openBig)), qPrintable(pair(registerOne, registerBig)),
         qPrintable(pair(reportOne, reportBig)), qPrintable(pair(perFileOne, perFileBig)),
-        qPrintable(pair(one.merge, big.merge)), one.school.peakKb / 1024, big.school.peakKb / 1024, memory,
-        workers, speedFactor, speed.schoolOne.wallMs / 1000, speed.school.wallMs / 1000, speedup, speedGoal);
+        qPrintable(pair(one.merge, big.merge)), qPrintable(pair(one.schoolView, big.schoolView)),
+        qPrintable(pair(one.schoolXlsx, big.schoolXlsx)), one.mergePeakKb / 1024, big.mergePeakKb / 1024,
+        double(big.mergePeakKb) / double(qMax(1L, one.mergePeakKb)), one.school.peakKb / 1024,
+        big.school.peakKb / 1024, memory, workers, speedFactor, speed.schoolOne.wallMs / 1000,
+        speed.school.wallMs / 1000, speedup, speedGoal);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The score entry window on a store made by the extraction from the sample school at its 1x size
 // (1,500 pupils): one class of 42 pupils and one course.
-//   registering: 42 separate commits / the window's one transaction   (goal: at least 10)
+//   registering: the window's register command / a bare prepared UPDATE of the same rows in one
+//                transaction                                          (goal: at most 1.5); and the
+//                same rows as 42 separate commits / that one transaction (what a transaction saves)
 //   opening:     the window shown and painted / a bare QTableView over the same SELECT, after the
 //                same statements, shown and painted                  (goal: at most 1.5)
 #include "data/entry/scoretable.h"
@@ -90,6 +92,41 @@ QStringList updates()
     return out;
 }
 
+// The working rows' levels and sentences with their keys, held in memory as the window holds them.
+QList<QVariantList> heldRows;
+
+void holdWorkingRows()
+{
+    heldRows.clear();
+    QSqlQuery q = store::query(QStringLiteral(
+        "select Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4, TimeYear, TimeDore, SchoolCode, "
+        "GradeId, ClassCode, CourseCode, StudentCode, exammodel from TosifiScore2"));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < 16; ++i)
+            row << q.value(i);
+        heldRows << row;
+    }
+}
+
+// What a developer would write by hand: one prepared UPDATE bound row by row, one transaction.
+void registerBare()
+{
+    store::Transaction tx;
+    QSqlQuery update(store::db());
+    update.prepare(QStringLiteral(
+        "update TosifiScore set Val1 = ?, Val2 = ?, Val3 = ?, Val4 = ?, Tosifi1 = ?, Tosifi2 = ?, "
+        "Tosifi3 = ?, Tosifi4 = ? where TimeYear = ? and TimeDore = ? and SchoolCode = ? and GradeId = ? "
+        "and ClassCode = ? and CourseCode = ? and StudentCode = ? and exammodel = ?"));
+    for (const QVariantList& row : heldRows) {
+        for (int i = 0; i < row.size(); ++i)
+            update.bindValue(i, row.at(i));
+        if (!update.exec())
+            qFatal("update failed");
+    }
+    tx.commit();
+}
+
 int flip = 0;
 // Changes every working row so that each write-back has something to write.
 void changeWorkingRows()
@@ -142,10 +179,20 @@ int main(int argc, char** argv)
              inputscorefrm->ABSTable->select();
          },
          [] { inputscorefrm->chapbtnClick(); }},
+        {[] {
+             changeWorkingRows();
+             holdWorkingRows();
+         },
+         registerBare},
     });
-    std::printf("registering: window %.2f ms, bare with %d commits %.2f ms, %d separate commits / window = "
-                "%.1f (goal >= 10)\n",
-                registering[1], rows, registering[0], rows, registering[0] / registering[1]);
+    std::printf(
+        "registering: window %.2f ms, bare prepared UPDATE in one transaction %.2f ms, ratio %.2f (goal "
+        "<= 1.5)\n",
+        registering[1], registering[2], registering[1] / registering[2]);
+    std::printf(
+        "registering: %d separate commits %.2f ms / bare one transaction = %.1f (what the transaction "
+        "saves)\n",
+        rows, registering[0], registering[0] / registering[2]);
 
     QTableView view;
     view.resize(inputscorefrm->size());
@@ -165,9 +212,9 @@ int main(int argc, char** argv)
                 opening[1], opening[0], opening[1] / opening[0]);
     std::printf(
         "scoreentry: opened and painted %.2f ms vs bare QTableView %.2f ms, ratio %.2f (goal <= 1.5); "
-        "registered %.2f ms vs %d commits %.2f ms, %.1fx faster (goal >= 10)\n",
-        opening[1], opening[0], opening[1] / opening[0], registering[1], rows, registering[0],
-        registering[0] / registering[1]);
+        "registered %.2f ms vs bare prepared UPDATE %.2f ms, ratio %.2f (goal <= 1.5)\n",
+        opening[1], opening[0], opening[1] / opening[0], registering[1], registering[2],
+        registering[1] / registering[2]);
     destroyForms();
     return 0;
 }

@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Runs the benchmarks on demand (never in CI). Each prints its figure and the ratio against its
-# named baseline. Usage: scripts/bench.sh [name...]   names: startup merge report_pdf import scoreentry scale
-# overview xlsx integrity sentence_rank trend (none: all)
+# Runs the benchmarks on demand (never in CI). Each prints its figures and, on its last line, the
+# ratio against its named baseline. Usage: scripts/bench.sh [--cores N] [name...]
+#   names: startup merge report_pdf import scoreentry scale overview xlsx integrity
+#          sentence_rank trend (none: all)
+#   --cores N: every figure on the first N cores only (taskset), as on a small school computer;
+#   without it, on all cores. The machine's load is printed before each figure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KESTROVA_BUILD_DIR:-$ROOT/build-bench}"
-KESTROVA_BUILD_DIR="$BUILD" KESTROVA_BUILD_TYPE=Release "$ROOT/scripts/build.sh"
+CORES=""
+if [ "${1:-}" = "--cores" ]; then
+  CORES="${2:?--cores needs a number}"
+  [[ "$CORES" =~ ^[1-9][0-9]*$ ]] || { echo "--cores needs a number" >&2; exit 2; }
+  shift 2
+fi
+if [ -z "${KESTROVA_BENCH_PINNED:-}" ]; then
+  # The build uses every core; only the figures are pinned.
+  KESTROVA_BUILD_DIR="$BUILD" KESTROVA_BUILD_TYPE=Release "$ROOT/scripts/build.sh" >/dev/null
+  if [ -n "$CORES" ]; then
+    KESTROVA_BENCH_PINNED=1 exec taskset -c "0-$((CORES - 1))" "$0" --cores "$CORES" "$@"
+  fi
+fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-want() { [ $# -eq 0 ] || [[ " ${SELECTED} " == *" $1 "* ]]; }
 SELECTED="$*"
+want() { [ -z "$SELECTED" ] || [[ " ${SELECTED} " == *" $1 "* ]]; }
+# What the figures ran on: the cores they may use and the machine's load as they start.
+note() { echo "$1: on $(nproc) of $(nproc --all) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
 # Milliseconds from the moment the process is started to its first paint, as it prints them.
 first_paint_ms() {
@@ -17,29 +34,42 @@ first_paint_ms() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-if [ -z "$SELECTED" ] || want startup; then
-  # Start-up to the main window's first paint against a bare window painting one line of Persian in
-  # the same face, in turns, 21 runs each (the first start of each is left out: file caches).
+if want startup; then
+  # Start-up to the main window's first paint on an extracted store against two floors: a bare
+  # window doing the same work (the same commands and pictures, the same welcome text in the same
+  # faces, Qt Widgets alone), and a bare window painting one line of Persian in one face. In turns,
+  # 21 runs each, medians (the first start of each is left out: file caches).
+  note startup
   STORE_DIR=$(mktemp -d)
   "$BUILD/bench/bench_scale" store 1 "$STORE_DIR/Kestrova.abs" >/dev/null 2>&1 # a store after an extraction
-  first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs" >/dev/null
-  first_paint_ms "$BUILD/bench/bench_startup_bare" >/dev/null
-  app_runs=() bare_runs=() new_runs=()
+  "$BUILD/bench/bench_startup_app" --welcome >"$STORE_DIR/welcome.html"
+  app=("$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs")
+  same=("$BUILD/bench/bench_startup_bare" "$STORE_DIR/welcome.html")
+  line=("$BUILD/bench/bench_startup_bare" line)
+  first_paint_ms "${app[@]}" >/dev/null
+  first_paint_ms "${same[@]}" >/dev/null
+  first_paint_ms "${line[@]}" >/dev/null
+  app_runs=() same_runs=() line_runs=() new_runs=()
   for _ in $(seq 21); do
-    app_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/Kestrova.abs")")
-    bare_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_bare")")
+    app_runs+=("$(first_paint_ms "${app[@]}")")
+    same_runs+=("$(first_paint_ms "${same[@]}")")
+    line_runs+=("$(first_paint_ms "${line[@]}")")
   done
   for _ in $(seq 5); do new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app")"); done
   rm -rf "$STORE_DIR"
   app=$(printf '%s\n' "${app_runs[@]}" | median)
-  bare=$(printf '%s\n' "${bare_runs[@]}" | median)
+  same=$(printf '%s\n' "${same_runs[@]}" | median)
+  line=$(printf '%s\n' "${line_runs[@]}" | median)
   first=$(printf '%s\n' "${new_runs[@]}" | median)
-  echo "startup: process start to first paint (medians): kestrova ${app} ms on an extracted store" \
-       "(first start, new store: ${first} ms), bare window painting one line of Persian ${bare} ms," \
-       "ratio $(awk -v a="$app" -v b="$bare" 'BEGIN {printf "%.2f", a / b}') (goal <= 1.3)"
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+  echo "startup: first start on a new store ${first} ms; against the one-line floor (${line} ms):" \
+       "ratio $(ratio "$app" "$line")"
+  echo "startup: process start to first paint (medians): kestrova ${app} ms on an extracted store," \
+       "bare window doing the same work ${same} ms, ratio $(ratio "$app" "$same") (goal <= 1.25)"
 fi
 
-if [ -z "$SELECTED" ] || want merge; then
+if want merge; then
+  note merge
   "$BUILD/bench/bench_merge"
 fi
 
@@ -121,52 +151,61 @@ report_pdf() {
        "running chromium over DevTools ${live}s, ratio $(echo "scale=1; $live / $ours" | bc)x (goal >= 10x each)"
 }
 
-if [ -z "$SELECTED" ] || want report_pdf; then
+if want report_pdf; then
+  note report_pdf
   report_pdf
 fi
 
-if [ -z "$SELECTED" ] || want import; then
+if want import; then
+  note import
   # Extraction import: 54,000 score rows through the import vs a bare SQLite bulk insert (goal <= 1.5).
   "$BUILD/bench/bench_import_scores"
 fi
 
-if [ -z "$SELECTED" ] || want scoreentry; then
+if want scoreentry; then
+  note scoreentry
   # A class of 42 on an extracted 1x store: registering (42 commits vs the one transaction, goal >= 10)
   # and opening and painting the window vs a bare QTableView over the same SELECT (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_scoreentry)
 fi
 
-if [ -z "$SELECTED" ] || want scale; then
+if want scale; then
+  note scale
   # 1x, 10x and 30x stores through the real extraction; class-level work 30x/1x (goal <= 1.3),
   # whole-school peak memory 30x/1x (goal <= 1.3), N workers vs one (goal >= 0.6 x min(N, 8)).
   (cd "$BUILD" && ./bench/bench_scale)
 fi
 
-if [ -z "$SELECTED" ] || want overview; then
+if want overview; then
+  note overview
   # The class overview of 40 pupils x 12 courses opened and painted, against a bare QTableView over
   # the same score rows painted (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_overview)
 fi
 
-if [ -z "$SELECTED" ] || want xlsx; then
+if want xlsx; then
+  note xlsx
   # The whole-school spreadsheet of the 10x store (as bench_scale builds it), against bare libxlsxwriter
   # writing the same cells (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_xlsx)
 fi
 
-if [ -z "$SELECTED" ] || want integrity; then
+if want integrity; then
+  note integrity
   # The integrity check made before merges, whole-school runs and an extraction's backup, against the
   # backup those commands make of the same store, 1x and 10x (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_integrity)
 fi
 
-if [ -z "$SELECTED" ] || want sentence_rank; then
+if want sentence_rank; then
+  note sentence_rank
   # The sentences of a course of the 30x school ranked by a row's level, against a bare reading of the
   # same course's score rows.
   (cd "$BUILD" && ./bench/bench_sentence_rank 30)
 fi
 
-if [ -z "$SELECTED" ] || want trend; then
+if want trend; then
+  note trend
   # The trend tab of 40 pupils x 12 courses x 3 turns read and painted, against a bare QTableView over the
   # same score rows.
   (cd "$BUILD" && ./bench/bench_trend)

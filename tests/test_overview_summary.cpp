@@ -19,6 +19,7 @@
 #include <QGraphicsTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -65,12 +66,15 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
             w.recorder.fileNames = {pdf};
             p->exportPdf();
             // The print dialog's file choice, with a range of pages, writes the same PDF.
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(printed);
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(1, 1);
-            p->printOn(printer);
+            d.when(QStringLiteral("QPrintDialog"), [&](QWidget* dw) {
+                auto* pd = qobject_cast<QPrintDialog*>(dw);
+                pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+                pd->printer()->setOutputFileName(printed);
+                pd->printer()->setPrintRange(QPrinter::PageRange);
+                pd->printer()->setFromTo(1, 1);
+                pd->done(QDialog::Accepted);
+            });
+            p->printAction->trigger();
             p->reject();
         });
         o->printbtn->click();

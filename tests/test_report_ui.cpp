@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -58,6 +60,7 @@ private slots:
     void init();
     void cleanup();
     void previewNavigatesAndExportsPdf();
+    void printingPaintsEveryPage();
     void designerEditsApplyToLaterPreviews();
     void designerPreviewsOverItself();
     void nothingToRun();
@@ -132,6 +135,30 @@ void TestReportUi::previewNavigatesAndExportsPdf()
     QCOMPARE(rec.errors.size(), 1);
     QVERIFY(rec.errors.first().contains(QStringLiteral("/no/such/folder/class.pdf")));
     QVERIFY(rec.lastSuggested.endsWith(u8("کارنامه کلاس 1001 سوم الف - نوبت دوم.pdf")));
+}
+
+// The print module, loaded at the first print, paints every page on the printer the dialog set up
+// (here a PDF file in the dialog's place of a printer).
+void TestReportUi::printingPaintsEveryPage()
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ReportRunner runner(m_owner);
+    ModalDriver driver;
+    driver.when(QStringLiteral("ReportPreview"), [](QWidget* w) {
+        auto* p = qobject_cast<ReportPreview*>(w);
+        p->printAction->trigger();
+        p->reject();
+    });
+    driver.when(QStringLiteral("QPrintDialog"), [&](QWidget* w) {
+        auto* d = qobject_cast<QPrintDialog*>(w);
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(printed);
+        d->done(QDialog::Accepted);
+    });
+    runner.run(ClassA, GradeA, 2, false);
+    QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
+    QCOMPARE(pdfread::info(printed, QStringLiteral("Pages")), QStringLiteral("3"));
 }
 
 void TestReportUi::designerEditsApplyToLaterPreviews()

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 
+#include <atomic>
 #include <functional>
 
 // Long work asks now and then whether to go on (the window serves its events and reads its stop
@@ -11,4 +12,24 @@ using KeepGoing = std::function<bool()>;
 class Stopped : public AppError {
 public:
     using AppError::AppError;
+};
+
+// What work on a thread of its own shares with the window waiting for it: how far it has come,
+// and the stop the window sets. The window's thread only reads the counts.
+struct Progress {
+    std::atomic<int> done{0};
+    std::atomic<int> total{0}; // 0 while not known
+    std::atomic<bool> stop{false};
+
+    void step(int doneNow, int totalNow)
+    {
+        total = totalNow;
+        done = doneNow;
+    }
+    // Throws Stopped once the stop is set.
+    void check() const
+    {
+        if (stop)
+            throw Stopped(QStringLiteral("کار متوقف شد."));
+    }
 };

@@ -11,13 +11,75 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <xlsxwriter.h>
 
 namespace xlsx {
 
 namespace {
+
+// libxlsxwriter, loaded at the first spreadsheet: the start of the program does not pay for it.
+struct Lxw {
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_bg_color) format_set_bg_color;
+    decltype(&::format_set_border) format_set_border;
+    decltype(&::format_set_align) format_set_align;
+    decltype(&::format_set_text_wrap) format_set_text_wrap;
+    decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::worksheet_right_to_left) worksheet_right_to_left;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::lxw_strerror) lxw_strerror;
+    decltype(&::lxw_workbook_free) lxw_workbook_free;
+};
+
+const Lxw& lxw()
+{
+    static const std::optional<Lxw> api = []() -> std::optional<Lxw> {
+        QLibrary library(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY));
+        if (!library.load())
+            return std::nullopt;
+        Lxw a;
+        bool found = true;
+        const auto take = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            found = found && function;
+        };
+        take(a.workbook_new_opt, "workbook_new_opt");
+        take(a.workbook_add_format, "workbook_add_format");
+        take(a.format_set_bold, "format_set_bold");
+        take(a.format_set_bg_color, "format_set_bg_color");
+        take(a.format_set_border, "format_set_border");
+        take(a.format_set_align, "format_set_align");
+        take(a.format_set_text_wrap, "format_set_text_wrap");
+        take(a.format_set_num_format, "format_set_num_format");
+        take(a.workbook_add_worksheet, "workbook_add_worksheet");
+        take(a.worksheet_right_to_left, "worksheet_right_to_left");
+        take(a.worksheet_freeze_panes, "worksheet_freeze_panes");
+        take(a.worksheet_write_string, "worksheet_write_string");
+        take(a.worksheet_set_column, "worksheet_set_column");
+        take(a.worksheet_write_number, "worksheet_write_number");
+        take(a.workbook_close, "workbook_close");
+        take(a.lxw_strerror, "lxw_strerror");
+        take(a.lxw_workbook_free, "lxw_workbook_free");
+        return found ? std::optional<Lxw>(a) : std::nullopt;
+    }();
+    if (!api)
+        throw AppError(
+            QStringLiteral("کتابخانه ساخت فایل اکسل (%1) پیدا نشد یا ناقص است؛ برنامه را دوباره نصب کنید.")
+                .arg(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY)));
+    return *api;
+}
 
 // A spreadsheet is a zip archive: a file cut short lacks its central directory at the end.
 void checkXlsx(const QString& path)
@@ -52,37 +114,40 @@ public:
     explicit Book(const QString& path)
     {
         lxw_workbook_options options{};
-        m_book = workbook_new_opt(bookFileName(path).constData(), &options);
+        m_book = lxw().workbook_new_opt(bookFileName(path).constData(), &options);
         if (!m_book)
             throw AppError(QStringLiteral("ساخت فایل ممکن نشد."));
-        m_header = workbook_add_format(m_book);
-        format_set_bold(m_header);
-        format_set_bg_color(m_header, 0xDDE7F0);
-        format_set_border(m_header, LXW_BORDER_THIN);
-        format_set_align(m_header, LXW_ALIGN_CENTER);
-        format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
-        format_set_text_wrap(m_header);
-        m_percent = workbook_add_format(m_book);
-        format_set_num_format(m_percent, "0%");
+        m_header = lxw().workbook_add_format(m_book);
+        lxw().format_set_bold(m_header);
+        lxw().format_set_bg_color(m_header, 0xDDE7F0);
+        lxw().format_set_border(m_header, LXW_BORDER_THIN);
+        lxw().format_set_align(m_header, LXW_ALIGN_CENTER);
+        lxw().format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
+        lxw().format_set_text_wrap(m_header);
+        m_percent = lxw().workbook_add_format(m_book);
+        lxw().format_set_num_format(m_percent, "0%");
     }
     ~Book()
     {
+        // Only after a failure or a stop: nothing is written, the temporary file is removed anyway.
         if (m_book)
-            workbook_close(m_book); // only after a failure: the temporary file is removed anyway
+            lxw().lxw_workbook_free(m_book);
     }
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
 
     lxw_worksheet* sheet(const QString& wanted, const QStringList& headers, const QList<double>& widths)
     {
-        lxw_worksheet* s = workbook_add_worksheet(m_book, sheetName(wanted, m_taken).toUtf8().constData());
+        lxw_worksheet* s =
+            lxw().workbook_add_worksheet(m_book, sheetName(wanted, m_taken).toUtf8().constData());
         if (!s)
             throw AppError(QStringLiteral("برگه «%1» ساخته نشد.").arg(wanted));
-        worksheet_right_to_left(s);
-        worksheet_freeze_panes(s, 1, 0);
+        lxw().worksheet_right_to_left(s);
+        lxw().worksheet_freeze_panes(s, 1, 0);
         for (int c = 0; c < headers.size(); ++c) {
-            check(worksheet_write_string(s, 0, lxw_col_t(c), headers.at(c).toUtf8().constData(), m_header));
-            worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), widths.value(c, 12), nullptr);
+            check(lxw().worksheet_write_string(s, 0, lxw_col_t(c), headers.at(c).toUtf8().constData(),
+                                               m_header));
+            lxw().worksheet_set_column(s, lxw_col_t(c), lxw_col_t(c), widths.value(c, 12), nullptr);
         }
         return s;
     }
@@ -95,27 +160,27 @@ public:
     void text(lxw_worksheet* s, int row, int col, const QByteArray& utf8)
     {
         if (!utf8.isEmpty())
-            check(worksheet_write_string(s, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr));
+            check(lxw().worksheet_write_string(s, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr));
     }
     void number(lxw_worksheet* s, int row, int col, double value, bool percent = false)
     {
-        check(
-            worksheet_write_number(s, lxw_row_t(row), lxw_col_t(col), value, percent ? m_percent : nullptr));
+        check(lxw().worksheet_write_number(s, lxw_row_t(row), lxw_col_t(col), value,
+                                           percent ? m_percent : nullptr));
     }
 
     void close()
     {
-        const lxw_error e = workbook_close(m_book);
+        const lxw_error e = lxw().workbook_close(m_book);
         m_book = nullptr;
         if (e != LXW_NO_ERROR)
-            throw AppError(QString::fromUtf8(lxw_strerror(e)));
+            throw AppError(QString::fromUtf8(lxw().lxw_strerror(e)));
     }
 
 private:
     void check(lxw_error e) const
     {
         if (e != LXW_NO_ERROR)
-            throw AppError(QString::fromUtf8(lxw_strerror(e)));
+            throw AppError(QString::fromUtf8(lxw().lxw_strerror(e)));
     }
     lxw_workbook* m_book = nullptr;
     lxw_format* m_header = nullptr;
@@ -237,12 +302,19 @@ void writeClass(const QString& path, const overview::ClassMatrix& m, const QStri
     });
 }
 
-void writeSchool(const QString& path, int exam)
+void writeSchool(const QString& path, int exam, Progress* progress)
 {
     const QList<overview::ClassMatrix> matrices = overview::loadSchool(exam);
     // Every row's level in the three turns, for the trend columns: the school read once more.
     const overview::TurnLevels turns = overview::TurnLevels::load();
     const QList<overview::ClassCompletion> classes = overview::schoolCompletion(matrices);
+    const auto step = [&](int done) {
+        if (progress) {
+            progress->check();
+            progress->step(done, int(classes.size()) + 1);
+        }
+    };
+    step(1);
     QHash<QString, qsizetype> byClass;
     for (qsizetype i = 0; i < matrices.size(); ++i)
         byClass.insert(QStringLiteral("%1|%2").arg(matrices.at(i).grade).arg(matrices.at(i).classCode), i);
@@ -264,7 +336,9 @@ void writeSchool(const QString& path, int exam)
             book.number(s, r + 1, 5, c.rows - c.done);
             book.number(s, r + 1, 6, c.rows ? double(c.done) / c.rows : 0, true);
         }
+        int done = 1;
         for (const overview::ClassCompletion& c : classes) {
+            step(done++);
             const auto it = byClass.constFind(QStringLiteral("%1|%2").arg(c.grade).arg(c.classCode));
             overview::ClassMatrix empty;
             empty.classCode = c.classCode;
@@ -272,6 +346,7 @@ void writeSchool(const QString& path, int exam)
                        classSheetName(c.className, c.classCode));
         }
         book.close();
+        step(done);
     });
 }
 

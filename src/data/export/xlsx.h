@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/common/stop.h"
 #include "data/overview/matrix.h"
 
 #include <QSet>
@@ -23,6 +24,7 @@ QString classSheetName(const QString& className, int classCode);
 void writeClass(const QString& path, const overview::ClassMatrix& m, const QString& className);
 
 // The whole school for a turn: first the completion of every class, then one sheet per class.
-void writeSchool(const QString& path, int exam);
+// With progress: the sheets written are counted there, and a stop leaves no file behind.
+void writeSchool(const QString& path, int exam, Progress* progress = nullptr);
 
 } // namespace xlsx

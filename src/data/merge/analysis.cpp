@@ -74,31 +74,21 @@ void nameConflicts(QList<Conflict>& conflicts)
 }
 
 // Score rows of the teacher's file with the same eight keys (whole numbers all, whatever their
-// values): refused by name, as the merge cannot know which of them the teacher meant. keys: those
-// of every row with whole-number keys; the groups are named in the order of the keys.
-Refusal duplicateRefusal(std::vector<score::Key>& keys)
+// values): refused by name, as the merge cannot know which of them the teacher meant. The groups
+// are named in the order of the keys.
+Refusal duplicateRefusal(const Duplicates& duplicates)
 {
-    std::sort(keys.begin(), keys.end());
+    if (duplicates.groups == 0)
+        return std::nullopt;
     Names names;
     QStringList shown;
-    int groups = 0;
-    for (size_t i = 0; i < keys.size();) {
-        size_t end = i + 1;
-        while (end < keys.size() && keys[end] == keys[i])
-            ++end;
-        if (end - i > 1 && ++groups <= SampleCount) {
-            const score::Key& k = keys[i];
-            shown << QStringLiteral("- %1 (%2 ردیف)")
-                         .arg(names.row(QVariant(k[6]), QVariant(k[5]), QVariant(k[3]), QVariant(k[7])))
-                         .arg(persian::number(qint64(end - i)));
-        }
-        i = end;
-    }
-    if (groups == 0)
-        return std::nullopt;
+    for (const auto& [k, rows] : duplicates.first)
+        shown << QStringLiteral("- %1 (%2 ردیف)")
+                     .arg(names.row(QVariant(k[6]), QVariant(k[5]), QVariant(k[3]), QVariant(k[7])))
+                     .arg(persian::number(rows));
     return QStringLiteral(
                "در فایل انتخاب شده برای %1 دانش آموز، درس و نوبت بیش از یک ردیف هست و ادغام نمی شود:\n%2")
-        .arg(groups)
+        .arg(duplicates.groups)
         .arg(shown.join(QLatin1Char('\n')));
 }
 
@@ -195,8 +185,8 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
         plan.origin = originOf(*token);
         plan.tokenUnknown = !plan.origin;
     }
-    Run rows = Runs(plan.copy->path(), plan.origin).results();
-    plan.refusal = duplicateRefusal(rows.keys);
+    Run rows = Runs(plan.copy->path(), plan.origin, SampleCount).results();
+    plan.refusal = duplicateRefusal(rows.duplicates);
     if (plan.refusal)
         return plan;
     if (rows.pairingFailure)
@@ -208,9 +198,9 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
         plan.refusedIds << id;
     }
     plan.keptHere = rows.pairs.keptHere;
-    for (const auto& pair : std::as_const(rows.pairs.take))
-        if (!refused.contains(pair.second))
-            plan.take.append(pair);
+    // Filtered in place: a large school's pairs are not held twice.
+    rows.pairs.take.removeIf([&refused](const auto& pair) { return refused.contains(pair.second); });
+    plan.take = std::move(rows.pairs.take);
     for (const Conflict& c : std::as_const(rows.pairs.conflicts))
         if (!refused.contains(c.thereRow))
             plan.conflicts << c;

@@ -10,6 +10,8 @@
 #include "data/store/sqltext.h"
 
 #include <QStringList>
+#include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <sqlite3.h>
 #include <thread>
@@ -84,12 +86,6 @@ void checkRow(sqlite3_context* context, int, sqlite3_value** values)
         const Values r(values);
         ++out.rows;
         const int fault = faultOf(r);
-        if (fault != 1) {
-            score::Key k;
-            for (int i = 0; i < 8; ++i)
-                k[i] = r.integer(KeyAt + i);
-            out.keys.push_back(k);
-        }
         if (fault != 0)
             out.refused.append({r.integer(0), fault});
     } catch (const std::exception& e) {
@@ -102,11 +98,88 @@ void checkRowsEnd(sqlite3_context* context)
     sqlite3_result_null(context);
 }
 
+// The runs read their rows once, in row id order: a page cache of the engine's default size on each
+// of their connections, for each of the two files, would only grow the merge's memory with the
+// school. The pages read again come from the system's file cache.
+void smallCaches(sqlite3* db)
+{
+    Statement(db, QStringLiteral("pragma main.cache_size = -256"), false).run();
+    Statement(db, QStringLiteral("pragma other.cache_size = -256"), false).run();
+}
+
+// The groups of the teacher's score rows whose eight keys are whole numbers and the same.
+// Of the classes from lowClass to highClass, on a connection with the copy attached as "other".
+Duplicates readDuplicates(sqlite3* db, qint64 lowClass, qint64 highClass, int samples)
+{
+    Duplicates out;
+    try {
+        const QStringList keys = schema::scoreKeyFields();
+        QStringList whole;
+        for (const QString& k : keys)
+            whole << QStringLiteral("typeof(%1) = 'integer'").arg(k);
+        // In the order of the key index the program gives every store: rows with the same keys come
+        // one after the other, read from the index without a sort, and only the rows of one class,
+        // pupil, course and turn are held at a time.
+        Statement r(
+            db,
+            QStringLiteral("select %1 from other.TosifiScore where ClassCode between ? and ? and %2 order by "
+                           "ClassCode, StudentCode, CourseCode, exammodel")
+                .arg(keys.join(QStringLiteral(", ")), whole.join(QStringLiteral(" and "))),
+            false);
+        r.bind(1, lowClass);
+        r.bind(2, highClass);
+        std::vector<score::Key> group;
+        const auto endGroup = [&] {
+            std::sort(group.begin(), group.end());
+            for (size_t i = 0; i < group.size();) {
+                size_t end = i + 1;
+                while (end < group.size() && group[end] == group[i])
+                    ++end;
+                if (end - i > 1) {
+                    ++out.groups;
+                    // The first `samples` groups in the order of the keys.
+                    const auto at = std::lower_bound(out.first.begin(), out.first.end(), group[i],
+                                                     [](const std::pair<score::Key, qint64>& a,
+                                                        const score::Key& b) { return a.first < b; });
+                    if (at - out.first.begin() < samples) {
+                        out.first.insert(at, {group[i], qint64(end - i)});
+                        if (out.first.size() > samples)
+                            out.first.removeLast();
+                    }
+                }
+                i = end;
+            }
+            group.clear();
+        };
+        // Key positions of the class, pupil, course and turn.
+        const int prefix[] = {4, 6, 5, 7};
+        while (r.next()) {
+            score::Key k;
+            for (int i = 0; i < 8; ++i)
+                k[i] = r.integer(i);
+            if (!group.empty())
+                for (const int i : prefix)
+                    if (group.front()[i] != k[i]) {
+                        endGroup();
+                        break;
+                    }
+            group.push_back(k);
+        }
+        endGroup();
+    } catch (const AppError& e) {
+        out.failure = e.text();
+    } catch (const std::exception& e) {
+        out.failure = QString::fromLocal8Bit(e.what());
+    }
+    return out;
+}
+
 // Reads the score rows from `first` to `last` (row ids) on a connection of its own to the store,
 // with the private copy attached, so that runs are read side by side. `stop` ends the reading
 // early, when the merge ends for another reason.
 Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qint64 last,
-            std::optional<Origin> origin, std::atomic<bool>& stop)
+            std::optional<Origin> origin, std::optional<std::pair<qint64, qint64>> classes, int samples,
+            std::atomic<bool>& stop)
 {
     Run out;
     std::optional<store::SqliteFile> f;
@@ -116,6 +189,7 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
         Statement attach(f->handle(), QStringLiteral("attach database ? as other"), false);
         attach.bind(1, copyPath);
         attach.run();
+        smallCaches(f->handle());
         // Each row goes to checkRow() as SQLite reads it, with no reading of its values one by one.
         if (sqlite3_create_function_v2(f->handle(), "kestrova_check_row", SentenceAt + 4,
                                        SQLITE_UTF8 | SQLITE_DIRECTONLY, &out, nullptr, checkRow, checkRowsEnd,
@@ -146,12 +220,14 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
     } catch (const std::exception& e) {
         out.pairingFailure = QString::fromLocal8Bit(e.what());
     }
+    if (classes)
+        out.duplicates = readDuplicates(f->handle(), classes->first, classes->second, samples);
     return out;
 }
 
 } // namespace
 
-Runs::Runs(const QString& copyPath, const std::optional<Origin>& origin)
+Runs::Runs(const QString& copyPath, const std::optional<Origin>& origin, int samples) : m_samples(samples)
 {
     // Each end in a statement of its own: SQLite then reads only that end of the table.
     Statement span(QStringLiteral(
@@ -160,15 +236,32 @@ Runs::Runs(const QString& copyPath, const std::optional<Origin>& origin)
         return; // no rows
     const qint64 low = span.integer(0), high = span.integer(1);
     const quint64 ids = quint64(high) - quint64(low); // one less than the ids from low to high
-    int runs = qBound(1, int(std::thread::hardware_concurrency()), 6);
+    // The cores this process may use (a program started on some cores only counts those).
+    int runs = qBound(1, QThread::idealThreadCount(), 6);
     if (ids < quint64(runs))
         runs = 1;
+    // The copy is read once here too (its classes): with the runs' small cache.
+    Statement(QStringLiteral("pragma other.cache_size = -256")).run();
+    // Each run also searches some classes for rows with the same keys (they are rows of one class).
+    std::vector<qint64> classes;
+    {
+        Statement c(
+            QStringLiteral("select distinct ClassCode from other.TosifiScore where typeof(ClassCode) = "
+                           "'integer' order by ClassCode"));
+        while (c.next())
+            classes.push_back(c.integer(0));
+    }
+    const size_t searches = std::min<size_t>(size_t(runs), classes.size());
     const quint64 width = ids / quint64(runs);
     for (int i = 0; i < runs; ++i) {
         const qint64 first = qint64(quint64(low) + width * quint64(i));
         const qint64 last = i + 1 == runs ? high : qint64(quint64(low) + width * quint64(i + 1) - 1);
+        std::optional<std::pair<qint64, qint64>> someClasses;
+        if (size_t(i) < searches)
+            someClasses = std::pair(classes[classes.size() * size_t(i) / searches],
+                                    classes[classes.size() * size_t(i + 1) / searches - 1]);
         m_runs.push_back(std::async(std::launch::async, readRun, store::path(), copyPath, first, last, origin,
-                                    std::ref(m_stop)));
+                                    someClasses, samples, std::ref(m_stop)));
     }
 }
 
@@ -190,14 +283,21 @@ Run Runs::results()
         if (one.failure)
             throw AppError(*one.failure);
         all.rows += one.rows;
-        all.keys.insert(all.keys.end(), one.keys.begin(), one.keys.end());
         all.refused += one.refused;
         all.pairs.take += one.pairs.take;
         all.pairs.conflicts += one.pairs.conflicts;
         all.pairs.keptHere += one.pairs.keptHere;
         if (!all.pairingFailure)
             all.pairingFailure = one.pairingFailure;
+        if (one.duplicates.failure)
+            throw AppError(*one.duplicates.failure);
+        all.duplicates.groups += one.duplicates.groups;
+        all.duplicates.first += one.duplicates.first;
     }
+    std::sort(all.duplicates.first.begin(), all.duplicates.first.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (all.duplicates.first.size() > m_samples)
+        all.duplicates.first.resize(m_samples);
     Watch::check();
     return all;
 }

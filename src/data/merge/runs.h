@@ -27,22 +27,33 @@ struct Pairs {
     qint64 keptHere = 0;
 };
 
+// The teacher's score rows with the same eight keys (whole numbers all): how many such groups, and
+// the first few in the order of the keys with their rows. The keys are streamed, not held: the
+// memory stays the same whatever the school's size.
+struct Duplicates {
+    qint64 groups = 0;
+    QList<std::pair<score::Key, qint64>> first;
+    std::optional<QString> failure;
+};
+
 // One run of the teacher's score rows, by row id: checked, then paired.
 struct Run {
     qint64 rows = 0;
-    std::vector<score::Key> keys;          // of the rows with whole-number keys
     QList<std::pair<qint64, int>> refused; // row id and fault of the rows that fail, in row id order
     Pairs pairs;
     std::optional<QString> failure;        // why the rows could not be checked
     std::optional<QString> pairingFailure; // why they could not be paired
+    Duplicates duplicates;                 // of the classes the run searched
 };
 
 // The teacher's score rows read in runs, on threads of their own, for as long as the object lives;
-// results() waits for them, asking the stop meanwhile. The copy is attached as "other".
+// results() waits for them, asking the stop meanwhile; of the duplicated keys the first `samples`
+// groups are kept. The copy is attached as "other".
 class Runs {
 public:
     // origin: where the copy came from, when this store made it; rows are then compared three ways.
-    Runs(const QString& copyPath, const std::optional<Origin>& origin);
+    // samples: how many groups of rows sharing a key are kept to name in a refusal.
+    Runs(const QString& copyPath, const std::optional<Origin>& origin, int samples);
     ~Runs();
     Runs(const Runs&) = delete;
     Runs& operator=(const Runs&) = delete;
@@ -53,6 +64,7 @@ public:
 private:
     std::atomic<bool> m_stop{false};
     std::vector<std::future<Run>> m_runs;
+    int m_samples;
 };
 
 } // namespace merge

@@ -233,8 +233,14 @@ std::optional<QString> openOrCreate()
     return std::nullopt;
 }
 
+namespace {
+thread_local const Reader* t_reader = nullptr;
+}
+
 QSqlDatabase db()
 {
+    if (t_reader)
+        return t_reader->db();
     openConnection();
     return connection();
 }
@@ -368,6 +374,24 @@ Reader::~Reader()
 QSqlDatabase Reader::db() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+Reader::OnThisThread::OnThisThread(const Reader& reader) : m_before(t_reader)
+{
+    t_reader = &reader;
+}
+
+Reader::OnThisThread::~OnThisThread()
+{
+    t_reader = m_before;
+}
+
+void Reader::interruptWhen(const std::atomic<bool>& stop) const
+{
+    sqlite3_progress_handler(
+        sqliteHandle(db()), 10000,
+        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&stop));
 }
 
 QSqlQuery Reader::query(const QString& statement) const

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 struct sqlite3;
@@ -83,6 +84,22 @@ public:
     Reader& operator=(const Reader&) = delete;
     QSqlDatabase db() const;
     QSqlQuery query(const QString& statement) const; // executed; positioned before the first row
+
+    // While it lives, db() and everything built on it use this reader on the thread that made it:
+    // the store's own functions then run on a worker thread unchanged.
+    class OnThisThread {
+    public:
+        explicit OnThisThread(const Reader& reader);
+        ~OnThisThread();
+        OnThisThread(const OnThisThread&) = delete;
+        OnThisThread& operator=(const OnThisThread&) = delete;
+
+    private:
+        const Reader* m_before;
+    };
+
+    // Every statement of this reader is cut short once stop is set (its failure is then thrown).
+    void interruptWhen(const std::atomic<bool>& stop) const;
 
 private:
     QString m_name;

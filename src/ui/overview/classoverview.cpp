@@ -22,8 +22,7 @@
 #include "ui/report/preview.h"
 #include "ui/scores/inputscore.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QChartView> // the type only: its code is in the chart module
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
@@ -187,7 +186,7 @@ QWidget* ClassOverviewDialog::buildChartPage()
     chartPage = new QScrollArea(tabs);
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
-    chartView = new QChartView(chartPage);
+    chartView = levelchart::makeView(chartPage);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
     chartPage->setWidget(chartView);
@@ -296,7 +295,7 @@ void ClassOverviewDialog::wireHandlers()
     connectGuarded(replacebtn, &QPushButton::clicked, this, [this] { replacepro(); });
     connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printSummary(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportClassXlsx(); });
-    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(schoolfrm); });
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { schoolfrm->showSchool(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -353,11 +352,9 @@ void ClassOverviewDialog::overviewpro()
 
 void ClassOverviewDialog::showChart()
 {
-    QChart* old = chartView->chart();
     const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    chartView->setChart(levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
-    delete old;
+    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
     m_chartStale = false;
 }
 

@@ -1,20 +1,12 @@
 #include "ui/overview/levelchart.h"
 
+#include "data/common/apperror.h"
 #include "data/common/fonts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QHorizontalStackedBarSeries>
-#include <QImage>
-#include <QLegend>
-#include <QLocale>
-#include <QPainter>
-#include <QValueAxis>
-#include <algorithm>
+#include <QLibrary>
 
 namespace levelchart {
 
@@ -28,6 +20,60 @@ QFont labelFont()
     font.setPixelSize(LabelPx);
     return font;
 }
+
+struct Module {
+    QChart* (*makeChart)(const Input&) = nullptr;
+    QChartView* (*chartView)(QWidget*) = nullptr;
+    void (*setChart)(QChartView*, QChart*) = nullptr;
+    void (*paintChart)(QPainter&, const QSizeF&, const Input&) = nullptr;
+    QChart* (*makeTrendChart)(const TrendInput&) = nullptr;
+    void (*paintTrendChart)(QPainter&, const QSizeF&, const TrendInput&) = nullptr;
+};
+
+const Module& module()
+{
+    static const Module m = [] {
+        Module found;
+        for (const QString& folder :
+             {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROVA_CHART_MODULE_DIR)}) {
+            QLibrary library(QDir(folder).filePath(QStringLiteral("kestrova_charts")));
+            if (!library.load())
+                continue;
+            found.makeChart =
+                reinterpret_cast<decltype(found.makeChart)>(library.resolve("kestrovaMakeChart"));
+            found.chartView =
+                reinterpret_cast<decltype(found.chartView)>(library.resolve("kestrovaChartView"));
+            found.setChart = reinterpret_cast<decltype(found.setChart)>(library.resolve("kestrovaSetChart"));
+            found.paintChart =
+                reinterpret_cast<decltype(found.paintChart)>(library.resolve("kestrovaPaintChart"));
+            found.makeTrendChart =
+                reinterpret_cast<decltype(found.makeTrendChart)>(library.resolve("kestrovaMakeTrendChart"));
+            found.paintTrendChart =
+                reinterpret_cast<decltype(found.paintTrendChart)>(library.resolve("kestrovaPaintTrendChart"));
+            break;
+        }
+        return found;
+    }();
+    if (!m.makeChart || !m.chartView || !m.setChart || !m.paintChart || !m.makeTrendChart ||
+        !m.paintTrendChart)
+        throw AppError(
+            QStringLiteral("بخش نمودار برنامه (kestrova_charts) پیدا نشد؛ برنامه را دوباره نصب کنید."));
+    return m;
+}
+
+Input inputFor(const QList<Bar>& bars, const QString& title)
+{
+    Input in;
+    in.bars = bars;
+    in.title = title;
+    in.labelFont = labelFont();
+    for (int level = 0; level <= overview::Levels; ++level) {
+        in.levelNames[level] = overview::levelName(level);
+        in.levelColours[level] = overview::levelColour(level);
+    }
+    in.neededHeight = neededHeight(int(bars.size()));
+    return in;
+}
 } // namespace
 
 double neededHeight(int bars)
@@ -39,93 +85,32 @@ double neededHeight(int bars)
 
 QChart* make(const QList<Bar>& bars, const QString& title)
 {
-    auto* chart = new QChart();
-    const QFont font = labelFont();
-    QFont titleFont(font);
-    titleFont.setBold(true);
-    titleFont.setPixelSize(13);
-    chart->setTitle(title);
-    chart->setTitleFont(titleFont);
-    chart->setLocale(QLocale(QLocale::Persian, QLocale::Iran));
-    chart->setLocalizeNumbers(true);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
+    return module().makeChart(inputFor(bars, title));
+}
 
-    // A category axis puts its first category at the bottom (and reversing it drops the value
-    // axis's labels), so the bars go in from the last course to put the first one at the top.
-    QList<Bar> rows = bars;
-    std::reverse(rows.begin(), rows.end());
-    auto* series = new QHorizontalStackedBarSeries();
-    int most = 0;
-    for (const Bar& b : rows)
-        most = qMax(most, b.counts.rows() - b.counts.counts[0]);
-    for (int level = 1; level <= overview::Levels; ++level) {
-        auto* set = new QBarSet(overview::levelName(level));
-        set->setColor(overview::levelColour(level));
-        set->setBorderColor(QColor(90, 90, 90));
-        for (const Bar& b : rows)
-            *set << b.counts.counts[level];
-        series->append(set);
-    }
-    series->setBarWidth(0.7);
-    chart->addSeries(series);
+QChartView* makeView(QWidget* parent)
+{
+    return module().chartView(parent);
+}
 
-    auto* courses = new QBarCategoryAxis();
-    for (const Bar& b : rows)
-        courses->append(b.label);
-    courses->setLabelsFont(font);
-    // Whole names: the axis measures a name's line, which in some fonts is far higher than its
-    // letters, and would cut it to "…" where it fits.
-    courses->setTruncateLabels(false);
-    // Whole counts at round steps, at most ten of them. "%d" with localised numbers draws no
-    // labels at all; "%.0f" gives Persian digits.
-    int step = 1;
-    for (const int s : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}) {
-        step = s;
-        if (most <= 10 * s)
-            break;
-    }
-    auto* counts = new QValueAxis();
-    counts->setRange(0, qMax(1, (most + step - 1) / step) * step);
-    counts->setTickType(QValueAxis::TicksDynamic);
-    counts->setTickAnchor(0);
-    counts->setTickInterval(step);
-    counts->setLabelFormat(QStringLiteral("%.0f"));
-    counts->setLabelsFont(font);
-    counts->setReverse(true); // bars grow from the right
-    chart->addAxis(courses, Qt::AlignRight);
-    chart->addAxis(counts, Qt::AlignBottom);
-    series->attachAxis(courses);
-    series->attachAxis(counts);
-
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(font);
-    chart->legend()->setReverseMarkers(true); // the lowest level at the right, where reading starts
-    return chart;
+void show(QChartView* view, QChart* chart)
+{
+    module().setChart(view, chart);
 }
 
 void paint(QPainter& painter, const QSizeF& size, const QList<Bar>& bars, const QString& title)
 {
-    QGraphicsScene scene;
-    QChart* chart = make(bars, title);
-    scene.addItem(chart);
-    // Laid out at least as high as the names need and drawn shrunk into the rectangle when that is
-    // higher than the page gives.
-    const QSizeF logical = size * qMax(1.0, neededHeight(int(bars.size())) / size.height());
-    chart->setGeometry(QRectF(QPointF(0, 0), logical));
-    chart->layout()->activate();
-    // Drawn as a picture at three times the page's pixels: the chart's own fonts would otherwise be
-    // scaled once more by the printer's resolution.
-    constexpr int Scale = 3;
-    QImage image((size * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), logical));
-    }
-    painter.drawImage(QRectF(QPointF(0, 0), size), image);
+    module().paintChart(painter, size, inputFor(bars, title));
+}
+
+QChart* makeTrend(const TrendInput& in)
+{
+    return module().makeTrendChart(in);
+}
+
+void paintTrend(QPainter& painter, const QSizeF& size, const TrendInput& in)
+{
+    module().paintTrendChart(painter, size, in);
 }
 
 QList<Bar> classBars(const overview::ClassMatrix& m)

@@ -11,13 +11,13 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/trendschool.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QChartView> // the type only: its code is in the chart module
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -85,7 +84,7 @@ void SchoolOverviewDialog::buildChartSide()
     auto* chartPage = new QScrollArea(left); // a grade of many courses needs the height
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
-    chartView = new QChartView(chartPage);
+    chartView = levelchart::makeView(chartPage);
     chartView->setRenderHint(QPainter::Antialiasing);
     chartPage->setWidget(chartView);
     auto* gradeRow = new QHBoxLayout();
@@ -126,19 +125,30 @@ QStringList SchoolOverviewDialog::classTitles()
             QStringLiteral("درصد تکمیل")};
 }
 
-void SchoolOverviewDialog::showEvent(QShowEvent* event)
+void SchoolOverviewDialog::showSchool()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { schoolpro(); });
+    if (schoolpro())
+        showModal(this);
 }
 
-void SchoolOverviewDialog::schoolpro()
+bool SchoolOverviewDialog::schoolpro()
 {
-    m_exam = handoff->examTurn();
+    const int exam = handoff->examTurn();
+    QList<overview::CourseLevels> levels;
+    QList<overview::ClassCompletion> classes;
+    if (!offthread::run(parentWidget(), QStringLiteral("نمای کلی مدرسه"),
+                        QStringLiteral("خواندن سطح های مدرسه ..."), [&](Progress& progress) {
+                            progress.step(0, 2);
+                            levels = overview::schoolLevels(exam);
+                            progress.check();
+                            progress.step(1, 2);
+                            classes = overview::schoolCompletion(exam);
+                            progress.step(2, 2);
+                        }))
+        return false;
+    m_exam = exam;
+    m_levels = std::move(levels);
     toplabel->setText(QStringLiteral("مدرسه - %1").arg(examturn::name(m_exam)));
-    m_levels = overview::schoolLevels(m_exam);
-    const QList<overview::ClassCompletion> classes = overview::schoolCompletion(m_exam);
     classtable->setRowCount(int(classes.size()));
     for (int r = 0; r < classes.size(); ++r) {
         const overview::ClassCompletion& c = classes.at(r);
@@ -171,6 +181,7 @@ void SchoolOverviewDialog::schoolpro()
                 grade::name(l.grade).isEmpty() ? QString::number(l.grade) : grade::name(l.grade), l.grade);
     gradebox->setCurrentIndex(qMax(0, gradebox->findData(before)));
     showGrade();
+    return true;
 }
 
 void SchoolOverviewDialog::showGrade()
@@ -180,11 +191,11 @@ void SchoolOverviewDialog::showGrade()
     for (const overview::CourseLevels& l : m_levels)
         if (l.grade == grade)
             bars << levelchart::Bar{l.course.name, l.counts};
-    QChart* old = chartView->chart();
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    chartView->setChart(levelchart::make(
-        bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
-    delete old;
+    levelchart::show(
+        chartView,
+        levelchart::make(
+            bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
 }
 
 void SchoolOverviewDialog::exportSchoolXlsx()
@@ -201,7 +212,10 @@ void SchoolOverviewDialog::exportSchoolXlsx()
     // A damaged index would give sheets with fewer pupils than the school has.
     if (const std::optional<QString> repaired = integrity::requireWhole())
         ui().message(this, *repaired);
-    xlsx::writeSchool(file, m_exam);
+    const int exam = m_exam;
+    if (!offthread::run(this, QStringLiteral("خروجی اکسل مدرسه"), QStringLiteral("نوشتن فایل اکسل مدرسه ..."),
+                        [&](Progress& progress) { xlsx::writeSchool(file, exam, &progress); }))
+        return;
     ui().message(
         this, QStringLiteral("فایل «%1» نوشته شد.").arg(persian::isolated(QDir::toNativeSeparators(file))));
 }

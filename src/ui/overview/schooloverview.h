@@ -29,13 +29,14 @@ public:
     QPushButton* closebtn = nullptr;
 
     static QStringList classTitles();
-    void schoolpro();
+    // Reads the school for the main window's exam turn off the window's thread (a progress window
+    // with a stop when it lasts), then opens the view; a stopped reading opens nothing.
+    void showSchool();
+    // The reading and filling alone; false when stopped.
+    bool schoolpro();
     void showGrade();
     void exportSchoolXlsx();
     const QList<overview::CourseLevels>& levels() const { return m_levels; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

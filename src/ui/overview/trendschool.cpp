@@ -8,8 +8,7 @@
 #include "ui/common/polish.h"
 #include "ui/overview/levelchart.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QChartView> // the type only: its code is in the chart module
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -36,7 +35,7 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     auto* chartPage = new QScrollArea(this);
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
-    chartView = new QChartView(chartPage);
+    chartView = levelchart::makeView(chartPage);
     chartPage->setWidget(chartView);
     chartView->setObjectName(QStringLiteral("gradeTrendChart"));
     chartView->setRenderHint(QPainter::Antialiasing);
@@ -92,8 +91,6 @@ void SchoolTrendDialog::trendpro()
                                     g.turns[turn]};
         }
     }
-    QChart* old = chartView->chart();
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    chartView->setChart(levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت")));
-    delete old;
+    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت")));
 }

@@ -8,22 +8,13 @@
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
+#include "ui/overview/levelchart.h"
 #include "ui/report/preview.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
+#include <QChartView> // the type only: its code is in the chart module
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHorizontalBarSeries>
-#include <QImage>
 #include <QLabel>
-#include <QLegend>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -202,78 +193,30 @@ void TrendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 namespace trendchart {
 
-QChart* make(const overview::ClassTrend& t, int pupil)
+// The chart itself is made in the chart module (levelchart), loaded when first needed.
+levelchart::TrendInput input(const overview::ClassTrend& t, int pupil)
 {
-    auto* chart = new QChart();
-    QFont font(fonts::tahoma());
-    font.setPixelSize(11);
-    QFont titleFont(font);
-    titleFont.setBold(true);
-    titleFont.setPixelSize(13);
-    chart->setTitle(QStringLiteral("سطح %1 در هر درس و نوبت").arg(t.pupils.value(pupil).name()));
-    chart->setTitleFont(titleFont);
-    chart->setLocale(QLocale(QLocale::Persian, QLocale::Iran));
-    chart->setLocalizeNumbers(true);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    // The first course at the top: a category axis starts at the bottom.
-    QList<int> courses;
-    for (int c = int(t.courses.size()) - 1; c >= 0; --c)
-        courses << c;
-    auto* series = new QHorizontalBarSeries();
-    const QColor colours[] = {QColor(0x9e, 0xca, 0xe1), QColor(0x42, 0x92, 0xc6), QColor(0x08, 0x45, 0x94)};
-    // The last turn first, so that the first turn's bar is at the top of each course.
-    for (int turn = overview::Turns - 1; turn >= 0; --turn) {
-        auto* set = new QBarSet(examturn::name(turn + 1));
-        set->setColor(colours[turn]);
-        for (int c : courses)
-            *set << qMax(0, t.at(pupil, c)[turn]);
-        series->append(set);
+    levelchart::TrendInput in;
+    in.title = QStringLiteral("سطح %1 در هر درس و نوبت").arg(t.pupils.value(pupil).name());
+    in.labelFont = QFont(fonts::tahoma());
+    in.labelFont.setPixelSize(11);
+    for (int c = 0; c < t.courses.size(); ++c) {
+        in.courses << t.courses.at(c).name;
+        in.levels << t.at(pupil, c);
     }
-    series->setBarWidth(0.8);
-    chart->addSeries(series);
-    auto* names = new QBarCategoryAxis();
-    for (int c : courses)
-        names->append(t.courses.at(c).name);
-    names->setLabelsFont(font);
-    names->setTruncateLabels(false);
-    auto* levels = new QCategoryAxis();
-    levels->setRange(0, overview::Levels);
-    levels->setStartValue(0);
+    const QColor colours[] = {QColor(0x9e, 0xca, 0xe1), QColor(0x42, 0x92, 0xc6), QColor(0x08, 0x45, 0x94)};
+    for (int turn = 0; turn < overview::Turns; ++turn) {
+        in.turnNames[turn] = examturn::name(turn + 1);
+        in.turnColours[turn] = colours[turn];
+    }
     for (int level = 1; level <= overview::Levels; ++level)
-        levels->append(overview::levelLabel(level), level);
-    // Each level's name in its band: a bar ends where its level's band ends.
-    levels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    levels->setLabelsFont(font);
-    levels->setReverse(true); // bars grow from the right
-    chart->addAxis(names, Qt::AlignRight);
-    chart->addAxis(levels, Qt::AlignBottom);
-    series->attachAxis(names);
-    series->attachAxis(levels);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(font);
-    chart->legend()->setReverseMarkers(true); // the first turn at the right, where reading starts
-    return chart;
+        in.levelLabels[level] = overview::levelLabel(level);
+    return in;
 }
 
 void paint(QPainter& painter, const QSizeF& size, const overview::ClassTrend& t, int pupil)
 {
-    QGraphicsScene scene;
-    QChart* chart = make(t, pupil);
-    scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), size));
-    chart->layout()->activate();
-    // Drawn as a picture at three times the page's pixels, as the class summary's chart is.
-    constexpr int Scale = 3;
-    QImage image((size * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
-    }
-    painter.drawImage(QRectF(QPointF(0, 0), size), image);
+    levelchart::paintTrend(painter, size, input(t, pupil));
 }
 
 } // namespace trendchart
@@ -286,7 +229,8 @@ TrendPupilDialog::TrendPupilDialog(const overview::ClassTrend& t, int pupil, QWi
                                .sizing = polish::WindowSetUp::Sizing::Fitted,
                                .size = QSize(900, 600),
                                .font = polish::windowFont()});
-    chartView = new QChartView(trendchart::make(t, pupil), this);
+    chartView = levelchart::makeView(this);
+    levelchart::show(chartView, levelchart::makeTrend(trendchart::input(t, pupil)));
     chartView->setObjectName(QStringLiteral("trendChart"));
     chartView->setRenderHint(QPainter::Antialiasing);
     table = new QTableWidget(int(t.courses.size()), overview::Turns, this);

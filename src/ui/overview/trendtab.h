@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/overview/levelchart.h"
+
 #include "data/overview/trend.h"
 #include "data/report/layout.h"
 
@@ -49,8 +51,8 @@ public:
 };
 
 namespace trendchart {
-// A pupil's level in every course for each turn, as grouped bars (the caller owns the chart).
-QChart* make(const overview::ClassTrend& t, int pupil);
+// A pupil's level in every course for each turn, as grouped bars.
+levelchart::TrendInput input(const overview::ClassTrend& t, int pupil);
 void paint(QPainter& painter, const QSizeF& size, const overview::ClassTrend& t, int pupil);
 } // namespace trendchart
 

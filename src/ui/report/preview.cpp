@@ -1,5 +1,6 @@
 #include "ui/report/preview.h"
 
+#include "data/common/apperror.h"
 #include "data/common/persiantext.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
@@ -8,13 +9,14 @@
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/report/pageview.h"
+#include "ui/report/printdialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QLibrary>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -160,36 +162,40 @@ void ReportPreview::showState()
 
 void ReportPreview::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    printer.setFromTo(1, pageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, pageCount());
-    if (showModal(&dialog) != QDialog::Accepted)
-        return;
-    printOn(printer);
+    static const printdialog::Print print = []() -> printdialog::Print {
+        for (const QString& folder :
+             {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROVA_PRINT_MODULE_DIR)}) {
+            QLibrary module(QDir(folder).filePath(QStringLiteral("kestrova_print")));
+            if (module.load())
+                return reinterpret_cast<printdialog::Print>(module.resolve("kestrovaPrint"));
+        }
+        return nullptr;
+    }();
+    if (!print)
+        throw AppError(
+            QStringLiteral("بخش چاپ برنامه (kestrova_print) پیدا نشد؛ برنامه را دوباره نصب کنید."));
+    print(
+        this, pageCount(), showModal,
+        [](void* preview, QPagedPaintDevice* device, int first, int last, const QString& pdfFile) {
+            static_cast<ReportPreview*>(preview)->printPages(device, first, last, pdfFile);
+        },
+        this);
 }
 
-void ReportPreview::printOn(QPrinter& printer)
+void ReportPreview::printPages(QPagedPaintDevice* device, int first, int last, const QString& pdfFile)
 {
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (!pdfFile.isEmpty()) {
         // The dialog's file choice gets the program's own PDF (its text for copy and search, title,
         // language and subset names), not the bare one of Qt's printer.
         report::Document pages = m_doc;
-        if (range) {
-            const int first = qBound(1, printer.fromPage(), int(m_doc.pages.size()));
-            const int last = qBound(first, printer.toPage(), int(m_doc.pages.size()));
-            pages.pages = m_doc.pages.mid(first - 1, last - first + 1);
-        }
-        report::writePdf(pages, printer.outputFileName());
+        const int count = int(m_doc.pages.size());
+        const int from = qBound(1, first, qMax(1, count));
+        const int to = last == 0 ? count : qBound(from, last, count);
+        pages.pages = m_doc.pages.mid(from - 1, to - from + 1);
+        report::writePdf(pages, pdfFile);
         return;
     }
-    if (range)
-        report::paintDocument(m_doc, &printer, printer.fromPage(), printer.toPage());
-    else
-        report::paintDocument(m_doc, &printer);
+    report::paintDocument(m_doc, device, first, last);
 }
 
 void ReportPreview::exportPdf()

@@ -13,7 +13,7 @@ class QToolBar;
 
 // The report's preview: pages as they print, zoom, page navigation, printing through the system's
 // print dialog and export to PDF.
-class QPrinter;
+class QPagedPaintDevice;
 
 class ReportPreview : public QDialog {
     Q_OBJECT
@@ -45,7 +45,9 @@ public:
     void printReport();
     // What the print dialog's choice prints on: a PDF file chosen there is written as exportPdf()
     // writes it.
-    void printOn(QPrinter& printer);
+    // Pages first to last (last 0: to the end) painted on a printer, or, when the print dialog's
+    // file choice names a PDF, written as the program's own PDF.
+    void printPages(QPagedPaintDevice* device, int first, int last, const QString& pdfFile);
     void exportPdf();
     void goToPage(int page); // 1-based
     void setZoom(double zoom);

@@ -96,7 +96,7 @@ void Tkelasfrm::wireHandlers()
     selectlayout::connectButtons(this);
     connectGuarded(allbtn, &QPushButton::clicked, this, [this] { report->writeSchool(handoff->examTurn()); });
     connectGuarded(overviewbtn, &QPushButton::clicked, this, [this] { overviewbtnClick(); });
-    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { showModal(overview->schoolfrm); });
+    connectGuarded(schoolbtn, &QPushButton::clicked, this, [this] { overview->schoolfrm->showSchool(); });
 }
 
 QStringList Tkelasfrm::classListTitles()

@@ -1,0 +1,148 @@
+// The school view and the whole-school spreadsheet on a large store: the window's event loop goes
+// on answering while they read and write, their progress window comes up, and a stop opens no view
+// and leaves no file.
+#include "data/common/wholefile.h"
+#include "support/overview_helpers.h"
+#include "ui/common/offthread.h"
+#include "ui/overview/schooloverview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+// Every pupil and score row of the fixture copied `copies` times under new pupil codes, in the
+// same classes: a school some thousand times the fixture's, in two statements.
+void growSchool(int copies)
+{
+    const QString n =
+        QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1) ")
+            .arg(copies);
+    store::Transaction t;
+    store::exec(
+        n + QStringLiteral("insert into Students select StudentCode + k * 1000000, FirstName, LastName, "
+                           "NationalCode, FatherName, IssuePlace, BirthDate, BirthPlace from Students, n"));
+    store::exec(
+        n + QStringLiteral("insert into TosifiScore select TimeYear, TimeDore, SchoolCode, GradeId, "
+                           "ClassCode, CourseCode, StudentCode + k * 1000000, exammodel, "
+                           "Val1, Val2, Val3, Val4, Tosifi1, Tosifi2, Tosifi3, Tosifi4 from TosifiScore, n"));
+    t.commit();
+}
+
+// Ticks on the window's thread while alive: the longest time the event loop went without serving
+// it, and what `atTick` does at each tick (the progress window's stop, for one).
+class Ticker : public QObject {
+public:
+    explicit Ticker(std::function<void()> atTick = {}) : m_atTick(std::move(atTick))
+    {
+        m_clock.start();
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+            ++ticks;
+            if (m_atTick)
+                m_atTick();
+        });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
+    int ticks = 0;
+
+private:
+    std::function<void()> m_atTick;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+QProgressDialog* progressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("offthreadprogress") && w->isVisible())
+            return static_cast<QProgressDialog*>(w);
+    return nullptr;
+}
+
+// Longest the event loop may go unserved while the work runs; a reading on the window's thread
+// takes whole seconds here.
+constexpr qint64 AnswersWithinMs = 150;
+
+} // namespace
+
+class TestOffThread : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { offthread::setShowAfterMs(20); }
+
+    void schoolViewAndSpreadsheetLeaveTheWindowAnswering()
+    {
+        Windows w;
+        growSchool(4000);
+        SchoolOverviewDialog view(mainfrm);
+        bool progressSeen = false;
+        QElapsedTimer took;
+        took.start();
+        {
+            Ticker ticker([&] { progressSeen = progressSeen || progressWindow(); });
+            QVERIFY(view.schoolpro());
+            QVERIFY2(ticker.longestMs() < AnswersWithinMs, qPrintable(QString::number(ticker.longestMs())));
+        }
+        QVERIFY(progressSeen);
+        QCOMPARE(view.classtable->rowCount(), 2);
+        qInfo() << "school view read in" << took.elapsed() << "ms";
+
+        const QString file = QDir(w.store.dir()).filePath(QStringLiteral("school.xlsx"));
+        w.recorder.fileNames = {file};
+        progressSeen = false;
+        took.restart();
+        {
+            Ticker ticker([&] { progressSeen = progressSeen || progressWindow(); });
+            view.exportSchoolXlsx();
+            QVERIFY2(ticker.longestMs() < AnswersWithinMs, qPrintable(QString::number(ticker.longestMs())));
+        }
+        QVERIFY(progressSeen);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(w.recorder.errors, QStringList());
+        QCOMPARE(w.recorder.messages.size(), 1);
+        qInfo() << "school spreadsheet written in" << took.elapsed() << "ms";
+    }
+
+    // Stopped at the first sight of its progress window: the view is not filled, the spreadsheet
+    // not written, and no part of it is left in the folder.
+    void stoppingOpensNothingAndLeavesNoFile()
+    {
+        Windows w;
+        growSchool(4000);
+        const auto stopAtOnce = [] {
+            if (QProgressDialog* p = progressWindow())
+                if (auto* stop = p->findChild<QPushButton*>())
+                    stop->click();
+        };
+        SchoolOverviewDialog stopped(mainfrm);
+        {
+            Ticker ticker(stopAtOnce);
+            QVERIFY(!stopped.schoolpro());
+        }
+        QCOMPARE(stopped.classtable->rowCount(), 0);
+
+        SchoolOverviewDialog view(mainfrm);
+        QVERIFY(view.schoolpro());
+        const QString folder = QDir(w.store.dir()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        w.recorder.fileNames = {QDir(folder).filePath(QStringLiteral("school.xlsx"))};
+        {
+            Ticker ticker(stopAtOnce);
+            view.exportSchoolXlsx();
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(w.recorder.messages, QStringList());
+        QCOMPARE(w.recorder.errors, QStringList());
+    }
+};
+
+QTEST_MAIN(TestOffThread)
+#include "test_offthread.moc"
