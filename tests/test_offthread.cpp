@@ -4,14 +4,17 @@
 #include "data/common/wholefile.h"
 #include "support/overview_helpers.h"
 #include "ui/common/offthread.h"
+#include "ui/common/polish.h"
 #include "ui/overview/schooloverview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <memory>
 
 namespace {
 
@@ -77,6 +80,21 @@ class TestOffThread : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { offthread::setShowAfterMs(20); }
+
+    // The progress windows' percentage in Persian digits; nothing while busy or not begun.
+    void progressShowsPersianDigits()
+    {
+        std::unique_ptr<QProgressBar> bar(polish::persianProgressBar());
+        bar->setRange(0, 200);
+        bar->setValue(138);
+        QCOMPARE(bar->text(), QStringLiteral("۶۹٪"));
+        bar->setValue(200);
+        QCOMPARE(bar->text(), QStringLiteral("۱۰۰٪"));
+        bar->reset();
+        QCOMPARE(bar->text(), QString());
+        bar->setRange(0, 0);
+        QCOMPARE(bar->text(), QString());
+    }
 
     void schoolViewAndSpreadsheetLeaveTheWindowAnswering()
     {

@@ -1,6 +1,7 @@
 #include "ui/common/offthread.h"
 
 #include "data/store/localdb.h"
+#include "ui/common/polish.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +40,7 @@ bool run(QWidget* parent, const QString& title, const QString& label,
     });
 
     QProgressDialog dialog(label, QStringLiteral("توقف"), 0, 0, parent);
+    dialog.setBar(polish::persianProgressBar());
     dialog.setObjectName(QStringLiteral("offthreadprogress"));
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::ApplicationModal);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -214,6 +215,26 @@ void PersianFileDialog::accept()
     // The marks go before the name is used (and an existing file is asked about).
     dropReadingMarks();
     QFileDialog::accept();
+}
+
+namespace {
+
+class PersianProgressBar : public QProgressBar {
+public:
+    QString text() const override
+    {
+        const qint64 span = qint64(maximum()) - minimum();
+        if (span <= 0 || value() < minimum()) // busy, or not begun
+            return QString();
+        return persian::number((qint64(value()) - minimum()) * 100 / span) + QChar(0x066A);
+    }
+};
+
+} // namespace
+
+QProgressBar* persianProgressBar()
+{
+    return new PersianProgressBar();
 }
 
 QAbstractProxyModel* persianFileColumns(QObject* parent)

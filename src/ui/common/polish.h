@@ -1,5 +1,7 @@
 #pragma once
 
+class QProgressBar;
+
 #include <QFileDialog>
 #include <QFont>
 #include <QMargins>
@@ -22,6 +24,9 @@ namespace polish {
 // The application's style: the platform's own, with the picture and caption of a right-to-left
 // button centred together.
 QStyle* makeStyle();
+
+// A progress bar that shows its percentage in Persian digits («۶۹٪»), for QProgressDialog::setBar.
+QProgressBar* persianProgressBar();
 
 // Over the file dialog's list: sizes in Persian digits, dates in the Persian calendar, kinds in
 // Persian words.

@@ -6,6 +6,7 @@
 #include "data/report/schoolpdf.h"
 #include "data/store/integrity.h"
 #include "ui/common/modal.h"
+#include "ui/common/polish.h"
 #include "ui/common/uiport.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
@@ -46,6 +47,7 @@ void ReportRunner::writeSchool(int exam)
         ui().message(m_owner, *repaired);
     QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
     progress.setObjectName(QStringLiteral("schoolprogress"));
+    progress.setBar(polish::persianProgressBar());
     progress.setWindowTitle(QStringLiteral("خروجی همه کلاس ها"));
     // Wide enough for its title in the window's frame, and for the longest class label.
     progress.setMinimumWidth(380);
