@@ -150,6 +150,7 @@ private slots:
     void popupOffersTheLevelsSentencesFirst();
     void popupFollowsTheRowsCourseInIndividualEntry();
     void trendTabEqualsStore();
+    void turnsNotBegunAreCalm();
     void trendPagesReadBack();
     void pupilListOpensThePupilsTrend();
     void schoolTrendEqualsGradesInStore();
@@ -292,6 +293,18 @@ void TestTrend::trendTabEqualsStore()
     QCOMPARE(checked, 3 * 4 * 3);
     QCOMPARE(shown, QStringList{QString::fromUtf8("تلاش ▲ قبول ▲ خیلی خوب")});
     QCOMPARE(w.recorder.errors, QStringList());
+}
+
+// A turn with no level anywhere in the class is not begun: its blank cells are drawn calm, not as gaps.
+void TestTrend::turnsNotBegunAreCalm()
+{
+    Windows w;
+    setRow(fixture::ClassA, 9001, 302, 1, QStringLiteral("Val2 = 1"));
+    QVERIFY(withTrendTab([&](ClassOverviewDialog*, TrendTab* tab) {
+        for (int row : {0, 2})
+            QCOMPARE(tab->model->index(row, 1).data(TrendModel::StartedRole).toList(),
+                     QVariantList({true, false, false}));
+    }));
 }
 
 void TestTrend::trendPagesReadBack()

@@ -9,6 +9,7 @@
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
 #include "ui/overview/levelchart.h"
+#include "ui/overview/matrixmodel.h"
 #include "ui/report/preview.h"
 
 #include <QChartView> // the type only: its code is in the chart module
@@ -46,6 +47,10 @@ void TrendModel::setTrend(overview::ClassTrend t)
 {
     beginResetModel();
     m_trend = std::move(t);
+    m_started.fill(false);
+    for (const std::array<int, overview::Turns>& cell : std::as_const(m_trend.cells))
+        for (int turn = 0; turn < overview::Turns; ++turn)
+            m_started[turn] = m_started[turn] || cell[turn] > 0;
     endResetModel();
 }
 
@@ -73,6 +78,8 @@ QVariant TrendModel::data(const QModelIndex& index, int role) const
             return turnsText(levels);
         case LevelsRole:
             return QVariantList{levels[0], levels[1], levels[2]};
+        case StartedRole:
+            return QVariantList{m_started[0], m_started[1], m_started[2]};
         case Qt::ToolTipRole: {
             QStringList lines{m_trend.pupils.at(index.row()).name() + QStringLiteral(" - ") +
                               m_trend.courses.at(course).name};
@@ -132,6 +139,7 @@ void TrendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return;
     }
     const QVariantList l = levels.toList();
+    const QVariantList started = index.data(TrendModel::StartedRole).toList();
     painter->save();
     const QRect r = option.rect.adjusted(1, 1, -1, -1);
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -165,7 +173,9 @@ void TrendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->fillRect(box, option.palette.base());
             continue;
         }
-        painter->fillRect(box, overview::levelColour(level));
+        // No level in a turn the class has not begun is not yet a gap.
+        const bool calm = level == 0 && !started.value(turn).toBool();
+        painter->fillRect(box, calm ? MatrixModel::notStartedColour() : overview::levelColour(level));
         painter->setPen(Qt::black);
         painter->drawText(box, Qt::AlignCenter, overview::levelLabel(level));
     }

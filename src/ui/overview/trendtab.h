@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/overview/levelchart.h"
-
 #include "data/overview/trend.h"
 #include "data/report/layout.h"
+#include "ui/overview/levelchart.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <array>
 
 class QChart;
 class QChartView;
@@ -23,7 +23,8 @@ class TrendModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The cell's three levels (NoRow for a turn without a row), or a count row's three counts.
-    enum Role { LevelsRole = Qt::UserRole + 1, CountsRole };
+    // StartedRole: per turn, whether the class has any level in it (a turn not begun is drawn calm).
+    enum Role { LevelsRole = Qt::UserRole + 1, CountsRole, StartedRole };
 
     explicit TrendModel(QObject* parent = nullptr);
     void setTrend(overview::ClassTrend t);
@@ -38,6 +39,7 @@ public:
 
 private:
     overview::ClassTrend m_trend;
+    std::array<bool, overview::Turns> m_started{};
 };
 
 // Paints the turns of a cell as three coloured parts, the first turn on the reading side, with an
