@@ -454,6 +454,23 @@ Layer::Code Layer::codeFor(char32_t c)
     return code;
 }
 
+const Layer::Orders& Layer::ordersFor(const QString& text, bool rightToLeftPage)
+{
+    QHash<QString, Orders>& known = m_orders[rightToLeftPage];
+    if (auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    Orders o;
+    o.placed = placementOrder(text, rightToLeftPage);
+    o.visual = visualOrder(text);
+    o.pdfium = pdfiumOrder(text);
+    o.shared = o.placed == o.pdfium;
+    if (o.pdfium == o.visual)
+        o.pdfium.clear();
+    const QList<uint> units = text.toUcs4();
+    o.stored = QList<char32_t>(units.cbegin(), units.cend());
+    return *known.insert(text, std::move(o));
+}
+
 Layer::PageText Layer::pageText(const QList<Line>& lines)
 {
     QStringList texts;
@@ -467,20 +484,14 @@ Layer::PageText Layer::pageText(const QList<Line>& lines)
     // PDFium's order goes in an ActualText only where what is drawn does not give it.
     Lines shared, apart, poppler, stored;
     for (const Line& l : lines) {
-        const QList<char32_t> placed = placementOrder(l.text, rightToLeft);
-        const QList<char32_t> visual = visualOrder(l.text);
-        QList<char32_t> pdfium = pdfiumOrder(l.text);
-        const bool same = placed == pdfium;
-        if (pdfium == visual)
-            pdfium.clear();
-        if (same) {
-            shared.append({&l, visual, pdfium});
+        const Orders& o = ordersFor(l.text, rightToLeft);
+        if (o.shared) {
+            shared.append({&l, o.visual, o.pdfium});
         } else {
-            apart.append({&l, visual, pdfium});
-            poppler.append({&l, placed, {}});
+            apart.append({&l, o.visual, o.pdfium});
+            poppler.append({&l, o.placed, {}});
         }
-        const QList<uint> units = l.text.toUcs4();
-        stored.append({&l, QList<char32_t>(units.cbegin(), units.cend()), {}});
+        stored.append({&l, o.stored, {}});
     }
     // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
     // graphics state around it keeps the clip from what follows.

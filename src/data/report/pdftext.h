@@ -87,10 +87,21 @@ private:
     };
     using Lines = QList<OrderedLine>;
     QByteArray text(const Lines& lines);
+    // A line's orders, which depend only on its text and the page's direction: the lines of a
+    // class's report repeat from pupil to pupil, and ordering is most of the layer's time.
+    struct Orders {
+        QList<char32_t> placed;
+        QList<char32_t> visual;
+        QList<char32_t> pdfium; // empty where what is drawn gives it
+        QList<char32_t> stored;
+        bool shared = false; // poppler and PDFium take the line in the same order
+    };
+    const Orders& ordersFor(const QString& text, bool rightToLeftPage);
 
     double m_scale;
     double m_pageHeight;
     QHash<char32_t, Code> m_codes;
+    QHash<QString, Orders> m_orders[2]; // by the page's direction: left to right, right to left
     // The same for the first 0x800 code points (Latin and Arabic letters), looked up every
     // character of every copy: code 0 is unassigned.
     std::vector<Code> m_nearCodes = std::vector<Code>(0x800);
