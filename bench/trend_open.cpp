@@ -2,6 +2,7 @@
 // QTableView over the same score rows of the three turns painted at the same size (goal: at most 1.5 times).
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "overviewstore.h"
 #include "ui/overview/trendtab.h"
 
 #include <QApplication>
@@ -15,76 +16,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-constexpr int Classes = 12;
-constexpr int Pupils = 40;
-constexpr int Courses = 12;
-constexpr int Runs = 31;
-const int Grades[] = {1, 2, 4, 8, 16, 32};
-
-void buildStore()
-{
-    for (const schema::Table& t : schema::extractionTables())
-        store::exec(t.createStatement());
-    store::Transaction tx;
-    QSqlQuery score(store::db());
-    score.prepare(QStringLiteral(
-        "insert into TosifiScore values (96, 1, 12345678, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '')"));
-    for (int g = 0; g < 6; ++g)
-        for (int c = 1; c <= Courses; ++c)
-            store::exec(QStringLiteral("insert into Courses values (%1, %2, 'درس شماره %3')")
-                            .arg(Grades[g])
-                            .arg((g + 1) * 100 + c)
-                            .arg(c));
-    qint64 pupil = 100000;
-    for (int k = 0; k < Classes; ++k) {
-        const int grade = Grades[k % 6];
-        const int classCode = 1000 + k;
-        store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 12345678, %1, 'کلاس %1', 1, %2)")
-                        .arg(classCode)
-                        .arg(grade));
-        for (int p = 0; p < Pupils; ++p, ++pupil) {
-            store::exec(
-                QStringLiteral("insert into Students values (%1, 'نام', 'خانواده %2', '', '', '', '', '')")
-                    .arg(pupil)
-                    .arg((p * 7919) % 1000));
-            for (int c = 1; c <= Courses; ++c)
-                for (int exam = 1; exam <= 3; ++exam) {
-                    const int level = int((pupil + c) % 5); // 0: none yet
-                    for (const QVariant& v :
-                         {QVariant(grade), QVariant(classCode), QVariant((k % 6 + 1) * 100 + c),
-                          QVariant(pupil), QVariant(exam), QVariant(level == 1), QVariant(level == 2),
-                          QVariant(level == 3), QVariant(level == 4),
-                          QVariant(level ? QStringLiteral("توصیف کوتاه") : QString())})
-                        score.addBindValue(v);
-                    if (!score.exec())
-                        qFatal("insert failed");
-                }
-        }
-    }
-    tx.commit();
-}
-
-QList<double> medianMs(const QList<std::function<void()>>& cases)
-{
-    QList<QList<double>> times(cases.size());
-    for (int i = 0; i < Runs; ++i)
-        for (int c = 0; c < cases.size(); ++c) {
-            QElapsedTimer t;
-            t.start();
-            cases[c]();
-            times[c] << t.nsecsElapsed() / 1e6;
-        }
-    QList<double> out;
-    for (QList<double>& t : times) {
-        std::sort(t.begin(), t.end());
-        out << t.at(Runs / 2);
-    }
-    return out;
-}
-
-} // namespace
+using namespace overviewstore;
 
 int main(int argc, char** argv)
 {
