@@ -30,25 +30,7 @@ public:
     void text(const QString& name, const QRectF& rect, const QString& text, int px, bool bold = false,
               bool frame = true, bool rotated = false, report::HAlign align = report::HAlign::Center)
     {
-        report::ReportObject o;
-        o.name = name;
-        o.kind = report::ObjectKind::Text;
-        o.rect = rect;
-        o.fontPx = px;
-        o.bold = bold;
-        o.hAlign = align;
-        o.vAlign = report::VAlign::Middle;
-        o.frame = frame;
-        o.rotated = rotated;
-        o.lineSpacing = 0;
-        o.text = text;
-        report::PlacedObject p;
-        p.style = o;
-        p.rect = rect;
-        p.text = text;
-        if (!text.isEmpty())
-            p.block = report::prepareText(text, o, report::textBox(o, rect).width());
-        m_doc.pages[0].objects.append(std::move(p));
+        m_doc.pages[0].objects.append(placedText(name, rect, text, px, bold, frame, rotated, align));
     }
 
     // A picture under what follows, in page pixels from its top-left corner.
@@ -80,6 +62,30 @@ QString digits(int n)
 QString cellName(int pupil, int course)
 {
     return QStringLiteral("cell:%1:%2").arg(pupil).arg(course);
+}
+
+report::PlacedObject placedText(const QString& name, const QRectF& rect, const QString& text, int px,
+                                bool bold, bool frame, bool rotated, report::HAlign align)
+{
+    report::ReportObject o;
+    o.name = name;
+    o.kind = report::ObjectKind::Text;
+    o.rect = rect;
+    o.fontPx = px;
+    o.bold = bold;
+    o.hAlign = align;
+    o.vAlign = report::VAlign::Middle;
+    o.frame = frame;
+    o.rotated = rotated;
+    o.lineSpacing = 0;
+    o.text = text;
+    report::PlacedObject p;
+    p.style = o;
+    p.rect = rect;
+    p.text = text;
+    if (!text.isEmpty())
+        p.block = report::prepareText(text, o, report::textBox(o, rect).width());
+    return p;
 }
 
 report::Document summaryDocument(const ClassMatrix& m, const QStringList& heading, const ChartPainter& chart)

@@ -22,4 +22,9 @@ report::Document summaryDocument(const ClassMatrix& m, const QStringList& headin
 // "pupilcount:p:level", "coursecount:c:level".
 QString cellName(int pupil, int course);
 
+// A text object of a summary page, its text laid out once: framed by default, centred on both axes.
+report::PlacedObject placedText(const QString& name, const QRectF& rect, const QString& text, int px,
+                                bool bold = false, bool frame = true, bool rotated = false,
+                                report::HAlign align = report::HAlign::Center);
+
 } // namespace overview

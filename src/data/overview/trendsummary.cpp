@@ -2,6 +2,7 @@
 
 #include "data/common/examturn.h"
 #include "data/common/persiantext.h"
+#include "data/overview/summary.h"
 #include "data/report/textblock.h"
 
 #include <QPainter>
@@ -18,24 +19,7 @@ constexpr double ChangeWidth = 40;
 report::PlacedObject textObject(const QString& name, const QRectF& rect, const QString& text, int px,
                                 bool bold, bool frame, report::HAlign align)
 {
-    report::ReportObject o;
-    o.name = name;
-    o.kind = report::ObjectKind::Text;
-    o.rect = rect;
-    o.fontPx = px;
-    o.bold = bold;
-    o.hAlign = align;
-    o.vAlign = report::VAlign::Middle;
-    o.frame = frame;
-    o.lineSpacing = 0;
-    o.text = text;
-    report::PlacedObject p;
-    p.style = o;
-    p.rect = rect;
-    p.text = text;
-    if (!text.isEmpty())
-        p.block = report::prepareText(text, o, report::textBox(o, rect).width());
-    return p;
+    return placedText(name, rect, text, px, bold, frame, false, align);
 }
 
 QString levelText(int level)
