@@ -19,6 +19,7 @@
 #include "data/store/localdb.h"
 #include "support/fixture.h"
 #include "support/powercutvfs.h"
+#include "support/storerows.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,26 +70,7 @@ QString sqlite(const QString& file, const QString& pragma)
 // indexes only through the rows they find (the score window adds its key index when missing).
 QString dump()
 {
-    QStringList out;
-    QSqlQuery tables = store::query(QStringLiteral(
-        "select name, sql from sqlite_master where type = 'table' and name <> 'TosifiScore2' order by name"));
-    QStringList names;
-    while (tables.next()) {
-        out << tables.value(1).toString();
-        if (tables.value(1).toString().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
-            names << tables.value(0).toString();
-    }
-    for (const QString& name : names) {
-        out << QStringLiteral("-- ") + name;
-        QSqlQuery rows = store::query(QStringLiteral("select * from \"%1\" order by rowid").arg(name));
-        while (rows.next()) {
-            QStringList values;
-            for (int i = 0; i < rows.record().count(); ++i)
-                values << (rows.isNull(i) ? QStringLiteral("<null>") : rows.value(i).toString());
-            out << values.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
+    return wholeStore({QStringLiteral("TosifiScore2")}, false);
 }
 
 QString storeIn(const QString& folder)

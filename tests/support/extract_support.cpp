@@ -1,6 +1,7 @@
 #include "support/extract_support.h"
 
 #include "data/store/localdb.h"
+#include "support/storerows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,26 +11,7 @@ namespace extracttest {
 
 QString dumpStore()
 {
-    QStringList out;
-    QSqlQuery tables =
-        store::query(QStringLiteral("select name, sql, type from sqlite_master order by name"));
-    QList<QString> names;
-    while (tables.next()) {
-        out << tables.value(1).toString();
-        if (tables.value(2).toString() == QLatin1String("table"))
-            names << tables.value(0).toString();
-    }
-    for (const QString& name : names) {
-        out << QStringLiteral("-- ") + name;
-        QSqlQuery rows = store::query(QStringLiteral("select * from \"%1\"").arg(name));
-        while (rows.next()) {
-            QStringList values;
-            for (int i = 0; i < rows.record().count(); ++i)
-                values << (rows.isNull(i) ? QStringLiteral("<null>") : rows.value(i).toString());
-            out << values.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
+    return wholeStore();
 }
 
 namespace {

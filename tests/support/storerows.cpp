@@ -21,6 +21,34 @@ QStringList rows(const QString& statement, const QString& nullText)
     return out;
 }
 
+QString wholeStore(const QStringList& leaveOut, bool withIndexes)
+{
+    QStringList out;
+    QSqlQuery entries =
+        store::query(QStringLiteral("select name, sql, type from sqlite_master order by name"));
+    QStringList tables;
+    while (entries.next()) {
+        const QString name = entries.value(0).toString();
+        const bool table = entries.value(2).toString() == QLatin1String("table");
+        if (leaveOut.contains(name) || (!table && !withIndexes))
+            continue;
+        out << entries.value(1).toString();
+        if (table)
+            tables << name;
+    }
+    for (const QString& name : std::as_const(tables)) {
+        out << QStringLiteral("-- ") + name;
+        QSqlQuery rows = store::query(QStringLiteral("select * from \"%1\" order by rowid").arg(name));
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << (rows.isNull(i) ? QStringLiteral("<null>") : rows.value(i).toString());
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QStringList scoresAndCatalogue()
 {
     return rows(QStringLiteral(

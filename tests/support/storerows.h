@@ -9,6 +9,11 @@
 // Rows of a query on the store as "a|b|c" lines; a NULL shows as nullText.
 QStringList rows(const QString& statement, const QString& nullText = QString());
 
+// The whole store as text: each schema statement by name, then every table's rows ("-- name", then
+// "a|b|c" lines in rowid order, NULL as "<null>"). Tables in leaveOut are passed over; without
+// indexes, only the tables' own statements are listed.
+QString wholeStore(const QStringList& leaveOut = {}, bool withIndexes = true);
+
 // Every score and catalogue row, for comparing the whole store before and after.
 QStringList scoresAndCatalogue();
 
