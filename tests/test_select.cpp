@@ -487,37 +487,28 @@ void TestSelect::classListStartsOnTheClassChosenLast()
         QVERIFY(overview.finished());
         k->RzBitBtn1->click();
     }));
-    ModalDriver d;
-    d.when(QStringLiteral("Tkelasfrm"),
-           [&](QWidget* wdg) {
-               auto* k = static_cast<Tkelasfrm*>(wdg);
-               startedOn << k->DBTable->currentRow();
-               k->DBTable->setCurrentRow(0);
-               k->Addbtn->click();
-           })
-        .when(QStringLiteral("Tstudentfrm"),
-              [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
-        .when(QStringLiteral("Tkelasfrm"),
-              [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
-    mainfrm->inputscorebtn->click();
-    QVERIFY(d.finished());
+    // Through the score command: the class list noted where it starts, the row chosen, the pupil
+    // list and then the class list cancelled.
+    const auto chooseThroughScores = [&](int row) {
+        ModalDriver d;
+        d.when(QStringLiteral("Tkelasfrm"),
+               [&](QWidget* wdg) {
+                   auto* k = static_cast<Tkelasfrm*>(wdg);
+                   startedOn << k->DBTable->currentRow();
+                   k->DBTable->setCurrentRow(row);
+                   k->Addbtn->click();
+               })
+            .when(QStringLiteral("Tstudentfrm"),
+                  [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
+            .when(QStringLiteral("Tkelasfrm"),
+                  [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
+        mainfrm->inputscorebtn->click();
+        return d.finished();
+    };
+    QVERIFY(chooseThroughScores(0));
     store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, 1003, 'ششم ج', 1, 32)"));
     givePupil(32, 1003, 601);
-    ModalDriver again;
-    again
-        .when(QStringLiteral("Tkelasfrm"),
-              [&](QWidget* wdg) {
-                  auto* k = static_cast<Tkelasfrm*>(wdg);
-                  startedOn << k->DBTable->currentRow();
-                  k->DBTable->setCurrentRow(2);
-                  k->Addbtn->click();
-              })
-        .when(QStringLiteral("Tstudentfrm"),
-              [](QWidget* s) { static_cast<Tstudentfrm*>(s)->RzBitBtn1->click(); })
-        .when(QStringLiteral("Tkelasfrm"),
-              [](QWidget* k) { static_cast<Tkelasfrm*>(k)->RzBitBtn1->click(); });
-    mainfrm->inputscorebtn->click();
-    QVERIFY(again.finished());
+    QVERIFY(chooseThroughScores(2));
     QVERIFY(withClassDialog(true, [&](Tkelasfrm* k) {
         startedOn << k->DBTable->currentRow();
         k->RzBitBtn1->click();
