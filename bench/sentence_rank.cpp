@@ -157,9 +157,11 @@ int main(int argc, char** argv)
     std::printf("sentence ranking: %dx school, course %d of grade %d: %lld score rows over three turns, %d "
                 "catalogue sentences\n",
                 factor, course, grade, rows, int(catalogue.size()));
-    std::printf("sentence ranking: a row's order from the course's counts %.4f ms; the course's counts read "
-                "and ordered on the window's thread %.2f ms (the bare reading of its rows %.2f ms)\n",
-                rowMs, rankMs, bareMs);
+    std::printf(
+        "sentence ranking: a row's order from the course's counts %.4f ms; the course's counts read "
+        "and ordered (the thread's work, waited at the first letter before) %.2f ms (the bare reading "
+        "of its rows %.2f ms)\n",
+        rowMs, rankMs, bareMs);
     std::printf("sentence ranking: waited at the first letter typed %d ms after the window opened, counted "
                 "meanwhile on the window's own reader: individual entry, the last of %d courses, %.3f ms; "
                 "typed at the very opening %.2f ms\n",
