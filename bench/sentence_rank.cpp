@@ -1,7 +1,9 @@
 // The sentences of a course ranked by the row's level on a school 30 times the sample school's size
 // (1x: 36 classes of 42 pupils), every score row of every turn with a level and sentences, against a
-// bare reading of the same course's score rows through SQLite. Goal: a row's order under 5 ms; the
-// counts are read once a showing of the score window, when the pop-up is first wanted for the course.
+// bare reading of the same course's score rows through SQLite. Goal: under 5 ms waited at the first
+// letter typed in a course. The score window counts its courses on a thread of its own from the
+// moment it opens; the first letter is taken to come FirstLetterMs later (the grid painted, the
+// teacher's hand on the box), and what is waited then is the course's counts taken and a row's order.
 //   bench_sentence_rank [factor]   (default 30)
 #include "data/entry/catalogue.h"
 #include "data/entry/sentencefilter.h"
@@ -21,11 +23,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
 constexpr int Runs = 21;
 constexpr int Sentences = 24;
+constexpr int FirstLetterMs = 250;
 
 double medianMs(const std::function<void()>& work)
 {
@@ -109,6 +114,32 @@ int main(int argc, char** argv)
         matches.setRanking(ranking.usesOf(++level % 4 + 1));
         offered();
     });
+    // The window opened after ms with its courses given to the thread, then the first letter: the
+    // counts taken and the row ordered, timed.
+    const auto waitedMs = [&](const QList<entry::SentenceRankingsAhead::Course>& shown, int typedIn,
+                              int after) {
+        QList<double> times;
+        for (int i = 0; i < Runs; ++i) {
+            auto ahead = std::make_unique<entry::SentenceRankingsAhead>(shown);
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            QElapsedTimer t;
+            t.start();
+            const entry::SentenceRanking counted = ahead->take(grade, typedIn);
+            matches.setRanking(counted.usesOf(++level % 4 + 1));
+            offered();
+            times << t.nsecsElapsed() / 1e6;
+        }
+        std::sort(times.begin(), times.end());
+        return times.at(Runs / 2);
+    };
+    // Group entry: the window shows the one course. Individual entry: a pupil's row of every course
+    // of the grade, the first letter typed in the course counted last.
+    QList<entry::SentenceRankingsAhead::Course> pupilsCourses;
+    for (int c : sample::coursesOf(grade))
+        pupilsCourses << entry::SentenceRankingsAhead::Course{grade, c};
+    const double groupMs = waitedMs({{grade, course}}, course, FirstLetterMs);
+    const double individualMs = waitedMs(pupilsCourses, pupilsCourses.last().second, FirstLetterMs);
+    const double atOnceMs = waitedMs({{grade, course}}, course, 0);
     const double rowMs = medianMs([&] {
         matches.setRanking(ranking.usesOf(++level % 4 + 1));
         offered();
@@ -127,12 +158,18 @@ int main(int argc, char** argv)
                 "catalogue sentences\n",
                 factor, course, grade, rows, int(catalogue.size()));
     std::printf(
-        "sentence ranking: a row's order from the course's counts %.4f ms (goal < 5); the course's "
-        "counts read once, at the first typing in the course, %.2f ms, of which the bare reading of its "
-        "rows is %.2f ms\n",
+        "sentence ranking: a row's order from the course's counts %.4f ms; the course's counts read "
+        "and ordered (the thread's work, waited at the first letter before) %.2f ms (the bare reading "
+        "of its rows %.2f ms)\n",
         rowMs, rankMs, bareMs);
-    std::printf("sentence ranking: course counted and ordered / bare reading of the same rows = %.2f (%s)\n",
-                rankMs / bareMs, bytes ? "rows read" : "no rows");
+    std::printf("sentence ranking: waited at the first letter typed %d ms after the window opened, counted "
+                "meanwhile on the window's own reader: individual entry, the last of %d courses, %.3f ms; "
+                "typed at the very opening %.2f ms\n",
+                FirstLetterMs, int(pupilsCourses.size()), individualMs, atOnceMs);
+    std::printf(
+        "sentence ranking: waited at the first letter in the course %.3f ms (goal < 5) / bare reading "
+        "of the same rows %.2f ms = %.3f (%s)\n",
+        groupMs, bareMs, groupMs / bareMs, bytes ? "rows read" : "no rows");
     store::close();
     return 0;
 }

@@ -199,8 +199,8 @@ fi
 
 if want sentence_rank; then
   note sentence_rank
-  # The sentences of a course of the 30x school ranked by a row's level, against a bare reading of the
-  # same course's score rows.
+  # What is waited at the first letter typed in a course of the 30x school, its sentence counts read
+  # meanwhile on the score window's reader thread, against a bare reading of the same course's rows.
   (cd "$BUILD" && ./bench/bench_sentence_rank 30)
 fi
 

@@ -147,6 +147,7 @@ class TestTrend : public QObject {
     Q_OBJECT
 private slots:
     void rankingEqualsCountsInStore();
+    void rankingCountedAheadEqualsCountedAtOnce();
     void popupOffersTheLevelsSentencesFirst();
     void popupFollowsTheRowsCourseInIndividualEntry();
     void trendTabEqualsStore();
@@ -193,6 +194,41 @@ void TestTrend::rankingEqualsCountsInStore()
     QCOMPARE(order(3), (QStringList{"3:3", "1:2", "0:1", "2:1"}));
     QCOMPARE(order(1), (QStringList{"1:1", "2:1", "0:0", "3:0"}));
     QCOMPARE(order(0), (QStringList{"0:0", "1:0", "2:0", "3:0"}));
+}
+
+// The counts read on the window's own thread, taken when ready, waited for or counted at once when the
+// thread was not given the course, are those read on the store's connection.
+void TestTrend::rankingCountedAheadEqualsCountedAtOnce()
+{
+    Windows w;
+    writeUses();
+    const QStringList catalogue =
+        entry::catalogueSentences(QString::number(fixture::GradeA), QStringLiteral("301"));
+    const auto same = [&](const entry::SentenceRanking& got, int course) {
+        entry::SentenceRanking atOnce;
+        atOnce.load(fixture::GradeA, course);
+        QVERIFY(got.isFor(fixture::GradeA, course));
+        for (int level = 1; level <= 4; ++level) {
+            QCOMPARE(got.usesOf(level), atOnce.usesOf(level));
+            for (const QString& s : catalogue)
+                QCOMPARE(got.uses(level, s), course == 301 ? usesInStore(level, s) : atOnce.uses(level, s));
+        }
+    };
+    {
+        entry::SentenceRankingsAhead ahead({{fixture::GradeA, 302}, {fixture::GradeA, 301}});
+        QTRY_VERIFY(ahead.isCounted(fixture::GradeA, 301));
+        same(ahead.take(fixture::GradeA, 301), 301);
+        same(ahead.take(fixture::GradeA, 302), 302);
+        same(ahead.take(fixture::GradeA, 303), 303); // not given
+    }
+    {
+        // Taken at once: waited for, or counted here when not begun.
+        entry::SentenceRankingsAhead ahead({{fixture::GradeA, 302}, {fixture::GradeA, 301}});
+        same(ahead.take(fixture::GradeA, 301), 301);
+    }
+    {
+        const entry::SentenceRankingsAhead dropped({{fixture::GradeA, 301}}); // while counting
+    }
 }
 
 void TestTrend::popupOffersTheLevelsSentencesFirst()

@@ -79,4 +79,91 @@ QList<RankedSentence> SentenceRanking::ranked(const QStringList& catalogue, int 
     return out;
 }
 
+namespace {
+
+QString courseKey(int grade, int course)
+{
+    return QString::number(grade) + QLatin1Char('/') + QString::number(course);
+}
+
+} // namespace
+
+SentenceRankingsAhead::SentenceRankingsAhead(const QList<Course>& courses) : m_waiting(courses)
+{
+    m_worker = std::thread([this] { count(); });
+}
+
+SentenceRankingsAhead::~SentenceRankingsAhead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+    }
+    m_stop = true;
+    m_worker.join();
+}
+
+void SentenceRankingsAhead::count()
+{
+    try {
+        const store::Reader reader;
+        reader.interruptWhen(m_stop);
+        const store::Reader::OnThisThread here(reader);
+        for (;;) {
+            Course c;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_waiting.isEmpty())
+                    break;
+                c = m_waiting.takeFirst();
+                m_counting = c;
+            }
+            std::optional<SentenceRanking> counted;
+            try {
+                counted.emplace();
+                counted->load(c.first, c.second);
+            } catch (...) {
+                counted.reset(); // counted again when wanted, on the store's own connection
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_counting.reset();
+                if (counted)
+                    m_counted.insert(courseKey(c.first, c.second), *counted);
+            }
+            m_changed.notify_all();
+        }
+    } catch (...) {
+        // No reader (the file went, a lock held too long): each course is counted when wanted.
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+        m_counting.reset();
+    }
+    m_changed.notify_all();
+}
+
+bool SentenceRankingsAhead::isCounted(int grade, int course)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_counted.contains(courseKey(grade, course));
+}
+
+SentenceRanking SentenceRankingsAhead::take(int grade, int course)
+{
+    const Course c{grade, course};
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting.removeAll(c); // not begun: counted here at once rather than after the others
+        m_changed.wait(lock, [&] { return m_counting != c; });
+        const auto it = m_counted.constFind(courseKey(grade, course));
+        if (it != m_counted.cend())
+            return *it;
+    }
+    SentenceRanking ranking;
+    ranking.load(grade, course);
+    return ranking;
+}
+
 } // namespace entry

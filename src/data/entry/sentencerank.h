@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 // How often the school's score rows of one grade and course, over every exam turn, used each
 // sentence with each level: read once when the score window needs the course, then asked for every
@@ -40,6 +46,37 @@ private:
     int m_grade = 0;
     int m_course = 0;
     std::array<QHash<QString, int>, 4> m_uses;
+};
+
+// The counts of the courses a score window shows, read on a thread of its own with its own
+// read-only connection from the moment the window opens: a 30x school's course takes tens of
+// milliseconds to count, which the teacher would otherwise wait at the first letter typed.
+class SentenceRankingsAhead {
+public:
+    using Course = std::pair<int, int>; // grade, course
+    // Counts the courses in the order given (the current row's first).
+    explicit SentenceRankingsAhead(const QList<Course>& courses);
+    ~SentenceRankingsAhead(); // cuts the counting short
+    SentenceRankingsAhead(const SentenceRankingsAhead&) = delete;
+    SentenceRankingsAhead& operator=(const SentenceRankingsAhead&) = delete;
+
+    // The course's counts as the thread read them, waited for while it is at them. Counted here on
+    // the store's own connection when the thread has not begun them, could not read them, or was
+    // never given the course.
+    SentenceRanking take(int grade, int course);
+    // The thread has counted the course (and take() will not wait nor read the store for it).
+    bool isCounted(int grade, int course);
+
+private:
+    void count();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<Course> m_waiting;
+    std::optional<Course> m_counting;
+    QHash<QString, SentenceRanking> m_counted; // by "grade/course"
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
 };
 
 } // namespace entry

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +290,14 @@ void Tinputscorefrm::showEvent(QShowEvent* event)
     }
 }
 
+void Tinputscorefrm::hideEvent(QHideEvent* event)
+{
+    // Nothing keeps reading the store behind a closed window.
+    if (!event->spontaneous())
+        m_rankingsAhead.reset();
+    QDialog::hideEvent(event);
+}
+
 void Tinputscorefrm::FormShow()
 {
     const ClassChoice cls = handoff->chosenClass();
@@ -303,7 +312,9 @@ void Tinputscorefrm::FormShow()
     const QString pupil = std::exchange(m_startPupil, QString());
     // Counted anew each time the window opens: the last registering changed them.
     m_rankings.clear();
+    m_rankingsAhead.reset();
     scorepro();
+    countRankingsAhead();
     if (m_ready && !pupil.isEmpty())
         for (int row = 0; row < ABSTable->rowCount(); ++row)
             if (ABSTable->record(row).value(QStringLiteral("StudentCode")).toString() == pupil) {
@@ -414,8 +425,32 @@ void Tinputscorefrm::rankForTyping()
     entry::SentenceRanking& ranking = m_rankings[grade + QLatin1Char('/') + course];
     if (ranking.isFor(grade.toInt(), course.toInt()))
         return;
-    ranking.load(grade.toInt(), course.toInt());
+    if (m_rankingsAhead)
+        ranking = m_rankingsAhead->take(grade.toInt(), course.toInt());
+    else
+        ranking.load(grade.toInt(), course.toInt());
     rankSentences();
+}
+
+// The courses of the grid's rows, the current row's first, counted on a thread of their own while
+// the teacher reads the rows: by the first letter typed they are ready.
+void Tinputscorefrm::countRankingsAhead()
+{
+    if (!m_ready)
+        return;
+    QList<entry::SentenceRankingsAhead::Course> courses;
+    const auto add = [&](int row) {
+        const QSqlRecord rec = ABSTable->record(row);
+        const entry::SentenceRankingsAhead::Course c{rec.value(QStringLiteral("Gradeid")).toInt(),
+                                                     rec.value(QStringLiteral("coursecode")).toInt()};
+        if (c.first && c.second && !courses.contains(c))
+            courses << c;
+    };
+    if (DBTable->currentRow() >= 0)
+        add(DBTable->currentRow());
+    for (int row = 0; row < ABSTable->rowCount(); ++row)
+        add(row);
+    m_rankingsAhead = std::make_unique<entry::SentenceRankingsAhead>(courses);
 }
 
 // The pop-ups offer first what the school's rows of this level used most in the course.

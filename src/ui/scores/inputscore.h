@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <memory>
 
 class DBGrid;
 class QComboBox;
@@ -76,6 +77,7 @@ public slots:
 protected:
     void build() override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,9 +95,11 @@ private:
     void showLeft();
     void rankSentences();
     void rankForTyping();
+    void countRankingsAhead();
     QList<SentenceMatches*> m_matches;
-    QHash<QString, entry::SentenceRanking> m_rankings; // by grade and course, read once a showing
-    bool m_ready = false;                              // the grid holds the rows of the current selection
-    QString m_listedFor;                               // grade and course whose sentences the boxes list
+    QHash<QString, entry::SentenceRanking> m_rankings;             // by grade and course, read once a showing
+    std::unique_ptr<entry::SentenceRankingsAhead> m_rankingsAhead; // the shown courses, counted meanwhile
+    bool m_ready = false; // the grid holds the rows of the current selection
+    QString m_listedFor;  // grade and course whose sentences the boxes list
     QString m_startPupil;
 };
