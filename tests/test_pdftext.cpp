@@ -2,6 +2,7 @@
 // object, pages that look as Qt paints them, subset names, title, producer and language.
 #include "data/report/layout.h"
 #include "data/report/paint.h"
+#include "data/report/pdftext.h"
 #include "data/report/reportdata.h"
 #include "data/report/template.h"
 #include "data/store/localdb.h"
@@ -106,6 +107,7 @@ private slots:
     void fontsInfoAndLanguage();
     void partsReadAndLookAsOne_data();
     void partsReadAndLookAsOne();
+    void repeatedObjectsDrawnOnce();
 
 private:
     TempStore* m_store = nullptr;
@@ -323,6 +325,42 @@ void TestPdfText::partsReadAndLookAsOne()
     QVERIFY(check.waitForFinished(60000));
     QCOMPARE(check.exitCode(), 0);
     QCOMPARE(check.readAllStandardError(), QByteArray());
+}
+
+// Objects whose lines recur in the document are drawn once, in forms each page draws; an
+// object with a line of its own stays whole in its page, the lines it shares with others too.
+void TestPdfText::repeatedObjectsDrawnOnce()
+{
+    const auto line = [](const char* text, int object, double y) {
+        pdftext::Line l;
+        l.text = u8(text);
+        l.toPage = QTransform::fromTranslate(100, y);
+        l.left = 0;
+        l.right = 300;
+        l.fontPx = 40;
+        l.object = object;
+        return l;
+    };
+    const pdftext::Line course = line("ریاضی - نوبت اول", 0, 100);
+    const pdftext::Line second = line("عدد ۱۲ را می‌خواند", 0, 160);
+    const QList<QList<pdftext::Line>> pages{
+        {course, second, line("نام: زهرا", 1, 300)},
+        {course, second, line("نام: پویا", 1, 300)},
+        {course, line("عدد ۱۳ را می‌خواند", 0, 160), line("نام: ژاله", 1, 300)},
+    };
+    pdftext::Layer layer(0.1, 842);
+    const std::vector<pdftext::Layer::PageText> text = layer.pagesText(pages);
+    QCOMPARE(int(text.size()), 3);
+    QVERIFY(!text[0].pageForms.isEmpty() && !text[0].annotationForms.isEmpty());
+    QCOMPARE(text[1].pageForms, text[0].pageForms);
+    QCOMPARE(text[1].annotationForms, text[0].annotationForms);
+    QCOMPARE(layer.formContents().size(), text[0].pageForms.size() + text[0].annotationForms.size());
+    for (int p : {0, 1}) {
+        QVERIFY(text[p].page.contains(" Do\n") && text[p].page.contains("BT 7 Tr\n"));
+        QVERIFY(text[p].mupdf.contains(" Do\n") && text[p].mupdf.contains("BT 3 Tr\n"));
+    }
+    QVERIFY(text[2].pageForms.isEmpty() && text[2].annotationForms.isEmpty());
+    QVERIFY(!(text[2].page + text[2].poppler + text[2].mupdf).contains(" Do\n"));
 }
 
 QTEST_MAIN(TestPdfText)

@@ -261,10 +261,12 @@ QByteArray pdfBytes(const Document& doc, int parts)
     // The text layer comes from the layout alone: it is made while Qt paints.
     pdftext::Layer layer(pxToPt, pageHeight);
     pdffile::Additions add;
+    std::vector<pdftext::Layer::PageText> texts;
     const auto makeLayer = [&] {
-        std::vector<pdftext::Layer::PageText> texts;
+        QList<QList<pdftext::Line>> lines;
         for (const Page& page : doc.pages)
-            texts.push_back(layer.pageText(pdftext::pageLines(page)));
+            lines << pdftext::pageLines(page);
+        texts = layer.pagesText(lines);
         // Deflating the text is most of the layer's time: runs of pages on threads of their own.
         const qsizetype count = qsizetype(texts.size());
         std::vector<QByteArray> pages(count), annotations(count);
@@ -316,6 +318,22 @@ QByteArray pdfBytes(const Document& doc, int parts)
     const int first = pdffile::firstNewObject(qt);
     add.objects = layer.fontObjects(first);
     add.fontResources = layer.fontResources(first);
+    // The forms of repeated lines, after the fonts, with one resource object of their own.
+    const int formResources = first + int(add.objects.size());
+    add.objects << "<< /Font <<\n" + add.fontResources + ">> >>";
+    const int firstForm = first + int(add.objects.size());
+    for (const QByteArray& content : layer.formContents())
+        add.objects << pdffile::formObject(content, formResources);
+    const auto entries = [firstForm](const QList<int>& forms) {
+        QByteArray s;
+        for (int n : forms)
+            s += "/KX" + QByteArray::number(n) + ' ' + QByteArray::number(firstForm + n) + " 0 R\n";
+        return s;
+    };
+    for (const pdftext::Layer::PageText& text : texts) {
+        add.pageForms << entries(text.pageForms);
+        add.annotationForms << entries(text.annotationForms);
+    }
     return pdffile::finish(qt, add);
 }
 

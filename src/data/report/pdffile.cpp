@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <libdeflate.h>
 
@@ -316,7 +315,7 @@ QByteArray plainStream(const QByteArray& data)
 // PDFium and pdf.js read no annotation's text. Read-only and locked, as part of the page rather
 // than a note on it.
 void addAnnotation(const Reader& in, QByteArray& page, const Additions& add, const QByteArray& data,
-                   int layerOff, int& next, QMap<int, QByteArray>& objects)
+                   const QByteArray& forms, int layerOff, int& next, QMap<int, QByteArray>& objects)
 {
     static const QRegularExpression mediaBox(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"));
     const QRegularExpressionMatch box = mediaBox.match(QLatin1String(page));
@@ -324,9 +323,10 @@ void addAnnotation(const Reader& in, QByteArray& page, const Additions& add, con
         box.hasMatch() ? box.captured(1).simplified().toLatin1() : QByteArray("0 0 595 842");
     const int form = next++;
     objects.insert(form, "<< /Type /XObject /Subtype /Form /BBox [" + rect + "] /Resources << /Font <<\n" +
-                             add.fontResources + ">> /Properties << /KTo " + QByteArray::number(layerOff) +
-                             " 0 R >> >> /Length " + QByteArray::number(data.size()) +
-                             " /Filter /FlateDecode >>\nstream\n" + data + "\nendstream");
+                             add.fontResources + ">> /XObject <<\n" + forms + ">> /Properties << /KTo " +
+                             QByteArray::number(layerOff) + " 0 R >> >> /Length " +
+                             QByteArray::number(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data +
+                             "\nendstream");
     const int annotation = next++;
     objects.insert(annotation, "<< /Type /Annot /Subtype /Watermark /Rect [" + rect + "] /F 196 /AP << /N " +
                                    QByteArray::number(form) + " 0 R >> >>");
@@ -359,6 +359,15 @@ QByteArray afterPage(const QByteArray& content)
 QByteArray annotationText(const QByteArray& placed, const QByteArray& stored)
 {
     return deflated(placed + "/OC /KTo BDC\n" + stored + "EMC\n");
+}
+
+QByteArray formObject(const QByteArray& content, int resources)
+{
+    // The box holds any page: what the form draws is placed in the page's own coordinates.
+    const QByteArray z = deflated(content);
+    return "<< /Type /XObject /Subtype /Form /BBox [-32000 -32000 32000 32000] /Resources " +
+           QByteArray::number(resources) + " 0 R /Length " + QByteArray::number(z.size()) +
+           " /Filter /FlateDecode >>\nstream\n" + z + "\nendstream";
 }
 
 QByteArray join(const QList<QByteArray>& parts)
@@ -473,7 +482,7 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
 
     const QByteArray catalog = in.object(in.root());
     const QList<int> pages = pageObjects(in, Reader::refAfter(catalog, "/Pages"));
-    QSet<int> resources;
+    QMap<int, QByteArray> resources; // the /XObject entries each resource object gets
     QList<int> fonts;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         QByteArray page = in.object(pages[i]);
@@ -490,16 +499,22 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
         list += QByteArray::number(afterNumber) + " 0 R]";
         page.replace(m.capturedStart(), m.capturedLength(), list);
         if (i < add.annotations.size())
-            addAnnotation(in, page, add, add.annotations[i], layerOff, next, objects);
+            addAnnotation(in, page, add, add.annotations[i], add.annotationForms.value(i), layerOff, next,
+                          objects);
         objects.insert(pages[i], page);
 
         static const QRegularExpression indirect(QStringLiteral("/Resources\\s+(\\d+)\\s+0\\s+R"));
         const QRegularExpressionMatch r = indirect.match(QLatin1String(page));
         if (!r.hasMatch())
             malformed("resources");
-        resources.insert(r.captured(1).toInt());
+        // Pages may share their resources: each gets the forms of all of them.
+        QByteArray& forms = resources[r.captured(1).toInt()];
+        for (const QByteArray& entry : add.pageForms.value(i).split('\n'))
+            if (!entry.isEmpty() && !forms.contains(entry + '\n'))
+                forms += entry + '\n';
     }
-    for (int number : resources) {
+    for (auto res = resources.cbegin(); res != resources.cend(); ++res) {
+        const int number = res.key();
         QByteArray body = in.object(number);
         qsizetype at = -1;
         const QByteArray fontDict = innerDict(body, "/Font", &at);
@@ -514,6 +529,14 @@ QByteArray finish(const QByteArray& pdf, const Additions& add)
             malformed("resources");
         body.insert(body.lastIndexOf(">>"),
                     "/Properties << /KTo " + QByteArray::number(layerOff) + " 0 R >>\n");
+        if (!res.value().isEmpty()) {
+            at = -1;
+            innerDict(body, "/XObject", &at);
+            if (at >= 0)
+                body.insert(at, '\n' + res.value());
+            else
+                body.insert(body.lastIndexOf(">>"), "/XObject <<\n" + res.value() + ">>\n");
+        }
         objects.insert(number, body);
     }
     nameSubsets(in, fonts, objects);

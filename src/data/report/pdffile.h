@@ -13,11 +13,13 @@ struct Additions {
     QString title;
     QString creator;
     QString producer;
-    QString language;              // "fa-IR"
-    QList<QByteArray> pages;       // per page, the stream drawn after the page's own, from afterPage()
-    QList<QByteArray> annotations; // per page, the text drawn in its annotation, from annotationText()
-    QByteArray fontResources;      // /Font entries that content uses
-    QList<QByteArray> objects;     // bodies of new objects, numbered from firstNewObject(pdf) on
+    QString language;                  // "fa-IR"
+    QList<QByteArray> pages;           // per page, the stream drawn after the page's own, from afterPage()
+    QList<QByteArray> annotations;     // per page, the text drawn in its annotation, from annotationText()
+    QByteArray fontResources;          // /Font entries that content uses
+    QList<QByteArray> pageForms;       // per page, the /XObject entries of the forms its addition draws
+    QList<QByteArray> annotationForms; // and those its annotation draws
+    QList<QByteArray> objects;         // bodies of new objects, numbered from firstNewObject(pdf) on
 };
 
 // The body of the stream object a page draws after its own content (uncompressed content in,
@@ -28,6 +30,9 @@ QByteArray afterPage(const QByteArray& content);
 // (placed) and, in the layer that is off, for MuPDF (stored): uncompressed content in, deflated
 // data out.
 QByteArray annotationText(const QByteArray& placed, const QByteArray& stored);
+
+// The body of a form object that draws content (uncompressed) with the resources of that object.
+QByteArray formObject(const QByteArray& content, int resources);
 
 // PDFs that QPdfWriter wrote for consecutive runs of pages, as one: every part's objects renumbered
 // after the one before, its pages added to the first part's page tree, the first part's catalogue

@@ -3,6 +3,7 @@
 #include "data/report/paint.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace report::pdftext {
@@ -408,7 +409,9 @@ bool readsRightToLeft(const QStringList& lines)
 QList<Line> pageLines(const Page& page)
 {
     QList<Line> out;
+    int object = -1;
     for (const PlacedObject& o : page.objects) {
+        ++object;
         if (o.style.kind != ObjectKind::Text || !o.block)
             continue;
         const TextPlacement at = placeText(o);
@@ -429,6 +432,7 @@ QList<Line> pageLines(const Page& page)
                 continue;
             l.toPage = QTransform::fromTranslate(at.origin.x(), at.origin.y() + line.baseline) * at.frame;
             l.fontPx = o.style.fontPx;
+            l.object = object;
             out << l;
         }
     }
@@ -471,38 +475,130 @@ const Layer::Orders& Layer::ordersFor(const QString& text, bool rightToLeftPage)
     return *known.insert(text, std::move(o));
 }
 
-Layer::PageText Layer::pageText(const QList<Line>& lines)
+namespace {
+
+// What a line says and where: lines alike in these are written alike (on pages of either
+// direction alike, as the forms are told apart by what they draw).
+QByteArray lineKey(const Line& l)
 {
-    QStringList texts;
-    for (const Line& l : lines)
-        texts << l.text;
-    const bool rightToLeft = readsRightToLeft(texts);
+    QByteArray key = l.text.toUtf8();
+    const double values[] = {l.toPage.m11(), l.toPage.m12(), l.toPage.m21(), l.toPage.m22(), l.toPage.dx(),
+                             l.toPage.dy(),  l.left,         l.right,        l.fontPx};
+    key.append(reinterpret_cast<const char*>(values), sizeof values);
+    return key;
+}
+
+} // namespace
+
+std::vector<Layer::PageText> Layer::pagesText(const QList<QList<Line>>& pages)
+{
     // pdf.js reads what is drawn in the page's content; PDFium and poppler read a span's
     // ActualText in place of what it draws. A line that poppler and PDFium take in the same order
     // (most of a Persian page) is written once there, for all three; the others are drawn in the
     // layer that is off (poppler leaves it out) and written again for poppler in the annotation.
     // PDFium's order goes in an ActualText only where what is drawn does not give it.
-    Lines shared, apart, poppler, stored;
-    for (const Line& l : lines) {
-        const Orders& o = ordersFor(l.text, rightToLeft);
-        if (o.shared) {
-            shared.append({&l, o.visual, o.pdfium});
-        } else {
-            apart.append({&l, o.visual, o.pdfium});
-            poppler.append({&l, o.placed, {}});
+    enum { Shared, Apart, Poppler, Stored, Readers };
+    struct PageLines {
+        Lines lines[Readers];
+        QList<QByteArray> keys[Readers];
+    };
+    std::vector<PageLines> all(pages.size());
+    // An object's lines go into forms together or not at all: pdf.js sees no line end between
+    // a form and what is drawn before it.
+    QHash<QByteArray, int> met;
+    std::vector<QList<QByteArray>> objectKeys(pages.size());
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QList<QByteArray>& keys = objectKeys[p];
+        for (const Line& l : pages[p]) {
+            if (l.object >= keys.size())
+                keys.resize(l.object + 1);
+            keys[l.object] += lineKey(l);
         }
-        stored.append({&l, o.stored, {}});
+        for (const QByteArray& key : std::as_const(keys))
+            if (!key.isEmpty())
+                ++met[key];
+    }
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList texts;
+        for (const Line& l : pages[p])
+            texts << l.text;
+        const bool rightToLeft = readsRightToLeft(texts);
+        PageLines& own = all[p];
+        const auto add = [&own](int reader, OrderedLine line, const QByteArray& key) {
+            own.lines[reader].append(std::move(line));
+            own.keys[reader].append(key);
+        };
+        for (const Line& l : pages[p]) {
+            const Orders& o = ordersFor(l.text, rightToLeft);
+            const QByteArray& key = objectKeys[p][l.object];
+            if (o.shared) {
+                add(Shared, {&l, o.visual, o.pdfium}, key);
+            } else {
+                add(Apart, {&l, o.visual, o.pdfium}, key);
+                add(Poppler, {&l, o.placed, {}}, key);
+            }
+            add(Stored, {&l, o.stored, {}}, key);
+        }
     }
     // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
-    // graphics state around it keeps the clip from what follows.
-    PageText out;
-    out.page = "q BT 7 Tr\n" + text(shared) + "ET Q\n";
-    if (!apart.isEmpty()) {
-        out.page += "/OC /KTo BDC\nq BT 7 Tr\n" + text(apart) + "ET Q\nEMC\n";
-        out.poppler = "q BT 7 Tr\n" + text(poppler) + "ET Q\n";
+    // graphics state around it (a form's own, or q and Q) keeps the clip from what follows.
+    // MuPDF's copy is drawn in mode 3, which it extracts.
+    static const char* const modes[Readers] = {"7", "7", "7", "3"};
+    std::vector<std::array<QList<Run>, Readers>> cut(pages.size());
+    QHash<QByteArray, int> uses;
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        for (int r = 0; r < Readers; ++r) {
+            QList<bool> repeated;
+            for (const QByteArray& key : std::as_const(all[p].keys[r]))
+                repeated << (met.value(key) > 1);
+            cut[p][r] = runs(all[p].lines[r], repeated, modes[r]);
+            for (const Run& run : std::as_const(cut[p][r]))
+                if (run.repeated)
+                    ++uses[run.text];
+        }
+    std::vector<PageText> out(pages.size());
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        PageText& page = out[p];
+        page.page = drawn(cut[p][Shared], uses, page.pageForms);
+        if (!cut[p][Apart].isEmpty())
+            page.page += "/OC /KTo BDC\n" + drawn(cut[p][Apart], uses, page.pageForms) + "EMC\n";
+        page.poppler = drawn(cut[p][Poppler], uses, page.annotationForms);
+        page.mupdf = drawn(cut[p][Stored], uses, page.annotationForms);
     }
-    out.mupdf = "BT 3 Tr\n" + text(stored) + "ET\n";
     return out;
+}
+
+QList<Layer::Run> Layer::runs(const Lines& lines, const QList<bool>& repeated, const char* mode)
+{
+    QList<Run> out;
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype j = i;
+        while (j < lines.size() && repeated[j] == repeated[i])
+            ++j;
+        out.append({"BT " + QByteArray(mode) + " Tr\n" + text(lines.mid(i, j - i)) + "ET\n", repeated[i]});
+        i = j;
+    }
+    return out;
+}
+
+QByteArray Layer::drawn(const QList<Run>& runs, const QHash<QByteArray, int>& uses, QList<int>& forms)
+{
+    QByteArray s;
+    for (const Run& run : runs) {
+        if (!run.repeated || uses.value(run.text) < 2) {
+            s += "q " + run.text + "Q\n";
+            continue;
+        }
+        auto it = m_formNumbers.constFind(run.text);
+        if (it == m_formNumbers.constEnd()) {
+            it = m_formNumbers.insert(run.text, int(m_forms.size()));
+            m_forms << run.text;
+        }
+        if (!forms.contains(*it))
+            forms << *it;
+        s += "/KX" + QByteArray::number(*it) + " Do\n";
+    }
+    return s;
 }
 
 QByteArray Layer::text(const Lines& lines)

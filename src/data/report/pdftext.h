@@ -44,6 +44,7 @@ struct Line {
     double left = 0;   // where the glyphs start and end along the baseline
     double right = 0;  //
     double fontPx = 0; // the object's character height
+    int object = 0;    // which of the page's objects it belongs to
 };
 
 // The visible lines of a page's text objects, in drawing order.
@@ -56,17 +57,24 @@ class Layer {
 public:
     Layer(double pxToPt, double pageHeightPt);
 
-    // Content stream text of one page (uncompressed), using the fonts named /KTn and the layer
-    // /KTo (off). Each line is written in the order each reader needs: in the page's content, for
-    // pdf.js in visual order and for PDFium as ActualText (in the layer that is off where poppler
-    // needs another order); for the page's annotation, for poppler in placement order and for
-    // MuPDF in stored order (pdffile puts that in the layer that is off).
+    // Content stream text of every page (uncompressed), using the fonts named /KTn, the forms
+    // named /KXn and the layer /KTo (off). Each line is written in the order each reader needs: in
+    // the page's content, for pdf.js in visual order and for PDFium as ActualText (in the layer
+    // that is off where poppler needs another order); for the page's annotation, for poppler in
+    // placement order and for MuPDF in stored order (pdffile puts that in the layer that is off).
+    // A class's pages repeat most of their lines at the same places: runs of lines met more than
+    // once are drawn once in a form (formContents()) that each page draws by name.
     struct PageText {
         QByteArray page;
         QByteArray poppler;
         QByteArray mupdf;
+        QList<int> pageForms;       // the forms the page's content draws
+        QList<int> annotationForms; // and its annotation
     };
-    PageText pageText(const QList<Line>& lines);
+    std::vector<PageText> pagesText(const QList<QList<Line>>& pages);
+
+    // The content of each form (uncompressed, in its own text object), by number.
+    const QList<QByteArray>& formContents() const { return m_forms; }
 
     // After the last page: the objects of the fonts, numbered from first on, as bodies (what goes
     // between "n 0 obj" and "endobj"), and the /Font entries that name them ("/KT0 12 0 R ...").
@@ -87,6 +95,14 @@ private:
     };
     using Lines = QList<OrderedLine>;
     QByteArray text(const Lines& lines);
+    // One reader's lines of a page cut into runs, each run written on its own: those repeated in
+    // the document go into forms, the others stay in the page's content.
+    struct Run {
+        QByteArray text; // a text object of its own
+        bool repeated = false;
+    };
+    QList<Run> runs(const Lines& lines, const QList<bool>& repeated, const char* mode);
+    QByteArray drawn(const QList<Run>& runs, const QHash<QByteArray, int>& uses, QList<int>& forms);
     // A line's orders, which depend only on its text and the page's direction: the lines of a
     // class's report repeat from pupil to pupil, and ordering is most of the layer's time.
     struct Orders {
@@ -106,6 +122,8 @@ private:
     // character of every copy: code 0 is unassigned.
     std::vector<Code> m_nearCodes = std::vector<Code>(0x800);
     QList<QList<char32_t>> m_fonts; // the characters of each font, code 1 first
+    QList<QByteArray> m_forms;
+    QHash<QByteArray, int> m_formNumbers; // by content
 };
 
 } // namespace report::pdftext
