@@ -152,6 +152,7 @@ private slots:
     void popupFollowsTheRowsCourseInIndividualEntry();
     void trendTabEqualsStore();
     void turnsNotBegunAreCalm();
+    void pupilButtonWithoutAPupilSaysSo();
     void trendPagesReadBack();
     void pupilListOpensThePupilsTrend();
     void schoolTrendEqualsGradesInStore();
@@ -340,7 +341,21 @@ void TestTrend::turnsNotBegunAreCalm()
         for (int row : {0, 2})
             QCOMPARE(tab->model->index(row, 1).data(TrendModel::StartedRole).toList(),
                      QVariantList({true, false, false}));
+        QVERIFY(tab->model->trend().begun(0));
+        QVERIFY(!tab->model->trend().begun(1));
     }));
+}
+
+// The pupil's trend asked for before any pupil is chosen says what to do instead of nothing.
+void TestTrend::pupilButtonWithoutAPupilSaysSo()
+{
+    Windows w;
+    QVERIFY(withTrendTab([&](ClassOverviewDialog*, TrendTab* tab) {
+        tab->table->setCurrentIndex(QModelIndex());
+        tab->pupilbtn->click();
+    }));
+    QCOMPARE(w.recorder.messages,
+             QStringList({QStringLiteral("ابتدا در جدول، ردیف یک دانش آموز را برگزینید.")}));
 }
 
 void TestTrend::trendPagesReadBack()

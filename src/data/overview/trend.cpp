@@ -28,6 +28,14 @@ LevelCounts ClassTrend::courseCounts(int course, int turn) const
     return out;
 }
 
+bool ClassTrend::begun(int turn) const
+{
+    for (const std::array<int, Turns>& cell : cells)
+        if (cell[turn] > 0)
+            return true;
+    return false;
+}
+
 int ClassTrend::pupilIndex(qint64 code) const
 {
     for (int i = 0; i < pupils.size(); ++i)

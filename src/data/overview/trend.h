@@ -31,6 +31,8 @@ struct ClassTrend {
     }
     // How many pupils have each level in a course in one turn (0-based).
     LevelCounts courseCounts(int course, int turn) const;
+    // Whether the class has any level in the turn (0 to 2): its blank cells are gaps only then.
+    bool begun(int turn) const;
     int pupilIndex(qint64 code) const;
 };
 

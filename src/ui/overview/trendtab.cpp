@@ -8,6 +8,7 @@
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
+#include "ui/common/uiport.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/report/preview.h"
@@ -47,10 +48,8 @@ void TrendModel::setTrend(overview::ClassTrend t)
 {
     beginResetModel();
     m_trend = std::move(t);
-    m_started.fill(false);
-    for (const std::array<int, overview::Turns>& cell : std::as_const(m_trend.cells))
-        for (int turn = 0; turn < overview::Turns; ++turn)
-            m_started[turn] = m_started[turn] || cell[turn] > 0;
+    for (int turn = 0; turn < overview::Turns; ++turn)
+        m_started[turn] = m_trend.begun(turn);
     endResetModel();
 }
 
@@ -256,7 +255,9 @@ TrendPupilDialog::TrendPupilDialog(const overview::ClassTrend& t, int pupil, QWi
                 text = overview::changeMark(levels[turn - 1], levels[turn]) + QLatin1Char(' ') + text;
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignCenter);
-            if (levels[turn] != overview::NoRow)
+            if (levels[turn] == 0 && !t.begun(turn))
+                item->setBackground(MatrixModel::notStartedColour());
+            else if (levels[turn] != overview::NoRow)
                 item->setBackground(overview::levelColour(levels[turn]));
             table->setItem(c, turn, item);
         }
@@ -318,8 +319,14 @@ TrendTab::TrendTab(QWidget* parent) : QWidget(parent)
                    [this, pupilOf](const QModelIndex& index) { showPupil(pupilOf(index)); });
     connectGuarded(table->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
                    [this](int row) { showPupil(model->pupilAt(row)); });
-    connectGuarded(pupilbtn, &QPushButton::clicked, this,
-                   [this, pupilOf] { showPupil(pupilOf(table->currentIndex())); });
+    connectGuarded(pupilbtn, &QPushButton::clicked, this, [this, pupilOf] {
+        const int pupil = pupilOf(table->currentIndex());
+        if (pupil < 0) {
+            ui().message(this, QStringLiteral("ابتدا در جدول، ردیف یک دانش آموز را برگزینید."));
+            return;
+        }
+        showPupil(pupil);
+    });
     connectGuarded(printbtn, &QPushButton::clicked, this, [this] { printTrend(); });
 }
 
