@@ -26,12 +26,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSqlTableModel>
+#include <QStandardPaths>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextBrowser>
@@ -536,11 +538,31 @@ void Tmainfrm::mergebtnClick()
     }
 }
 
+namespace {
+
+// The copy keeps the store's name so that the program beside it opens it, so the folder offered is one
+// other than the store's own: the name offered there is never the file that is open.
+QString teacherCopySuggestion()
+{
+    const QString own = QFileInfo(store::path()).absoluteFilePath();
+    for (const auto where :
+         {QStandardPaths::DocumentsLocation, QStandardPaths::DesktopLocation, QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(where);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            continue;
+        const QString file = QDir(folder).absoluteFilePath(QString::fromLatin1(store::FileName));
+        if (QFileInfo(file).absoluteFilePath() != own)
+            return file;
+    }
+    return QString();
+}
+
+} // namespace
+
 void Tmainfrm::handoutClick()
 {
-    const QString target =
-        ui().saveFileName(this, QStringLiteral("ساخت نسخه برای معلم"), QString::fromLatin1(store::FileName),
-                          QStringLiteral("Kestrova (*.abs)"));
+    const QString target = ui().saveFileName(this, QStringLiteral("ساخت نسخه برای معلم"),
+                                             teacherCopySuggestion(), QStringLiteral("Kestrova (*.abs)"));
     if (target.isEmpty())
         return;
     merge::makeTeacherCopy(target);
