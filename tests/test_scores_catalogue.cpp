@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -59,6 +60,7 @@ private slots:
     void pickerListsTheGradesCourses();
     void sentenceStopsAtTheColumnWidth();
     void opensWithTheFocusInTheSentence();
+    void sentenceStartsAtTheRightEdge();
     void courseOfAnotherGradeIsRefused();
     void longerPasteIsRefusedWhole();
     void storedSentencesButtonIsNamed();
@@ -168,6 +170,25 @@ void TestCatalogue::sentenceStopsAtTheColumnWidth()
 
 // Words typed at once go into the sentence box, from the main window and from the score window; the
 // room left shows beside it.
+// A short sentence typed sits against the box's right edge, its first letter rightmost.
+void TestCatalogue::sentenceStartsAtTheRightEdge()
+{
+    Windows w;
+    int firstLetter = -1, lastLetter = -1, room = 0;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->tosifimemo->clear();
+        typeText(e->focusWidget(), u8("روان"));
+        QTextCursor at(e->tosifimemo->document());
+        firstLetter = e->tosifimemo->cursorRect(at).x();
+        at.movePosition(QTextCursor::End);
+        lastLetter = e->tosifimemo->cursorRect(at).x();
+        room = e->tosifimemo->viewport()->width();
+        e->tosifimemo->clear();
+    }));
+    QVERIFY2(firstLetter > room * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(firstLetter).arg(room)));
+    QVERIFY(lastLetter < firstLetter);
+}
+
 void TestCatalogue::opensWithTheFocusInTheSentence()
 {
     Windows w;

@@ -475,6 +475,9 @@ void TestWorkflow::handoutCommandMakesACopyTheMergeKnows()
     mainfrm->mergebtn->click();
     QCOMPARE(rec.messages.size(), 3);
     QVERIFY2(rec.messages.at(2).contains(QStringLiteral("تازه ای")), qPrintable(rec.messages.at(2)));
+    // The message names the file it is about.
+    QVERIFY2(rec.messages.at(2).contains(QDir::toNativeSeparators(there.file())),
+             qPrintable(rec.messages.at(2)));
     store::exec(scoreUpdate(9004, 601, 1, QStringLiteral("Val3=0, Val4=1")));
     rec.fileNames << there.file();
     bool asked = false;

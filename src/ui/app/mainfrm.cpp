@@ -505,7 +505,8 @@ void Tmainfrm::mergebtnClick()
             return;
         }
         if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
-            QString text = QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست.");
+            QString text = QStringLiteral("در فایل زیر اطلاعات تازه ای برای افزودن نیست:\n%1")
+                               .arg(persian::isolated(QDir::toNativeSeparators(other)));
             if (plan.refusedRows + plan.refusedSentences > 0)
                 text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
