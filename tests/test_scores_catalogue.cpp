@@ -56,6 +56,8 @@ class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
     void nothingStoredWithoutGradeOrCourse();
+    void confirmWithoutGradeOrCourseGoesToIt_data();
+    void confirmWithoutGradeOrCourseGoesToIt();
     void storesThroughThePickerAndKeepsTheFields();
     void pickerListsTheGradesCourses();
     void sentenceStopsAtTheColumnWidth();
@@ -82,6 +84,35 @@ void TestCatalogue::nothingStoredWithoutGradeOrCourse()
     }));
     QVERIFY(catalogue().isEmpty());
     QVERIFY(w.recorder.errors.isEmpty() && w.recorder.messages.isEmpty());
+}
+
+void TestCatalogue::confirmWithoutGradeOrCourseGoesToIt_data()
+{
+    QTest::addColumn<int>("grade"); // -1: none chosen
+    QTest::addColumn<QString>("goesTo");
+    QTest::newRow("no grade") << -1 << QStringLiteral("gradeid");
+    QTest::newRow("no course") << 2 << QStringLiteral("coursebtn");
+}
+
+// A newcomer who types the sentence first and confirms is taken to what is still to be chosen.
+void TestCatalogue::confirmWithoutGradeOrCourseGoesToIt()
+{
+    QFETCH(int, grade);
+    QFETCH(QString, goesTo);
+    Windows w;
+    QString focused;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(grade);
+        e->coursecode->clear();
+        typeText(e->focusWidget(), u8("روان"));
+        QTest::keyClick(e->form1btn, Qt::Key_Space); // the button as the keyboard presses it
+        if (QWidget* f = e->focusWidget())
+            focused = f == e->gradeid     ? QStringLiteral("gradeid")
+                      : f == e->coursebtn ? QStringLiteral("coursebtn")
+                                          : f->objectName();
+    }));
+    QCOMPARE(focused, goesTo);
+    QVERIFY(catalogue().isEmpty());
 }
 
 void TestCatalogue::storesThroughThePickerAndKeepsTheFields()
