@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,11 +66,15 @@ public:
                      const QWidget* widget) const override
     {
         if (element == CE_HeaderLabel)
-            if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option))
+            if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
                 captions << h->text;
+                if (QFontMetrics(painter->font()).horizontalAdvance(h->text) > h->rect.width())
+                    cut << h->text;
+            }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     mutable QStringList captions;
+    mutable QStringList cut; // wider than the room they were given
 };
 
 } // namespace
@@ -179,7 +184,8 @@ void TestSelect::rowNumbersInPersianDigits()
         k->RzBitBtn1->click();
     }));
     QVERIFY(style.captions.contains(u8("۱")));
-    QVERIFY(style.captions.contains(u8("۲")));
+    QVERIFY(style.captions.contains(u8("۱۲"))); // two digits, the widest
+    QCOMPARE(style.cut, QStringList());
     for (const QString& c : style.captions)
         QVERIFY2(!c.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(c));
     QVERIFY(w.recorder.errors.isEmpty());
