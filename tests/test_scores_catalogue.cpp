@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -55,10 +56,13 @@ class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
     void nothingStoredWithoutGradeOrCourse();
+    void confirmWithoutGradeOrCourseGoesToIt_data();
+    void confirmWithoutGradeOrCourseGoesToIt();
     void storesThroughThePickerAndKeepsTheFields();
     void pickerListsTheGradesCourses();
     void sentenceStopsAtTheColumnWidth();
     void opensWithTheFocusInTheSentence();
+    void sentenceStartsAtTheRightEdge();
     void courseOfAnotherGradeIsRefused();
     void longerPasteIsRefusedWhole();
     void storedSentencesButtonIsNamed();
@@ -80,6 +84,35 @@ void TestCatalogue::nothingStoredWithoutGradeOrCourse()
     }));
     QVERIFY(catalogue().isEmpty());
     QVERIFY(w.recorder.errors.isEmpty() && w.recorder.messages.isEmpty());
+}
+
+void TestCatalogue::confirmWithoutGradeOrCourseGoesToIt_data()
+{
+    QTest::addColumn<int>("grade"); // -1: none chosen
+    QTest::addColumn<QString>("goesTo");
+    QTest::newRow("no grade") << -1 << QStringLiteral("gradeid");
+    QTest::newRow("no course") << 2 << QStringLiteral("coursebtn");
+}
+
+// A newcomer who types the sentence first and confirms is taken to what is still to be chosen.
+void TestCatalogue::confirmWithoutGradeOrCourseGoesToIt()
+{
+    QFETCH(int, grade);
+    QFETCH(QString, goesTo);
+    Windows w;
+    QString focused;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(grade);
+        e->coursecode->clear();
+        typeText(e->focusWidget(), u8("روان"));
+        QTest::keyClick(e->form1btn, Qt::Key_Space); // the button as the keyboard presses it
+        if (QWidget* f = e->focusWidget())
+            focused = f == e->gradeid     ? QStringLiteral("gradeid")
+                      : f == e->coursebtn ? QStringLiteral("coursebtn")
+                                          : f->objectName();
+    }));
+    QCOMPARE(focused, goesTo);
+    QVERIFY(catalogue().isEmpty());
 }
 
 void TestCatalogue::storesThroughThePickerAndKeepsTheFields()
@@ -168,6 +201,25 @@ void TestCatalogue::sentenceStopsAtTheColumnWidth()
 
 // Words typed at once go into the sentence box, from the main window and from the score window; the
 // room left shows beside it.
+// A short sentence typed sits against the box's right edge, its first letter rightmost.
+void TestCatalogue::sentenceStartsAtTheRightEdge()
+{
+    Windows w;
+    int firstLetter = -1, lastLetter = -1, room = 0;
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->tosifimemo->clear();
+        typeText(e->focusWidget(), u8("روان"));
+        QTextCursor at(e->tosifimemo->document());
+        firstLetter = e->tosifimemo->cursorRect(at).x();
+        at.movePosition(QTextCursor::End);
+        lastLetter = e->tosifimemo->cursorRect(at).x();
+        room = e->tosifimemo->viewport()->width();
+        e->tosifimemo->clear();
+    }));
+    QVERIFY2(firstLetter > room * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(firstLetter).arg(room)));
+    QVERIFY(lastLetter < firstLetter);
+}
+
 void TestCatalogue::opensWithTheFocusInTheSentence()
 {
     Windows w;

@@ -11,10 +11,15 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyleOptionHeader>
 
 namespace {
 
@@ -54,6 +59,24 @@ void givePupil(int grade, int classCode, int course)
                     .arg(course));
 }
 
+// Keeps the captions a header paints, so a test sees what the user reads.
+class PaintedCaptions : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_HeaderLabel)
+            if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                captions << h->text;
+                if (QFontMetrics(painter->font()).horizontalAdvance(h->text) > h->rect.width())
+                    cut << h->text;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList captions;
+    mutable QStringList cut; // wider than the room they were given
+};
+
 } // namespace
 
 class TestSelect : public QObject {
@@ -61,6 +84,7 @@ class TestSelect : public QObject {
 private slots:
     void statements();
     void classListShowsGradeNames();
+    void rowNumbersInPersianDigits();
     void eachCommandShowsItsOwnControls();
     void choicesKeptBetweenOpenings();
     void printWithDesignSwitchOpensTheDesignerAndStays();
@@ -142,6 +166,31 @@ void TestSelect::classListShowsGradeNames()
 
 // Opened for score entry the dialog offers the entry modes and confirms; opened for the report it
 // offers the design switch and prints.
+void TestSelect::rowNumbersInPersianDigits()
+{
+    Windows w;
+    store::exec(QStringLiteral("delete from ClassGroups"));
+    for (int grade : {1, 2, 4, 8, 16, 32})
+        for (int n = 1; n <= 2; ++n)
+            store::exec(QStringLiteral("insert into ClassGroups values (96, 1, 1, %1, 'c%1', 1, %2)")
+                            .arg(grade * 10 + n)
+                            .arg(grade));
+    PaintedCaptions style;
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        QHeaderView* rows = k->DBTable->verticalHeader();
+        rows->setStyle(&style);
+        rows->grab();
+        rows->setStyle(nullptr);
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(style.captions.contains(u8("۱")));
+    QVERIFY(style.captions.contains(u8("۱۲"))); // two digits, the widest
+    QCOMPARE(style.cut, QStringList());
+    for (const QString& c : style.captions)
+        QVERIFY2(!c.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(c));
+    QVERIFY(w.recorder.errors.isEmpty());
+}
+
 void TestSelect::eachCommandShowsItsOwnControls()
 {
     Windows w;

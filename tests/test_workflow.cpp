@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -56,6 +57,7 @@ private slots:
     void mergeEndedWithoutWritingLeavesNoCopy_data();
     void mergeEndedWithoutWritingLeavesNoCopy();
     void handoutCommandMakesACopyTheMergeKnows();
+    void handoutOffersAFolderOtherThanTheStores();
     void restoreCommandPutsABackupInPlaceAndReopens();
     void restoreCommandMendsADamagedStore();
 };
@@ -398,6 +400,41 @@ void TestWorkflow::mergeEndedWithoutWritingLeavesNoCopy()
     destroyForms();
 }
 
+// The head who accepts the name the save dialog offers gets the copy: the copy keeps the store's name,
+// so it is offered in another folder, never over the open store beside the program.
+void TestWorkflow::handoutOffersAFolderOtherThanTheStores()
+{
+    Recorder rec;
+    TempStore here;
+    const QString folder = QDir::currentPath();
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(folder);
+        qputenv("HOME", home);
+        if (!config.isNull())
+            qputenv("XDG_CONFIG_HOME", config);
+    });
+    // The program started from its own folder, which is also the user's home.
+    QDir::setCurrent(here.dir());
+    qputenv("HOME", QFile::encodeName(here.dir()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString documents = QDir(here.dir()).filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(documents));
+    store::setPath(here.file());
+    here.openWithFixture();
+    createForms();
+    mainfrm->show();
+    mainfrm->handoutAction->trigger(); // the recorder cancels: only the offer is looked at
+    const QString offered = rec.lastSuggested;
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QDir(documents).filePath(QStringLiteral("Kestrova.abs")));
+    rec.fileNames << offered;
+    mainfrm->handoutAction->trigger();
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY(backup::isWholeStore(QFileInfo(offered).absoluteFilePath()));
+}
+
 // The head makes a teacher's copy from the main window; merged back after the head cleared a row the
 // teacher left alone, the row stays cleared, and the summary says the copy was known.
 void TestWorkflow::handoutCommandMakesACopyTheMergeKnows()
@@ -438,6 +475,9 @@ void TestWorkflow::handoutCommandMakesACopyTheMergeKnows()
     mainfrm->mergebtn->click();
     QCOMPARE(rec.messages.size(), 3);
     QVERIFY2(rec.messages.at(2).contains(QStringLiteral("تازه ای")), qPrintable(rec.messages.at(2)));
+    // The message names the file it is about.
+    QVERIFY2(rec.messages.at(2).contains(QDir::toNativeSeparators(there.file())),
+             qPrintable(rec.messages.at(2)));
     store::exec(scoreUpdate(9004, 601, 1, QStringLiteral("Val3=0, Val4=1")));
     rec.fileNames << there.file();
     bool asked = false;

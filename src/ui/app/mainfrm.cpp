@@ -26,12 +26,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSqlTableModel>
+#include <QStandardPaths>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextBrowser>
@@ -503,7 +505,8 @@ void Tmainfrm::mergebtnClick()
             return;
         }
         if (plan.toTake == 0 && plan.conflicts.isEmpty() && plan.newSentences == 0) {
-            QString text = QStringLiteral("در فایل انتخاب شده اطلاعات تازه ای برای افزودن نیست.");
+            QString text = QStringLiteral("در فایل زیر اطلاعات تازه ای برای افزودن نیست:\n%1")
+                               .arg(persian::isolated(QDir::toNativeSeparators(other)));
             if (plan.refusedRows + plan.refusedSentences > 0)
                 text += QStringLiteral("\n%1 ردیف نمره و %2 جمله فهرست از فایل دیگر درست نبود:\n%3")
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
@@ -536,11 +539,31 @@ void Tmainfrm::mergebtnClick()
     }
 }
 
+namespace {
+
+// The copy keeps the store's name so that the program beside it opens it, so the folder offered is one
+// other than the store's own: the name offered there is never the file that is open.
+QString teacherCopySuggestion()
+{
+    const QString own = QFileInfo(store::path()).absoluteFilePath();
+    for (const auto where :
+         {QStandardPaths::DocumentsLocation, QStandardPaths::DesktopLocation, QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(where);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            continue;
+        const QString file = QDir(folder).absoluteFilePath(QString::fromLatin1(store::FileName));
+        if (QFileInfo(file).absoluteFilePath() != own)
+            return file;
+    }
+    return QString();
+}
+
+} // namespace
+
 void Tmainfrm::handoutClick()
 {
-    const QString target =
-        ui().saveFileName(this, QStringLiteral("ساخت نسخه برای معلم"), QString::fromLatin1(store::FileName),
-                          QStringLiteral("Kestrova (*.abs)"));
+    const QString target = ui().saveFileName(this, QStringLiteral("ساخت نسخه برای معلم"),
+                                             teacherCopySuggestion(), QStringLiteral("Kestrova (*.abs)"));
     if (target.isEmpty())
         return;
     merge::makeTeacherCopy(target);

@@ -96,6 +96,13 @@ protected:
         painter->restore();
     }
 
+    // The model numbers its rows in Latin digits; the grid shows Persian ones as everywhere else.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = persian::digits(option->text);
+    }
+
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
         QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QValidator>
 
@@ -99,6 +102,12 @@ void showLeft(QLabel* label, const QString& text, int width)
 
 SentenceMemo::SentenceMemo(int width, QWidget* parent) : QPlainTextEdit(parent), m_width(width)
 {
+    // The plain-text layout leaves its lines on the left whatever the widget's direction; a sentence
+    // starts at the right edge as in the one-line sentence boxes.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(layoutDirection());
+    option.setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft));
+    document()->setDefaultTextOption(option);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { cutToWidth(); });
 }
 

@@ -213,8 +213,15 @@ void TTOSIFIEDITfrm::coursebtnClick()
 
 void TTOSIFIEDITfrm::form1btnClick()
 {
-    if (gradeid->currentIndex() < 0 || coursecode->text().trimmed().isEmpty())
+    // Nothing is said, but the focus goes to what is still to be chosen.
+    if (gradeid->currentIndex() < 0) {
+        gradeid->setFocus();
         return;
+    }
+    if (coursecode->text().trimmed().isEmpty()) {
+        coursebtn->setFocus();
+        return;
+    }
     // A sentence filed under a course its grade does not have is never offered to any pupil.
     if (!entry::gradeHasCourse(gradeValue(), coursecode->text())) {
         ui().message(this,
