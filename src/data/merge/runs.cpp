@@ -72,9 +72,6 @@ Pairs readPairs(sqlite3* db, qint64 first, qint64 last, const std::optional<Orig
         else
             out.conflicts.append({r.integer(0), r.integer(1)});
     }
-    // Without the room each list kept to grow: they are held until every run is done.
-    out.take.squeeze();
-    out.conflicts.squeeze();
     return out;
 }
 
@@ -325,9 +322,11 @@ Run Runs::results()
         conflicts += one.pairs.conflicts.size();
         refused += one.refused.size();
     }
-    // Each run's lists are let go as they join the whole: a large school's pairs are held once, with
-    // one run's beside them, not twice over with each list's room to grow.
+    // Each run's lists are let go as they join the first run's: a large school's pairs are held
+    // once, not twice. (The lists grow where they lie, the system's pages mapped as they fill.)
     Run all;
+    if (!done.empty())
+        all.pairs.take = std::exchange(done.front().pairs.take, {});
     all.pairs.take.reserve(takes);
     all.pairs.conflicts.reserve(conflicts);
     all.refused.reserve(refused);
