@@ -155,8 +155,9 @@ void copyStore(sqlite3* source, const QString& target, const KeepGoing& keepGoin
 {
     store::SqliteFile dest(target, store::SqliteFile::ReadWrite);
     // The temporary file is thrown away unless it is checked whole, and the file is synced once
-    // at the end: no journal and no syncing of every page.
-    dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    // at the end: no journal and no syncing of every page. Each page is written once and not read
+    // back: a small cache, whatever the school's size (the copy runs beside the merge's reading).
+    dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-256"));
     sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", source, "main");
     if (!b)
         throw AppError(dest.errorText());
