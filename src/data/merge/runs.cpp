@@ -100,8 +100,8 @@ void checkRowsEnd(sqlite3_context* context)
 // school. The pages read again come from the system's file cache.
 void smallCaches(sqlite3* db)
 {
-    Statement(db, QStringLiteral("pragma main.cache_size = -128"), false).run();
-    Statement(db, QStringLiteral("pragma other.cache_size = -128"), false).run();
+    Statement(db, QStringLiteral("pragma main.cache_size = -64"), false).run();
+    Statement(db, QStringLiteral("pragma other.cache_size = -64"), false).run();
 }
 
 // The groups of the teacher's score rows whose eight keys are whole numbers and the same.
