@@ -322,8 +322,8 @@ Run Runs::results()
         conflicts += one.pairs.conflicts.size();
         refused += one.refused.size();
     }
-    // Each run's lists are let go as they join the first run's: a large school's pairs are held
-    // once, not twice. (The lists grow where they lie, the system's pages mapped as they fill.)
+    // Each run's lists are let go as they join the first run's, which grows in place: a large
+    // school's pairs are held once, not twice.
     Run all;
     if (!done.empty())
         all.pairs.take = std::exchange(done.front().pairs.take, {});
