@@ -12,6 +12,7 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,19 +58,32 @@ Refusal sameYearRule()
     return std::nullopt;
 }
 
+// Each name is looked up once and shared by the pupil's, the course's and the class's conflicts.
 void nameConflicts(QList<Conflict>& conflicts)
 {
     Names names;
+    QHash<qint64, std::pair<QString, QString>> pupils; // shown, sorted by
+    QHash<std::pair<qint64, qint64>, QString> courses, classes;
     for (Conflict& c : conflicts) {
-        const auto [first, last] = names.of(c.key[6]);
-        if (!first.isEmpty() || !last.isEmpty()) {
-            c.pupil = first + QLatin1Char(' ') + last;
-            c.sortName = last + QLatin1Char(' ') + first;
-        } else {
-            c.pupil = QString::number(c.key[6]);
+        auto pupil = pupils.constFind(c.key[6]);
+        if (pupil == pupils.cend()) {
+            const auto [first, last] = names.of(c.key[6]);
+            pupil = pupils.insert(
+                c.key[6], !first.isEmpty() || !last.isEmpty()
+                              ? std::pair(first + QLatin1Char(' ') + last, last + QLatin1Char(' ') + first)
+                              : std::pair(QString::number(c.key[6]), QString()));
         }
-        c.course = names.courseName(c.key[5], c.key[3]);
-        c.klass = names.className(c.key[4], c.key[3]);
+        c.pupil = pupil->first;
+        c.sortName = pupil->second;
+        const std::pair course(c.key[5], c.key[3]), klass(c.key[4], c.key[3]);
+        auto courseName = courses.constFind(course);
+        if (courseName == courses.cend())
+            courseName = courses.insert(course, names.courseName(c.key[5], c.key[3]));
+        c.course = *courseName;
+        auto className = classes.constFind(klass);
+        if (className == classes.cend())
+            className = classes.insert(klass, names.className(c.key[4], c.key[3]));
+        c.klass = *className;
     }
 }
 
@@ -201,9 +215,9 @@ Plan analyse(const QString& otherPath, const KeepGoing& keepGoing)
     // Filtered in place: a large school's pairs are not held twice.
     rows.pairs.take.removeIf([&refused](const auto& pair) { return refused.contains(pair.second); });
     plan.take = std::move(rows.pairs.take);
-    for (const Conflict& c : std::as_const(rows.pairs.conflicts))
-        if (!refused.contains(c.thereRow))
-            plan.conflicts << c;
+    rows.pairs.conflicts.removeIf([&refused](const auto& pair) { return refused.contains(pair.second); });
+    plan.conflicts = conflictsOf(rows.pairs.conflicts);
+    rows.pairs.conflicts = {};
     plan.toTake = int(plan.take.size());
     plan.skipped = int(rows.rows) - plan.toTake - int(plan.conflicts.size()) - plan.refusedRows;
     nameConflicts(plan.conflicts);

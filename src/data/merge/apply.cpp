@@ -62,6 +62,9 @@ Summary apply(const Plan& plan, const KeepGoing& keepGoing)
         run(QStringLiteral(
             "create temp table if not exists merge_take (here integer primary key, there integer)"));
         run(QStringLiteral("delete from temp.merge_take"));
+        // The pairs are written once and read once in order: a large school's need no more cache than
+        // a small one's (the pages beyond go to the temporary file).
+        run(QStringLiteral("pragma temp.cache_size = -256"));
         Statement add(QStringLiteral("insert into temp.merge_take values (?, ?)"));
         const auto addRow = [&add](qint64 here, qint64 there) {
             add.bind(1, here);

@@ -9,24 +9,35 @@
 #include "data/store/sqlitefile.h"
 #include "data/store/sqltext.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 namespace merge {
 
 namespace {
 
-score::Entry entryAt(const Statement& r, int first)
+// Sentences come from the catalogue and repeat from row to row: each text is held once, shared by
+// the conflicts that show it.
+score::Entry entryAt(const Statement& r, int first, QSet<QString>& texts)
 {
     score::Entry e;
     for (int i = 0; i < 4; ++i)
         e.levels[i] = sql::isTrue(r.value(first + i));
-    for (int i = 0; i < 4; ++i)
-        e.sentences[i] = r.value(first + 4 + i).toString();
+    for (int i = 0; i < 4; ++i) {
+        const QString text = r.value(first + 4 + i).toString();
+        if (text.isEmpty())
+            continue;
+        auto at = texts.constFind(text);
+        if (at == texts.cend())
+            at = texts.insert(text);
+        e.sentences[i] = *at;
+    }
     return e;
 }
 
@@ -35,19 +46,14 @@ score::Entry entryAt(const Statement& r, int first)
 // what the copy was compared with, and left when the teacher's is; without one, that is a blank row.
 Pairs readPairs(sqlite3* db, qint64 first, qint64 last, const std::optional<Origin>& origin)
 {
-    QStringList keys;
-    for (const QString& k : schema::scoreKeyFields())
-        keys << QStringLiteral("t.") + k;
     const QString t = QStringLiteral("t"), o = QStringLiteral("o");
     const QString threeWay = QStringLiteral(
-        "select t.rowid, o.rowid, %1, %2, %3, %4, %5 from main.TosifiScore t join other.TosifiScore o on %6 %7 where not %8 and o.rowid between ?1 and ?2");
+        "select t.rowid, o.rowid, %1, %2 from main.TosifiScore t join other.TosifiScore o on %3 %4 where not %5 and o.rowid between ?1 and ?2");
     const QString rowByRow = QStringLiteral(
-        "select t.rowid, o.rowid, %1, %2, %3, %4, 0 from main.TosifiScore t join other.TosifiScore o on %5 where not %6 and not %7 and o.rowid between ?1 and ?2");
+        "select t.rowid, o.rowid, %1, 0 from main.TosifiScore t join other.TosifiScore o on %2 where not %3 and not %4 and o.rowid between ?1 and ?2");
     Statement r(db,
-                origin ? threeWay.arg(sameAsBase(t), keys.join(QStringLiteral(", ")), entryColumns(t),
-                                      entryColumns(o), sameAsBase(o), keyJoin(t, o), baseJoins(o), same(t, o))
-                       : rowByRow.arg(blank(t), keys.join(QStringLiteral(", ")), entryColumns(t),
-                                      entryColumns(o), keyJoin(t, o), blank(o), same(t, o)),
+                origin ? threeWay.arg(sameAsBase(t), sameAsBase(o), keyJoin(t, o), baseJoins(o), same(t, o))
+                       : rowByRow.arg(blank(t), keyJoin(t, o), blank(o), same(t, o)),
                 false);
     r.bind(1, first);
     r.bind(2, last);
@@ -57,23 +63,14 @@ Pairs readPairs(sqlite3* db, qint64 first, qint64 last, const std::optional<Orig
     }
     Pairs out;
     while (r.next()) {
-        if (r.integer(27) != 0) {
+        if (r.integer(3) != 0) {
             ++out.keptHere;
             continue;
         }
-        if (r.integer(2) != 0) {
+        if (r.integer(2) != 0)
             out.take.append({r.integer(0), r.integer(1)});
-            continue;
-        }
-        Conflict c;
-        c.hereRow = r.integer(0);
-        c.thereRow = r.integer(1);
-        for (int i = 0; i < 8; ++i)
-            c.key[i] = r.value(3 + i).toLongLong();
-        c.here = entryAt(r, 11);
-        c.there = entryAt(r, 19);
-        c.exam = int(c.key[7]);
-        out.conflicts << c;
+        else
+            out.conflicts.append({r.integer(0), r.integer(1)});
     }
     return out;
 }
@@ -103,8 +100,8 @@ void checkRowsEnd(sqlite3_context* context)
 // school. The pages read again come from the system's file cache.
 void smallCaches(sqlite3* db)
 {
-    Statement(db, QStringLiteral("pragma main.cache_size = -256"), false).run();
-    Statement(db, QStringLiteral("pragma other.cache_size = -256"), false).run();
+    Statement(db, QStringLiteral("pragma main.cache_size = -64"), false).run();
+    Statement(db, QStringLiteral("pragma other.cache_size = -64"), false).run();
 }
 
 // The groups of the teacher's score rows whose eight keys are whole numbers and the same.
@@ -227,6 +224,40 @@ Run readRun(const QString& storePath, const QString& copyPath, qint64 first, qin
 
 } // namespace
 
+QList<Conflict> conflictsOf(const QList<std::pair<qint64, qint64>>& rows)
+{
+    QStringList keys;
+    for (const QString& k : schema::scoreKeyFields())
+        keys << QStringLiteral("t.") + k;
+    Statement r(
+        QStringLiteral("select %1, %2, %3 from main.TosifiScore t, other.TosifiScore o where t.rowid = ? "
+                       "and o.rowid = ?")
+            .arg(keys.join(QStringLiteral(", ")), entryColumns(QStringLiteral("t")),
+                 entryColumns(QStringLiteral("o"))));
+    QList<Conflict> out;
+    out.reserve(rows.size());
+    QSet<QString> texts;
+    for (const auto& [here, there] : rows) {
+        r.bind(1, here);
+        r.bind(2, there);
+        if (!r.next())
+            throw AppError(QStringLiteral("ردیف نمره فایل معلم دوباره خوانده نشد."));
+        Conflict c;
+        c.hereRow = here;
+        c.thereRow = there;
+        for (int i = 0; i < 8; ++i)
+            c.key[i] = r.value(i).toLongLong();
+        c.here = entryAt(r, 8, texts);
+        c.there = entryAt(r, 16, texts);
+        c.exam = int(c.key[7]);
+        out.append(std::move(c));
+        r.reset();
+        if (out.size() % 500 == 0)
+            Watch::check();
+    }
+    return out;
+}
+
 Runs::Runs(const QString& copyPath, const std::optional<Origin>& origin, int samples) : m_samples(samples)
 {
     // Each end in a statement of its own: SQLite then reads only that end of the table.
@@ -275,22 +306,38 @@ Runs::~Runs()
 
 Run Runs::results()
 {
-    Run all;
+    std::vector<Run> done;
+    done.reserve(m_runs.size());
+    qsizetype takes = 0, conflicts = 0, refused = 0;
     for (auto& r : m_runs) {
         while (r.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             Watch::check();
-        Run one = r.get();
+        done.push_back(r.get());
+        const Run& one = done.back();
         if (one.failure)
             throw AppError(*one.failure);
+        if (one.duplicates.failure)
+            throw AppError(*one.duplicates.failure);
+        takes += one.pairs.take.size();
+        conflicts += one.pairs.conflicts.size();
+        refused += one.refused.size();
+    }
+    // Each run's lists are let go as they join the first run's, which grows in place: a large
+    // school's pairs are held once, not twice.
+    Run all;
+    if (!done.empty())
+        all.pairs.take = std::exchange(done.front().pairs.take, {});
+    all.pairs.take.reserve(takes);
+    all.pairs.conflicts.reserve(conflicts);
+    all.refused.reserve(refused);
+    for (Run& one : done) {
         all.rows += one.rows;
-        all.refused += one.refused;
-        all.pairs.take += one.pairs.take;
-        all.pairs.conflicts += one.pairs.conflicts;
+        all.refused += std::exchange(one.refused, {});
+        all.pairs.take += std::exchange(one.pairs.take, {});
+        all.pairs.conflicts += std::exchange(one.pairs.conflicts, {});
         all.pairs.keptHere += one.pairs.keptHere;
         if (!all.pairingFailure)
             all.pairingFailure = one.pairingFailure;
-        if (one.duplicates.failure)
-            throw AppError(*one.duplicates.failure);
         all.duplicates.groups += one.duplicates.groups;
         all.duplicates.first += one.duplicates.first;
     }

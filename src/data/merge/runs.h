@@ -21,11 +21,17 @@ namespace merge {
 // Compared with what the copy was handed out with, a row taken is one changed there and not here
 // since, and a row the teacher did not change never overrides this store's (keptHere counts those
 // this store changed since).
+// Both lists hold row ids only (here, there): what a conflict shows is read once the runs are done
+// and its row known to be sound (conflictsOf()).
 struct Pairs {
     QList<std::pair<qint64, qint64>> take;
-    QList<Conflict> conflicts;
+    QList<std::pair<qint64, qint64>> conflicts;
     qint64 keptHere = 0;
 };
+
+// The conflicts of row id pairs, their keys and both entries read on the store's connection with the
+// copy attached as "other"; names are left to the caller.
+QList<Conflict> conflictsOf(const QList<std::pair<qint64, qint64>>& rows);
 
 // The teacher's score rows with the same eight keys (whole numbers all): how many such groups, and
 // the first few in the order of the keys with their rows. The keys are streamed, not held: the

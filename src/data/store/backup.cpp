@@ -120,10 +120,10 @@ void checkCopy(const QString& copy, const StoreColumn& here, const std::atomic<b
     store::SqliteFile f(copy, store::SqliteFile::Immutable);
     if (stop)
         f.interruptWhen(*stop);
-    // A cache of a megabyte whatever the school's size: the check runs beside the merge's
+    // A cache of 256 KiB whatever the school's size: the check runs beside the merge's
     // reading, and a cache (or a mapping) as large as the file made a large school's merge hold the
     // whole store in memory twice. The pages read again come from the system's file cache.
-    f.exec(QStringLiteral("PRAGMA cache_size=-1024"));
+    f.exec(QStringLiteral("PRAGMA cache_size=-256"));
     const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
     if (integrity != QLatin1String("ok"))
         throw AppError(QStringLiteral("نسخه پشتیبان درست نیست: %1").arg(integrity));
@@ -155,8 +155,9 @@ void copyStore(sqlite3* source, const QString& target, const KeepGoing& keepGoin
 {
     store::SqliteFile dest(target, store::SqliteFile::ReadWrite);
     // The temporary file is thrown away unless it is checked whole, and the file is synced once
-    // at the end: no journal and no syncing of every page.
-    dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    // at the end: no journal and no syncing of every page. Each page is written once and not read
+    // back: a small cache, whatever the school's size (the copy runs beside the merge's reading).
+    dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-256"));
     sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", source, "main");
     if (!b)
         throw AppError(dest.errorText());

@@ -167,6 +167,11 @@ void SqliteStatement::run()
     sqlite3_reset(m_stmt);
 }
 
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
 int SqliteStatement::type(int i) const
 {
     return sqlite3_column_type(m_stmt, i);

@@ -64,6 +64,8 @@ public:
     bool next();
     // Runs a statement that gives no rows, ready to run again.
     void run();
+    // Ready to be bound and read again from its first row.
+    void reset();
 
     int type(int i) const;
     qint64 integer(int i) const;
