@@ -46,21 +46,23 @@ int main(int argc, char** argv)
     QSqlQueryModel model;
     view.setModel(&model);
     view.resize(size);
-    const QList<double> ms = medianMs({
-        [&] {
-            overview.setClass(QStringLiteral("4"), QStringLiteral("1002"), QStringLiteral("سوم"),
-                              QStringLiteral("کلاس 1002"));
-            overview.show();
-            overview.grab();
-            overview.hide();
-        },
-        [&] {
-            store::openModel(&model, bare);
-            view.show();
-            view.grab();
-            view.hide();
-        },
-    });
+    const QList<double> ms =
+        medianMs({
+                     [&] {
+                         overview.setClass(QStringLiteral("4"), QStringLiteral("1002"), QStringLiteral("سوم"),
+                                           QStringLiteral("کلاس 1002"));
+                         overview.show();
+                         overview.grab();
+                         overview.hide();
+                     },
+                     [&] {
+                         store::openModel(&model, bare);
+                         view.show();
+                         view.grab();
+                         view.hide();
+                     },
+                 },
+                 Runs);
     std::printf(
         "overview: %d pupils x %d courses: window opened and painted %.2f ms, bare QTableView over the "
         "same %d score rows %.2f ms\n",

@@ -5,6 +5,7 @@
 // of each case's time over the runs, the cases run in turns.
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
+#include "median.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -62,24 +63,6 @@ inline void buildStore()
         }
     }
     tx.commit();
-}
-
-inline QList<double> medianMs(const QList<std::function<void()>>& cases)
-{
-    QList<QList<double>> times(cases.size());
-    for (int i = 0; i < Runs; ++i)
-        for (int c = 0; c < cases.size(); ++c) {
-            QElapsedTimer t;
-            t.start();
-            cases[c]();
-            times[c] << t.nsecsElapsed() / 1e6;
-        }
-    QList<double> out;
-    for (QList<double>& t : times) {
-        std::sort(t.begin(), t.end());
-        out << t.at(Runs / 2);
-    }
-    return out;
 }
 
 } // namespace overviewstore

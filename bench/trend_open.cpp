@@ -41,20 +41,21 @@ int main(int argc, char** argv)
         "T1.StudentCode, T1.exammodel");
 
     const QList<double> ms = medianMs({
-        [&] {
-            tab.setClass(4, 1002, QStringLiteral("کلاس 1002"));
-            tab.grab();
-        },
-        [&] {
-            QTableView view;
-            QSqlQueryModel model;
-            store::openModel(&model, bare);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            view.grab();
-        },
-    });
+                                          [&] {
+                                              tab.setClass(4, 1002, QStringLiteral("کلاس 1002"));
+                                              tab.grab();
+                                          },
+                                          [&] {
+                                              QTableView view;
+                                              QSqlQueryModel model;
+                                              store::openModel(&model, bare);
+                                              view.setModel(&model);
+                                              view.resize(size);
+                                              view.show();
+                                              view.grab();
+                                          },
+                                      },
+                                      Runs);
     std::printf(
         "trend tab: %d pupils x %d courses x 3 turns: read and painted %.2f ms, bare QTableView over the "
         "same %d score rows %.2f ms\n",

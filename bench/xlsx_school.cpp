@@ -11,6 +11,7 @@
 #include "data/overview/school.h"
 #include "data/overview/trend.h"
 #include "data/store/localdb.h"
+#include "median.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,24 +116,6 @@ void writeBare(const QString& path, const QList<Sheet>& sheets)
         qFatal("bare workbook failed");
 }
 
-QList<double> medianMs(const QList<std::function<void()>>& cases)
-{
-    QList<QList<double>> times(cases.size());
-    for (int i = 0; i < Runs; ++i)
-        for (int c = 0; c < cases.size(); ++c) {
-            QElapsedTimer t;
-            t.start();
-            cases[c]();
-            times[c] << t.nsecsElapsed() / 1e6;
-        }
-    QList<double> out;
-    for (QList<double>& t : times) {
-        std::sort(t.begin(), t.end());
-        out << t.at(Runs / 2);
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +131,7 @@ int main(int argc, char** argv)
     const QString ours = QDir(dir.path()).filePath(QStringLiteral("school.xlsx"));
     const QString bare = QDir(dir.path()).filePath(QStringLiteral("bare.xlsx"));
     const QList<double> ms =
-        medianMs({[&] { xlsx::writeSchool(ours, 1); }, [&] { writeBare(bare, sheets); }});
+        medianMs({[&] { xlsx::writeSchool(ours, 1); }, [&] { writeBare(bare, sheets); }}, Runs);
     std::printf("xlsx: %dx store, %d pupils, %d score rows; %lld rows on %lld sheets for the first turn\n",
                 Factor, store::scalar(QStringLiteral("select count(*) from Students")).toInt(),
                 store::scalar(QStringLiteral("select count(*) from TosifiScore")).toInt(), qlonglong(rows),
