@@ -4,7 +4,6 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 
-#include <QBoxLayout>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,14 +76,7 @@ void RestoreDialog::showEvent(QShowEvent* event)
 
 void RestoreDialog::buildLayout()
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okbtn);
-    buttons->addWidget(Cancelbtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(note);
-    layout->addWidget(grid);
-    layout->addLayout(buttons);
+    polish::noteTableButtons(this, note, grid, {}, {okbtn, Cancelbtn});
 }
 
 void RestoreDialog::wireHandlers()

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCalendar>
 #include <QComboBox>
 #include <QFileDialog>
@@ -345,6 +346,21 @@ void keepOnScreen(QWidget* window)
     outer.moveTop(qMax(outer.top(), area.top()));
     outer.moveLeft(qMax(outer.left(), area.left()));
     window->move(outer.topLeft());
+}
+
+void noteTableButtons(QWidget* dialog, QWidget* note, QWidget* table, const QList<QPushButton*>& before,
+                      const QList<QPushButton*>& after)
+{
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : before)
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : after)
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(note);
+    layout->addWidget(table);
+    layout->addLayout(buttons);
 }
 
 QLabel* headingLabel(QWidget* parent)

@@ -95,6 +95,11 @@ void keepOnScreen(QWidget* window);
 
 // The heading over a resizable window's content: centred, bold and framed.
 QLabel* headingLabel(QWidget* parent);
+
+// The body of a dialog that settles rows in a table: the note, the table under it, and a row of
+// buttons, first the ones given before (on the reading side), then after a gap the ones after.
+void noteTableButtons(QWidget* dialog, QWidget* note, QWidget* table, const QList<QPushButton*>& before,
+                      const QList<QPushButton*>& after);
 // The buttons of such a window's bottom row: as high as the heading, and not pressed by an Enter
 // meant for another control.
 void bottomRowButtons(std::initializer_list<QPushButton*> buttons);

@@ -4,7 +4,6 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,16 +52,7 @@ void MergeDialog::buildControls()
 
 void MergeDialog::buildLayout()
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(allOursbtn);
-    buttons->addWidget(allTheirsbtn);
-    buttons->addStretch();
-    buttons->addWidget(okbtn);
-    buttons->addWidget(Cancelbtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(note);
-    layout->addWidget(grid);
-    layout->addLayout(buttons);
+    polish::noteTableButtons(this, note, grid, {allOursbtn, allTheirsbtn}, {okbtn, Cancelbtn});
 }
 
 void MergeDialog::wireHandlers()

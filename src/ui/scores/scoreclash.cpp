@@ -3,7 +3,6 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -50,16 +49,7 @@ void ScoreClashDialog::buildControls(const QList<registration::Row>& rows)
 // The note, the grid and the buttons under it.
 void ScoreClashDialog::buildLayout()
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(allNowbtn);
-    buttons->addWidget(allHerebtn);
-    buttons->addStretch();
-    buttons->addWidget(okbtn);
-    buttons->addWidget(Cancelbtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(note);
-    layout->addWidget(grid);
-    layout->addLayout(buttons);
+    polish::noteTableButtons(this, note, grid, {allNowbtn, allHerebtn}, {okbtn, Cancelbtn});
 }
 
 void ScoreClashDialog::wireHandlers()
