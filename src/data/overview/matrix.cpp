@@ -267,12 +267,17 @@ LevelCounts ClassMatrix::courseCounts(int course) const
     return out;
 }
 
-int ClassMatrix::pupilIndex(qint64 code) const
+int indexOfPupil(const QList<Pupil>& pupils, qint64 code)
 {
     for (int i = 0; i < pupils.size(); ++i)
         if (pupils.at(i).code == code)
             return i;
     return -1;
+}
+
+int ClassMatrix::pupilIndex(qint64 code) const
+{
+    return indexOfPupil(pupils, code);
 }
 
 int ClassMatrix::courseIndex(int code) const

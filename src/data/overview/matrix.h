@@ -36,6 +36,9 @@ struct Pupil {
     QString name() const; // first and last name
 };
 
+// The place of the pupil with that code in the list; -1 when none has it.
+int indexOfPupil(const QList<Pupil>& pupils, qint64 code);
+
 struct Course {
     int code = 0;
     QString name;

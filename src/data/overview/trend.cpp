@@ -38,10 +38,7 @@ bool ClassTrend::begun(int turn) const
 
 int ClassTrend::pupilIndex(qint64 code) const
 {
-    for (int i = 0; i < pupils.size(); ++i)
-        if (pupils.at(i).code == code)
-            return i;
-    return -1;
+    return indexOfPupil(pupils, code);
 }
 
 ClassTrend trendOf(const std::array<ClassMatrix, Turns>& turns)
