@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +174,7 @@ private slots:
     void mergeAfterDamageMidSessionRepairsFirst();
     void schoolSpreadsheetAfterDamageMidSessionRepairsFirst();
     void extractionBackupAfterDamageMidSessionRepairsFirst();
+    void damagedCopyTakesANameNothingHolds();
     void runThatReadsNothingOfHeldRowsFails_data();
     void runThatReadsNothingOfHeldRowsFails();
 };
@@ -462,4 +464,24 @@ void TestDamageFound::runThatReadsNothingOfHeldRowsFails()
 }
 
 QTEST_MAIN(TestDamageFound)
+// The copy of a damaged store never goes under a name something already holds: a dangling link,
+// a folder or a FIFO there stays as it is and the copy takes the next name.
+void TestDamageFound::damagedCopyTakesANameNothingHolds()
+{
+    TempStore store;
+    QStringList taken;
+    for (const char* kind : {"link", "folder", "fifo"}) {
+        const QString name = integrity::damagedCopyName(store.file());
+        QVERIFY(!taken.contains(name));
+        if (qstrcmp(kind, "link") == 0)
+            QVERIFY(QFile::link(QDir(store.dir()).filePath(QStringLiteral("nowhere")), name));
+        else if (qstrcmp(kind, "folder") == 0)
+            QVERIFY(QDir().mkdir(name));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        taken << name;
+    }
+    QVERIFY(!taken.contains(integrity::damagedCopyName(store.file())));
+}
+
 #include "test_damage_found.moc"

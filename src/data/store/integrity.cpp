@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/common/plainfile.h"
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/localdb.h"
@@ -229,7 +230,8 @@ QString damagedCopyName(const QString& storeFile)
     const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = info.dir().filePath(stem + QStringLiteral(".abs"));
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    // Whatever lies under a name (a dangling link or a folder too) is left alone: another name.
+    for (int n = 2; plainfile::kindOf(target) != plainfile::Kind::Missing; ++n)
         target = info.dir().filePath(QStringLiteral("%1-%2.abs").arg(stem).arg(n));
     return target;
 }
