@@ -91,7 +91,7 @@ void TestOverviewSummary::summaryIsOnePageThroughThePreview()
              u8("خلاصه وضعیت کلاس سوم الف (۱۰۰۱) - پایه سوم - نوبت اول"));
     for (const QString& file : {pdf, printed}) {
         QCOMPARE(pdfread::info(file, QStringLiteral("Title")), pdfread::info(pdf, QStringLiteral("Title")));
-        QCOMPARE(pdfread::misreadObjects(doc, file), QStringList());
+        QCOMPARE(pdfread::misreadByAnyReader(doc, file), QStringList());
     }
 
     // The file as printed: each cell's colour under the cell, and the chart drawn in its place.

@@ -403,7 +403,7 @@ void TestTrend::trendPagesReadBack()
         QVERIFY2(next > at, qPrintable(line));
         at = next;
     }
-    QCOMPARE(pdfread::misreadObjects(doc, pdf), QStringList());
+    QCOMPARE(pdfread::misreadByAnyReader(doc, pdf), QStringList());
 }
 
 // From the pupil list of individual entry: the pupil's levels per course and turn, as the store holds them.

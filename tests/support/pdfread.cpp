@@ -302,4 +302,14 @@ QString info(const QString& pdf, const QString& field)
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<no %1 in: %2>").arg(field, out);
 }
 
+QStringList misreadByAnyReader(const report::Document& doc, const QString& pdf)
+{
+    QStringList wrong;
+    for (const QString& line : misreadObjects(doc, pdf))
+        wrong << QStringLiteral("poppler: ") + line;
+    for (Reader reader : {Reader::MuPdf, Reader::Pdfium, Reader::PdfJs})
+        wrong << misreadObjects(reader, doc, pdf);
+    return wrong;
+}
+
 } // namespace pdfread

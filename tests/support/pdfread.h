@@ -42,6 +42,9 @@ QStringList readBoxes(Reader reader, const QString& pdf, const QList<std::pair<i
 // they are compared without them there.
 QStringList misreadObjects(Reader reader, const report::Document& doc, const QString& pdf);
 
+// misreadObjects() of poppler and of each of the other readers, every line naming its reader.
+QStringList misreadByAnyReader(const report::Document& doc, const QString& pdf);
+
 // A class's report for the first exam turn, laid out from the open store with the named template
 // (none: the grade's own).
 report::Document classReport(int classCode, int grade, const QString& form = QString());
