@@ -140,9 +140,14 @@ void TestSchoolPdf::everyFileReadsBackAsStored()
         const QString file = r.written.value(classCode == fixture::ClassA ? 0 : 1);
         QVERIFY2(file.contains(QString::number(classCode)), qPrintable(file));
         int compared = 0;
-        for (const QString& line :
-             pdfread::misreadObjects(pdfread::classReport(classCode, grade), file, &compared))
+        const report::Document doc = pdfread::classReport(classCode, grade);
+        for (const QString& line : pdfread::misreadObjects(doc, file, &compared))
             wrong << QString::number(classCode) + QLatin1Char(' ') + line;
+        // The files written on the workers read as one reader reads them, for every reader.
+        for (pdfread::Reader reader :
+             {pdfread::Reader::MuPdf, pdfread::Reader::Pdfium, pdfread::Reader::PdfJs})
+            for (const QString& line : pdfread::misreadObjects(reader, doc, file))
+                wrong << QString::number(classCode) + QLatin1Char(' ') + line;
         objects += compared;
         QCOMPARE(pdfread::info(file, QStringLiteral("Title")),
                  QStringLiteral("کارنامه کلاس %1 %2 - نوبت اول").arg(classCode).arg(QString::fromUtf8(name)));
