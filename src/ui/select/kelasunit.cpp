@@ -186,8 +186,9 @@ void Tkelasfrm::AddbtnClick()
         countpro();
     }
     if (handoff->command() == Command::ReportOutput)
-        report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
-                    DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
+        report->run(
+            DBTable->fieldText(QStringLiteral("ClassCode")), DBTable->fieldText(QStringLiteral("gradeid")),
+            DBTable->fieldText(QStringLiteral("ClassName")), handoff->examTurn(), tarahi->isChecked());
 }
 
 void Tkelasfrm::overviewbtnClick()
