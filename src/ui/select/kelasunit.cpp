@@ -54,7 +54,8 @@ void Tkelasfrm::buildControls()
     RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
     RzGroupBox1 = new QGroupBox(RzPanel1);
     RzGroupBox1->setGeometry(0, 0, 462, 454);
-    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 460, 439));
+    // The untitled box keeps no band for a title: the list's titles stand at its top.
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 1, 460, 452));
 
     RzGroupBox2 = new QGroupBox(this);
     RzGroupBox2->setGeometry(0, 0, 128, 454);
