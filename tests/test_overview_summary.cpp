@@ -147,7 +147,8 @@ void TestOverviewSummary::schoolViewCountsEveryClass()
                 auto* s = static_cast<SchoolOverviewDialog*>(ws);
                 QCOMPARE(s->classtable->rowCount(), 2);
                 // Class A: 3 pupils × 4 courses, 3 with a level; class B: 2 × 3, 1.
-                QCOMPARE(s->classtable->item(0, 1)->text(), QStringLiteral("1001"));
+                QCOMPARE(s->classtable->item(0, 1)->text(),
+                         completion::persianDigits(QStringLiteral("1001")));
                 QCOMPARE(s->classtable->item(0, 3)->text(), completion::persianDigits(QStringLiteral("12")));
                 QCOMPARE(s->classtable->item(0, 4)->text(), completion::persianDigits(QStringLiteral("3")));
                 QCOMPARE(s->classtable->item(1, 3)->text(), completion::persianDigits(QStringLiteral("6")));

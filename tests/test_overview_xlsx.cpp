@@ -1,9 +1,11 @@
 // The class and school spreadsheets written from the overview and the school view, read back by
 // independent readers (openpyxl, and LibreOffice where installed) and compared with the store.
+#include "data/common/persiantext.h"
 #include "data/common/wholefile.h"
 #include "data/export/xlsx.h"
 #include "data/store/sqltext.h"
 #include "support/overview_helpers.h"
+#include "ui/common/uiport.h"
 #include "ui/overview/schooloverview.h"
 
 #include <QDir>
@@ -341,21 +343,25 @@ void TestOverviewXlsx::classNameCutAtAnApostropheStillWritesTheSchool()
 void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("no extension") << u8("مدرسه");
-    QTest::newRow("another extension") << u8("مدرسه.1405");
+    QTest::addColumn<QString>("final");
+    QTest::newRow("no extension") << u8("مدرسه") << u8("مدرسه.xlsx");
+    QTest::newRow("another extension") << u8("مدرسه.1405") << u8("مدرسه.1405.xlsx");
+    QTest::newRow("its extension") << u8("مدرسه.xlsx") << u8("مدرسه.xlsx");
 }
 
 // The real file dialog, through the school view: a name typed without ".xlsx" where that file is
-// already there is asked about before anything is replaced.
+// already there is asked about before anything is replaced; the question is the program's own,
+// Persian and right to left, whatever Qt's translation holds.
 void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, final);
     Windows w;
     const QString folder = w.store.dir();
-    const QString final = typed + QStringLiteral(".xlsx");
     const QString existing = QDir(folder).filePath(final);
     writeAll(existing, "a spreadsheet kept from last year");
     QStringList asked;
+    QList<bool> rightToLeft;
     const auto typeName = [folder, typed](QWidget* dialog) {
         auto* d = static_cast<QFileDialog*>(dialog);
         d->setDirectory(folder);
@@ -364,10 +370,11 @@ void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing()
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
     };
-    const auto answer = [&asked](QMessageBox::StandardButton button) {
-        return [&asked, button](QWidget* box) {
+    const auto answer = [&asked, &rightToLeft](QMessageBox::StandardButton button) {
+        return [&asked, &rightToLeft, button](QWidget* box) {
             auto* b = static_cast<QMessageBox*>(box);
             asked << b->text();
+            rightToLeft << (b->layoutDirection() == Qt::RightToLeft);
             if (QAbstractButton* chosen = b->button(button))
                 chosen->click();
             else
@@ -407,8 +414,11 @@ void TestOverviewXlsx::nameTypedWithoutExtensionIsAskedAboutBeforeReplacing()
     }));
     setUi(&w.recorder);
     QCOMPARE(asked.size(), 3);
-    for (int i : {0, 1})
-        QVERIFY2(asked.at(i).contains(final), qPrintable(asked.at(i)));
+    for (int i : {0, 1}) {
+        QCOMPARE(asked.at(i), replaceFileText(existing));
+        QVERIFY2(persian::withoutIsolates(asked.at(i)).contains(final), qPrintable(asked.at(i)));
+    }
+    QCOMPARE(rightToLeft, QList<bool>({true, true, true}));
     QVERIFY2(asked.at(2).contains(u8("نوشته شد")), qPrintable(asked.at(2)));
     QVERIFY(readAll(existing).startsWith("PK"));
     QCOMPARE(QDir(folder).entryList({u8("مدرسه*")}, QDir::Files), QStringList{final});

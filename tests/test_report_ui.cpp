@@ -30,6 +30,7 @@ namespace {
 
 const QString ClassA = QString::number(fixture::ClassA);
 const QString GradeA = QString::number(fixture::GradeA);
+const QString NameA = QString::fromUtf8(fixture::classes().first().name);
 
 int indexOf(const Template& form, const QString& name, int* band)
 {
@@ -120,7 +121,7 @@ void TestReportUi::previewNavigatesAndExportsPdf()
         printDialogShown = true;
         qobject_cast<QDialog*>(w)->reject();
     });
-    runner.run(ClassA, GradeA, 2, false);
+    runner.run(ClassA, GradeA, NameA, 2, false);
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 3);
     QVERIFY(printDialogShown);
@@ -156,7 +157,7 @@ void TestReportUi::printingPaintsEveryPage()
         d->printer()->setOutputFileName(printed);
         d->done(QDialog::Accepted);
     });
-    runner.run(ClassA, GradeA, 2, false);
+    runner.run(ClassA, GradeA, NameA, 2, false);
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pdfread::info(printed, QStringLiteral("Pages")), QStringLiteral("3"));
 }
@@ -191,7 +192,7 @@ void TestReportUi::designerEditsApplyToLaterPreviews()
         QTest::mouseRelease(d->canvas, Qt::LeftButton, {}, handle + QPoint(6, 4));
         d->closeButton->click();
     });
-    runner.run(ClassA, GradeA, 1, true);
+    runner.run(ClassA, GradeA, NameA, 1, true);
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(driver.pending().size(), 0);
 
@@ -215,7 +216,7 @@ void TestReportUi::designerEditsApplyToLaterPreviews()
         leftOnPage = o->rect.left();
         p->reject();
     });
-    runner.run(ClassA, GradeA, 1, false);
+    runner.run(ClassA, GradeA, NameA, 1, false);
     QVERIFY(driver.finished());
     QCOMPARE(previews, 1);
     QCOMPARE(fontOnPage, 20);
@@ -241,7 +242,8 @@ void TestReportUi::designerPreviewsOverItself()
         qobject_cast<QDialog*>(w)->reject();
     });
     driver.when(QStringLiteral("ReportDesigner"), [&](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
-    runner.run(QString::number(fixture::ClassB), QString::number(fixture::GradeB), 3, true);
+    runner.run(QString::number(fixture::ClassB), QString::number(fixture::GradeB),
+               QString::fromUtf8(fixture::classes().at(1).name), 3, true);
     QVERIFY2(driver.finished(), qPrintable(driver.pending().join(QLatin1Char(','))));
     QCOMPARE(pages, 2);
     QCOMPARE(previewParent, designer);
@@ -262,9 +264,9 @@ void TestReportUi::nothingToRun()
         }
     });
     closer.start();
-    runner.run(QString(), QString(), 1, false);         // an empty class list
-    runner.run(ClassA, QStringLiteral("64"), 1, false); // a grade code no form is for
-    runner.run(ClassA, QStringLiteral("12"), 1, true);
+    runner.run(QString(), QString(), QString(), 1, false);     // an empty class list
+    runner.run(ClassA, QStringLiteral("64"), NameA, 1, false); // a grade code no form is for
+    runner.run(ClassA, QStringLiteral("12"), NameA, 1, true);
     QTest::qWait(120);
     QVERIFY(!opened);
     QVERIFY(rec.errors.isEmpty());
@@ -291,7 +293,7 @@ void TestReportUi::emptySentencesLeaveTheirLines()
             p->pdfAction->trigger();
             p->reject();
         });
-        runner.run(ClassA, GradeA, 1, false);
+        runner.run(ClassA, GradeA, NameA, 1, false);
         return driver.finished() ? pdfread::wordTop(file, 1, QStringLiteral("5081")) : -1;
     };
     const QString first = u8("در حل مسئله 5081 دقت دارد");

@@ -316,7 +316,13 @@ private slots:
         mainfrm->exportbtn->click();
         QVERIFY(d.finished());
         QVERIFY(!previewed);
-        QCOMPARE(w.recorder.messages, QStringList({ReportRunner::nothingToPrintText(3)}));
+        QCOMPARE(
+            w.recorder.messages,
+            QStringList({ReportRunner::nothingToPrintText(QString::fromUtf8(fixture::classes().at(1).name),
+                                                          QString::number(fixture::ClassB), 3)}));
+        // The class is named as the list showed it: its data set is empty and holds no name.
+        QVERIFY2(w.recorder.messages.first().contains(u8("کلاس «ششم ب (۱۰۰۲)»")),
+                 qPrintable(w.recorder.messages.first()));
         QVERIFY(w.recorder.messages.first().contains(examturn::name(3)));
     }
 

@@ -1,6 +1,7 @@
 // Score entry: the real windows driven through the teacher's road, and what lands in TosifiScore.
 #include "support/entry_helpers.h"
 
+#include "data/common/persiantext.h"
 #include "data/entry/scoretable.h"
 #include "ui/common/textlimit.h"
 #include "ui/scores/TOSIFIEDIT.h"
@@ -59,6 +60,8 @@ private slots:
     void namesStandUnderTheirTitles();
     void individualEntryTitleNamesThePupil();
     void refusedSaveShowsTheStoresExplanation();
+    void roomLeftReadsOnOneLineBesideTheSaveButton();
+    void codesShownInPersianDigits();
 };
 
 void TestScores::groupEntryRegistersExactlyTheEditedRows()
@@ -536,7 +539,7 @@ void TestScores::individualEntryTitleNamesThePupil()
     }));
     // Row 1 of the pupil list in Persian last-name order; the exam turn is not part of the title.
     const fixture::Pupil p = fixture::pupilsOf(fixture::ClassA).at(1);
-    QCOMPARE(title, u8("سوم الف (۱۰۰۱) - ") + QString::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
+    QCOMPARE(title, u8("سوم الف (۱۰۰۱) - ") + persian::number(p.code) + QLatin1Char(' ') + u8(p.firstName) +
                         QLatin1Char(' ') + u8(p.lastName));
 }
 
@@ -567,6 +570,63 @@ void TestScores::refusedSaveShowsTheStoresExplanation()
         QVERIFY(shown.first().contains(QStringLiteral("database is locked")));
     }
     QCOMPARE(changedScoreRows(), 0);
+}
+
+// The count beside the save button stays on one line for any room left; the button keeps room for
+// its caption whenever the face leaves room for both on the row.
+void TestScores::roomLeftReadsOnOneLineBesideTheSaveButton()
+{
+    Windows w;
+    QStringList amiss;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        QLabel* left = f->leftlabel;
+        int widest = 0;
+        for (int room : {0, 9, 87, 100}) {
+            const QString text = textlimit::leftText(room);
+            widest = qMax(widest, left->fontMetrics().horizontalAdvance(text));
+            if (left->fontMetrics().horizontalAdvance(text) + 4 >
+                left->contentsRect().width() - 2 * left->margin())
+                amiss << QStringLiteral("cut or wrapped: ") + text;
+        }
+        if (left->wordWrap())
+            amiss << QStringLiteral("wraps");
+        QPushButton* save = f->RzBitBtn2;
+        if (left->geometry().left() <= save->geometry().right())
+            amiss << QStringLiteral("over the button");
+        if (!f->gb3->contentsRect().contains(left->geometry()))
+            amiss << QStringLiteral("outside its box");
+        const int caption =
+            save->fontMetrics().horizontalAdvance(save->text()) + save->iconSize().width() + 4;
+        const int row = left->geometry().right() - save->geometry().left();
+        if (caption + 8 + widest + 8 <= row && caption > save->width() - 8)
+            amiss << QStringLiteral("caption too wide for the button: %1 in %2")
+                         .arg(caption)
+                         .arg(save->width());
+        f->Cancelbtn->click();
+    }));
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(QLatin1Char('\n'))));
+}
+
+// The score grid paints pupil and course codes in Persian digits; the rows keep the stored codes,
+// which the write-back addresses.
+void TestScores::codesShownInPersianDigits()
+{
+    Windows w;
+    QStringList pupils, courses, stored;
+    QVERIFY(road(true, 0, 0, [&](Tinputscorefrm* f) {
+        pupils = paintedTexts(f->DBTable, QStringLiteral("StudentCode"));
+        stored = columnTexts(f->DBTable, QStringLiteral("StudentCode"));
+        f->Cancelbtn->click();
+    }));
+    QVERIFY(road(false, 0, 0, [&](Tinputscorefrm* f) {
+        courses = paintedTexts(f->DBTable, QStringLiteral("CourseCode"));
+        f->Cancelbtn->click();
+    }));
+    QCOMPARE(stored.size(), pupils.size());
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(pupils.at(i), persian::digits(stored.at(i)));
+    QVERIFY(!stored.isEmpty() && stored.first().at(0).isDigit() && stored.first().at(0).unicode() < 128);
+    QCOMPARE(courses, QStringList({u8("۳۰۱"), u8("۳۰۲"), u8("۳۰۳"), u8("۳۰۹")}));
 }
 
 QTEST_MAIN(TestScores)

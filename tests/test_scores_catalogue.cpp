@@ -67,6 +67,7 @@ private slots:
     void longerPasteIsRefusedWhole();
     void storedSentencesButtonIsNamed();
     void pickerFiltersAsTheUserTypes();
+    void pickerOperationsTitleHeadsTheButtons();
 };
 
 void TestCatalogue::nothingStoredWithoutGradeOrCourse()
@@ -329,6 +330,21 @@ void TestCatalogue::pickerFiltersAsTheUserTypes()
     QCOMPARE(listed, QStringList({"302"}));
     QCOMPARE(code, QStringLiteral("302"));
     QCOMPARE(again.size(), 4);
+}
+
+// «عملیات» heads the picker's two buttons, not the empty column above them.
+void TestCatalogue::pickerOperationsTitleHeadsTheButtons()
+{
+    Windows w;
+    QString amiss = QStringLiteral("not opened");
+    QVERIFY(editor([&](TTOSIFIEDITfrm* e) {
+        e->gradeid->setCurrentIndex(2);
+        picker(e, [&](Tminiselectformfrm* p) {
+            amiss = operationsAmiss(p, {p->Addbtn, p->RzBitBtn1});
+            p->RzBitBtn1->click();
+        });
+    }));
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
 }
 
 QTEST_MAIN(TestCatalogue)

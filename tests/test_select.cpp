@@ -99,6 +99,9 @@ private slots:
     void printPreviewsTheClassOfTheCurrentRow();
     void classListStartsOnTheClassChosenLast();
     void classWithoutPupilsSaysSo();
+    void classListTitlesStandAtTheTop();
+    void operationsTitleHeadsTheButtons();
+    void codesShownInPersianDigits();
 };
 
 void TestSelect::statements()
@@ -395,6 +398,9 @@ void TestSelect::filterBoxFiltersAsTheUserTypes()
         s->filteredt->clear();
         typeText(s->filteredt, QStringLiteral("9004"));
         byCode = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        s->filteredt->clear();
+        typeText(s->filteredt, u8("۹۰۰۴")); // as a Persian keyboard types the code shown
+        byCode += columnTexts(s->DBTable, QStringLiteral("StudentCode"));
         s->filteredt->setText(u8("چمران کیان"));
         byTwoWords = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
         s->filteredt->setText(QStringLiteral("nobody"));
@@ -412,7 +418,7 @@ void TestSelect::filterBoxFiltersAsTheUserTypes()
         s->RzBitBtn1->click();
     }));
     QCOMPARE(byArabicLetters, QStringList({"9005"}));
-    QCOMPARE(byCode, QStringList({"9004"}));
+    QCOMPARE(byCode, QStringList({"9004", "9004"}));
     QCOMPARE(byTwoWords, QStringList({"9005"}));
     QVERIFY(none.isEmpty());
     QVERIFY(!openedWithNothingShown);
@@ -587,6 +593,72 @@ void TestSelect::classWithoutPupilsSaysSo()
     QVERIFY(!listOpened && stayed);
     QCOMPARE(w.recorder.messages,
              QStringList({u8("کلاس «اول الف (۹۱)» در نوبت اول دانش آموزی برای ورود نمره ندارد.")}));
+}
+
+// The untitled box round the class list keeps no empty band above the list's titles.
+void TestSelect::classListTitlesStandAtTheTop()
+{
+    Windows w;
+    int gap = -1;
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        gap = k->DBTable->horizontalHeader()->mapTo(k->RzGroupBox1, QPoint(0, 0)).y();
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY2(gap >= 0 && gap <= 2, qPrintable(QString::number(gap)));
+}
+
+// «عملیات» heads the buttons that act on the list, in either mode, not the exam turn or an empty
+// column above them.
+void TestSelect::operationsTitleHeadsTheButtons()
+{
+    Windows w;
+    QString group, individual;
+    bool examInBox = true;
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        group = operationsAmiss(s, {s->Addbtn, s->RzBitBtn1});
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(false, 0, [&](Tstudentfrm* s) {
+        individual = operationsAmiss(s, {s->trendbtn, s->Addbtn, s->RzBitBtn1});
+        examInBox = s->operations->isAncestorOf(s->examlabel);
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY2(group.isEmpty(), qPrintable(group));
+    QVERIFY2(individual.isEmpty(), qPrintable(individual));
+    QVERIFY(!examInBox);
+}
+
+// Codes are painted in Persian digits, without separators, in every list; the lists and the
+// hand-off keep the stored values.
+void TestSelect::codesShownInPersianDigits()
+{
+    Windows w;
+    QStringList classCodes, courseCodes, pupilCodes, stored, handedOn;
+    QVERIFY(withClassDialog(false, [&](Tkelasfrm* k) {
+        classCodes = paintedTexts(k->DBTable, QStringLiteral("ClassCode"));
+        k->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(true, 0, [&](Tstudentfrm* s) {
+        courseCodes = paintedTexts(s->DBTable, QStringLiteral("courseCode"));
+        s->RzBitBtn1->click();
+    }));
+    QVERIFY(withStudentDialog(false, 1, [&](Tstudentfrm* s) {
+        pupilCodes = paintedTexts(s->DBTable, QStringLiteral("StudentCode"));
+        stored = columnTexts(s->DBTable, QStringLiteral("StudentCode"));
+        ModalDriver score;
+        score.when(QStringLiteral("Tinputscorefrm"), [&](QWidget* f) {
+            handedOn = mainfrm->selectedstr2.mid(0, 1);
+            static_cast<Tinputscorefrm*>(f)->Cancelbtn->click();
+        });
+        s->Addbtn->click();
+        QVERIFY(score.finished());
+        s->RzBitBtn1->click();
+    }));
+    QCOMPARE(classCodes, QStringList({u8("۱۰۰۱"), u8("۱۰۰۲")}));
+    QCOMPARE(courseCodes, QStringList({u8("۳۰۱"), u8("۳۰۲"), u8("۳۰۳"), u8("۳۰۹")}));
+    QCOMPARE(pupilCodes, QStringList({u8("۹۰۰۵"), u8("۹۰۰۴")}));
+    QCOMPARE(stored, QStringList({"9005", "9004"}));
+    QCOMPARE(handedOn, QStringList({"9005"}));
 }
 
 QTEST_MAIN(TestSelect)

@@ -340,6 +340,11 @@ void TestStore::foldingIgnoresLetterForms()
     QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("احمد 90")));
     QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی"), QStringLiteral("لطفی")));
     QVERIFY(persian::matches(QStringLiteral("anything"), QString()));
+    // A code is shown in Persian digits and typed in whichever digits the keyboard gives.
+    QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("۹۰۰")));
+    QVERIFY(persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("٩٠٠١")));
+    QVERIFY(persian::matches(QStringLiteral("کلاس ۱۰۱"), QStringLiteral("101")));
+    QVERIFY(!persian::matches(QStringLiteral("زهرا احمدی 9001"), QStringLiteral("۹۰۰۲")));
 }
 
 void TestStore::sameLetterTable_data()

@@ -20,12 +20,14 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -45,6 +47,51 @@ public:
     TempStore store;
     Recorder recorder;
 };
+
+// One grid column as the grid paints it (under a Persian locale, whose group separators must not
+// reach a code), over the rows shown, in grid order.
+inline QStringList paintedTexts(DBGrid* grid, const QString& field)
+{
+    QStringList out;
+    const int col = grid->fieldIndex(field);
+    QAbstractItemModel* m = grid->model();
+    for (int r = 0; col >= 0 && r < m->rowCount(); ++r)
+        if (!grid->isRowHidden(r)) {
+            const QModelIndex i = m->index(r, col);
+            auto* d = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(i));
+            out << (d ? d->displayText(i.data(), QLocale(QLocale::Persian, QLocale::Iran)) : QString());
+        }
+    return out;
+}
+
+// What is amiss with a list dialog's «عملیات» box, empty when nothing: one box of that title, holding
+// exactly the buttons given and nothing else shown, whose title stands right above the top one.
+inline QString operationsAmiss(QWidget* dialog, const QList<const QPushButton*>& buttons)
+{
+    QList<QGroupBox*> titled;
+    for (QGroupBox* b : dialog->findChildren<QGroupBox*>())
+        if (b->title() == u8("عملیات") && b->isVisible())
+            titled << b;
+    if (titled.size() != 1)
+        return QStringLiteral("%1 boxes titled").arg(titled.size());
+    const QGroupBox* box = titled.first();
+    int top = box->height();
+    for (const QWidget* w : box->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        auto* b = qobject_cast<const QPushButton*>(w);
+        if (!b || !buttons.contains(b))
+            return QStringLiteral("also shown in the box: %1").arg(w->metaObject()->className());
+        top = qMin(top, w->mapTo(box, QPoint(0, 0)).y());
+    }
+    for (const QPushButton* b : buttons)
+        if (!box->isAncestorOf(b) || !b->isVisible())
+            return QStringLiteral("not shown in the box: %1").arg(b->text());
+    const int band = top - box->fontMetrics().height();
+    if (band > 24)
+        return QStringLiteral("%1 px empty under the title").arg(band);
+    return QString();
+}
 
 // The texts of one grid column over the rows shown, in grid order.
 inline QStringList columnTexts(DBGrid* grid, const QString& field)

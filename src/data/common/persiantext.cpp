@@ -30,6 +30,15 @@ QString sameLetters(const QString& text)
 QString fold(const QString& text)
 {
     QString out = sameLetters(text.toCaseFolded());
+    // Codes are shown in Persian digits and stored in Latin ones; a Persian keyboard types the
+    // Persian ones, another the Arabic-Indic or the Latin ones: all are the same number.
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QLatin1Char(char('0' + (u - 0x06F0)));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QLatin1Char(char('0' + (u - 0x0660)));
+    }
     out.remove(QChar(0x200C)); // zero-width non-joiner does not change the word
     return out;
 }

@@ -9,8 +9,8 @@ namespace persian {
 // positions found in the folded text are positions in the original.
 QString sameLetters(const QString& text);
 
-// The same letters, case folded and without zero-width non-joiners, so that a filter matches
-// either form.
+// The same letters, case folded, digits of any script as Latin ones and without zero-width
+// non-joiners, so that a filter matches either form.
 QString fold(const QString& text);
 
 // True when every folded word of needle occurs in the folded haystack.

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -16,6 +17,33 @@
 #include <QStyledItemDelegate>
 
 namespace {
+
+// A whole number (a code, a count) as the grid shows it: in Persian digits, and without the group
+// separators a Persian locale would put into a code. Empty for any other value.
+QString shownNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return persian::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return persian::digits(QString::number(value.toULongLong()));
+    case QMetaType::QString: {
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+        const QString text = value.toString();
+        return whole.match(text).hasMatch() ? persian::digits(text) : QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+QString shownText(const QVariant& value)
+{
+    const QString number = shownNumber(value);
+    return number.isEmpty() ? value.toString() : number;
+}
 
 class CheckDelegate : public QStyledItemDelegate {
 public:
@@ -29,6 +57,13 @@ public:
             paintCheck(painter, option, index);
         if (m_grid->framesCurrentCell() && index == m_grid->currentIndex())
             paintCurrent(painter, option);
+    }
+
+    // Shown only: the data set and every field read from it keep the stored value.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString number = shownNumber(value);
+        return number.isEmpty() ? QStyledItemDelegate::displayText(value, locale) : number;
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -161,7 +196,7 @@ int DBGrid::sizeHintForColumn(int column) const
     int longest = 0;
     const int rows = qMin(m_dataSet->rowCount(), 1000);
     for (int r = 0; r < rows; ++r) {
-        texts << m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole).toString();
+        texts << shownText(m_dataSet->data(m_dataSet->index(r, column), Qt::DisplayRole));
         longest = qMax(longest, int(texts.last().size()));
     }
     const QFontMetrics metrics(font());

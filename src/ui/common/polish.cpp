@@ -183,8 +183,8 @@ public:
     }
 };
 
-// A file name as the name field shows it: a Persian name's extension isolated, so that
-// «... نوبت اول.pdf» does not read «pdf.» at its left end.
+} // namespace
+
 QString shownFileName(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -192,8 +192,6 @@ QString shownFileName(const QString& name)
         return name;
     return name.left(dot) + persian::isolated(name.mid(dot));
 }
-
-} // namespace
 
 PersianFileDialog::PersianFileDialog(QWidget* parent, const QString& caption, const QString& suggested,
                                      const QString& filter)

@@ -35,6 +35,10 @@ QAbstractProxyModel* persianFileColumns(QObject* parent);
 // name's extension isolated so that they read as written.
 void persianFileDialog(QFileDialog* dialog);
 
+// A file name as a right-to-left line shows it: a Persian name's extension isolated, so that
+// «... نوبت اول.pdf» does not read «pdf.» at its left end.
+QString shownFileName(const QString& name);
+
 // The dialog so set up, which takes the reading marks out of the typed name before using it.
 class PersianFileDialog : public QFileDialog {
 public:

@@ -5,10 +5,13 @@
 #include "ui/common/images.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace selectlayout {
 
@@ -62,6 +65,38 @@ QPushButton* cancelButton(QWidget* parent)
     b->setIconSize(QSize(24, 24));
     b->setAutoDefault(false);
     return b;
+}
+
+QGroupBox* operationsBox(QWidget* column)
+{
+    auto* box = new QGroupBox(QStringLiteral("عملیات"), column);
+    box->setObjectName(QStringLiteral("operations"));
+    // Until fitted the box covers the column, so that buttons are placed in column coordinates.
+    box->setGeometry(0, 0, column->width() - 5, column->height());
+    return box;
+}
+
+void fitOperations(QGroupBox* box)
+{
+    const QWidget* column = box->parentWidget();
+    const QList<QPushButton*> buttons = box->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    int top = column->height();
+    for (const QPushButton* b : buttons)
+        if (!b->isHidden())
+            top = qMin(top, box->y() + b->y());
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.textAlignment = box->alignment();
+    const int title =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box).top();
+    const int boxTop = qMax(0, top - title - 6);
+    // The buttons keep their places in the column as the box moves under them.
+    for (QPushButton* b : buttons)
+        b->move(b->x(), b->y() + box->y() - boxTop);
+    box->setGeometry(box->x(), boxTop, box->width(), column->height() - boxTop - 2);
 }
 
 bool routeListKeys(QLineEdit* filter, DBGrid* grid, QObject* watched, QEvent* event)

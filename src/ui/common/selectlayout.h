@@ -8,6 +8,7 @@
 
 class QEvent;
 class QFrame;
+class QGroupBox;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -21,6 +22,12 @@ DBGrid* listGrid(QWidget* parent, const QRect& geometry);
 // "تایید" with its tooltip, the default button; and "انصراف", at the places the list dialogs share.
 QPushButton* confirmButton(QWidget* parent);
 QPushButton* cancelButton(QWidget* parent);
+
+// The box titled «عملیات» in a dialog's left column, for the buttons that act on the list: they are
+// made in it at their places in the column, and fitOperations then has the box reach up only to the
+// top button shown, so that its title heads the buttons and not an empty column.
+QGroupBox* operationsBox(QWidget* column);
+void fitOperations(QGroupBox* box);
 
 // Typing in a list goes to its filter box, and Up and Down in the box move through the rows it
 // leaves; true when the event was taken. For a dialog's eventFilter, over the box and the grid.

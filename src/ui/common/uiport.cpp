@@ -1,9 +1,9 @@
 #include "ui/common/uiport.h"
 
+#include "data/common/persiantext.h"
 #include "ui/common/polish.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -117,6 +117,7 @@ private:
 
     // Qt's dialog, whose question about replacing a file is asked of the name with its extension:
     // the dialog adds it to a name typed without one, and here it is added to one typed with another.
+    // The question is asked here too: Qt's own is in English where its translation is missing.
     class SaveDialog : public polish::PersianFileDialog {
     public:
         using polish::PersianFileDialog::PersianFileDialog;
@@ -132,6 +133,10 @@ private:
                         typing->clearFocus();
                     selectFile(file);
                 }
+                // Not replaced: the dialog stays for another name, as Qt's own question leaves it.
+                if (acceptMode() == QFileDialog::AcceptSave && QFileInfo::exists(file) &&
+                    !ui().question(this, replaceFileText(file)))
+                    return;
             }
             polish::PersianFileDialog::accept();
         }
@@ -145,27 +150,29 @@ private:
         if (mode == QFileDialog::Directory)
             return QFileDialog::getExistingDirectory(parentOr(parent), caption);
         if (accept == QFileDialog::AcceptSave) {
-            // The system's dialog adds the extension to a name typed without one, before it asks
-            // about replacing a file; a name typed with another extension is asked about here.
+            // The system's dialog would ask about replacing a file in the system's language; it is
+            // asked here, of the name with its extension, and a no brings the dialog back.
             QFileDialog dialog(parentOr(parent), caption, suggested, filter);
             dialog.setAcceptMode(accept);
             dialog.setDefaultSuffix(suffixOf(filter));
-            if (dialog.exec() != QDialog::Accepted)
-                return QString();
-            const QString chosen = dialog.selectedFiles().value(0);
-            const QString file = withSuffix(chosen, suffixOf(filter));
-            if (file != chosen && QFileInfo::exists(file) &&
-                !question(parent, QStringLiteral("فایل «%1» هست. به جای آن نوشته شود؟")
-                                      .arg(QDir::toNativeSeparators(file))))
-                return QString();
-            return file;
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            for (;;) {
+                if (dialog.exec() != QDialog::Accepted)
+                    return QString();
+                const QString file = withSuffix(dialog.selectedFiles().value(0), suffixOf(filter));
+                if (!QFileInfo::exists(file) || question(parent, replaceFileText(file)))
+                    return file;
+                dialog.selectFile(file);
+            }
         }
         return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
 #else
         // Qt's own dialog: its sizes and dates are shown in Persian digits and the Persian calendar.
         SaveDialog dialog(parentOr(parent), caption, suggested, filter);
-        if (accept == QFileDialog::AcceptSave)
+        if (accept == QFileDialog::AcceptSave) {
             dialog.setDefaultSuffix(suffixOf(filter));
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        }
         dialog.setAcceptMode(accept);
         dialog.setFileMode(mode);
         if (mode == QFileDialog::Directory)
@@ -181,6 +188,13 @@ MessageBoxes g_boxes;
 UiPort* g_port = nullptr;
 
 } // namespace
+
+QString replaceFileText(const QString& file)
+{
+    return QStringLiteral("فایل «%1» از پیش هست. به جای آن نوشته شود؟")
+        .arg(persian::isolated(polish::shownFileName(QFileInfo(file).fileName()),
+                               persian::Reading::OwnDirection));
+}
 
 UiPort& ui()
 {

@@ -28,6 +28,10 @@ public:
     virtual QString directory(QWidget* parent, const QString& caption) = 0;
 };
 
+// The question asked before a file chosen in a save dialog is written over: Persian and right to left
+// on every system, where the system's own would come in its language and direction.
+QString replaceFileText(const QString& file);
+
 UiPort& ui();
 // Replaces the display (tests); nullptr restores the message boxes. Not owned.
 void setUi(UiPort* port);

@@ -154,7 +154,7 @@ bool SchoolOverviewDialog::schoolpro()
         const overview::ClassCompletion& c = classes.at(r);
         const int percent = c.rows ? qRound(100.0 * c.done / c.rows) : 0;
         const QStringList cells = {grade::name(c.grade),
-                                   QString::number(c.classCode),
+                                   digits(c.classCode),
                                    c.className,
                                    digits(c.rows),
                                    digits(c.done),

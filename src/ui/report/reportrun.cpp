@@ -22,13 +22,16 @@ ReportRunner::ReportRunner(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 ReportRunner::~ReportRunner() = default;
 
-void ReportRunner::run(const QString& classCode, const QString& gradeCode, int exam, bool design)
+void ReportRunner::run(const QString& classCode, const QString& gradeCode, const QString& className, int exam,
+                       bool design)
 {
     std::optional<ClassRun> loaded = loadClassRun(classCode, gradeCode, exam);
     // An empty class list leaves no class to print: nothing to do.
     if (!loaded)
         return;
     m_run = std::move(*loaded);
+    m_className = className;
+    m_classCode = classCode;
     if (m_run.templateName.isEmpty())
         return;
     if (design)
@@ -76,17 +79,17 @@ void ReportRunner::preview(const Template& form, QWidget* parent)
     Document doc = layoutReport(form, m_run.data, m_run.staff);
     // An empty preview with page controls says nothing a teacher can act on.
     if (doc.pages.isEmpty()) {
-        ui().message(parent ? parent : m_owner, nothingToPrintText(m_run.exam));
+        ui().message(parent ? parent : m_owner, nothingToPrintText(m_className, m_classCode, m_run.exam));
         return;
     }
     ReportPreview dialog(std::move(doc), m_run.suggestedFileName(), parent ? parent : m_owner);
     showModal(&dialog);
 }
 
-QString ReportRunner::nothingToPrintText(int exam)
+QString ReportRunner::nothingToPrintText(const QString& className, const QString& classCode, int exam)
 {
-    return QStringLiteral("این کلاس در %1 چیزی برای چاپ ندارد: برای آن هیچ ردیف نمره ای در این نوبت نیست.")
-        .arg(examturn::name(exam));
+    return QStringLiteral("کلاس «%1» در %2 چیزی برای چاپ ندارد: برای آن هیچ ردیف نمره ای در این نوبت نیست.")
+        .arg(persian::classLabel(className, classCode), examturn::name(exam));
 }
 
 void ReportRunner::design(Template& form)

@@ -16,8 +16,9 @@ public:
     explicit ReportRunner(QWidget* owner);
     ~ReportRunner() override;
 
-    // classCode and gradeCode as read from the class list's current row; exam 1, 2 or 3.
-    void run(const QString& classCode, const QString& gradeCode, int exam, bool design);
+    // classCode, gradeCode and className as read from the class list's current row; exam 1, 2 or 3.
+    void run(const QString& classCode, const QString& gradeCode, const QString& className, int exam,
+             bool design);
 
     // Every class's report for the exam turn as PDF files in a folder the user picks, with a
     // progress window that can stop between classes.
@@ -30,8 +31,9 @@ public:
     const report::DataSet& data() const { return m_run.data; }
     const report::DataSet& staff() const { return m_run.staff; }
 
-    // What a class with no score rows for the exam turn gets instead of an empty preview.
-    static QString nothingToPrintText(int exam);
+    // What a class with no score rows for the exam turn gets instead of an empty preview. The class
+    // is named from the list, since its empty data set holds no name.
+    static QString nothingToPrintText(const QString& className, const QString& classCode, int exam);
 
 private:
     void preview(const report::Template& form, QWidget* parent = nullptr);
@@ -40,4 +42,6 @@ private:
     QWidget* m_owner;
     report::TemplateSet m_forms;
     report::ClassRun m_run;
+    QString m_className; // of the class list's row the run was started on
+    QString m_classCode;
 };

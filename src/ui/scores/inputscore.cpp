@@ -130,6 +130,7 @@ void Tinputscorefrm::buildSentencePanel()
                                 QStringLiteral("ذخیره موارد توصیفی و رفتن به ردیف بعدی"), gb3);
     RzBitBtn2->setGeometry(8, 218, 249, 37);
     RzBitBtn2->setIconSize(QSize(24, 24));
+    fitRoomLeft();
 
     Label4 = new QLabel(
         QStringLiteral(
@@ -197,7 +198,6 @@ void Tinputscorefrm::buildSentenceBoxes()
     leftlabel = new QLabel(gb3);
     leftlabel->setObjectName(QStringLiteral("leftlabel"));
     leftlabel->setGeometry(258, 216, 64, 40);
-    leftlabel->setWordWrap(true);
     leftlabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
     leftlabel->setStyleSheet(QStringLiteral("color: #4a5a6a;"));
     Label1 = labels[0];
@@ -208,6 +208,24 @@ void Tinputscorefrm::buildSentenceBoxes()
     t2 = combos[1];
     t3 = combos[2];
     t4 = combos[3];
+}
+
+// The room left reads on one line beside the save button, which gives up the width the longest
+// count needs in the window's face.
+void Tinputscorefrm::fitRoomLeft()
+{
+    int widest = 0;
+    int width = 0;
+    for (const QComboBox* box : boxes())
+        width = qMax(width, box->lineEdit()->maxLength());
+    for (int left = 0; left <= width; ++left)
+        widest = qMax(widest, leftlabel->fontMetrics().horizontalAdvance(textlimit::leftText(left)));
+    const int right = leftlabel->geometry().right();
+    const int labelWidth = qMax(leftlabel->width(), widest + 2 * leftlabel->margin() + 4);
+    leftlabel->setGeometry(right + 1 - labelWidth, leftlabel->y(), labelWidth, leftlabel->height());
+    const QRect save = RzBitBtn2->geometry();
+    RzBitBtn2->setGeometry(save.left(), save.top(), qMin(save.width(), leftlabel->x() - 2 - save.left()),
+                           save.height());
 }
 
 // The right panel: the title of the selection and the working rows.
@@ -307,8 +325,8 @@ void Tinputscorefrm::FormShow()
     if (handoff->groupEntry)
         toplabel->setText(klass + QStringLiteral(" - ") + pick.name);
     else
-        toplabel->setText(klass + QStringLiteral(" - ") + pick.code + QStringLiteral(" ") + pick.name +
-                          QStringLiteral(" ") + pick.lastName);
+        toplabel->setText(klass + QStringLiteral(" - ") + persian::digits(pick.code) + QStringLiteral(" ") +
+                          pick.name + QStringLiteral(" ") + pick.lastName);
     const QString pupil = std::exchange(m_startPupil, QString());
     // Counted anew each time the window opens: the last registering changed them.
     m_rankings.clear();

@@ -83,6 +83,7 @@ protected:
 private:
     void buildSentencePanel();
     void buildSentenceBoxes();
+    void fitRoomLeft();
     void buildGridPanel();
     void wireHandlers();
     void FormShow();

@@ -51,10 +51,12 @@ void Tminiselectformfrm::buildControls()
     DBTable->setFilterFields({QStringLiteral("CourseCode"), QStringLiteral("CourseName")});
     filteredt->installEventFilter(this);
     DBTable->installEventFilter(this);
-    RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
+    RzGroupBox2 = new QGroupBox(this);
     RzGroupBox2->setGeometry(0, 0, 131, 454);
-    Addbtn = selectlayout::confirmButton(RzGroupBox2);
-    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    operations = selectlayout::operationsBox(RzGroupBox2);
+    Addbtn = selectlayout::confirmButton(operations);
+    RzBitBtn1 = selectlayout::cancelButton(operations);
+    selectlayout::fitOperations(operations);
 }
 
 void Tminiselectformfrm::showEvent(QShowEvent* event)

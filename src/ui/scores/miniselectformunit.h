@@ -22,6 +22,7 @@ public:
     Built<QLineEdit> filteredt{this}; // typing narrows the list, as in the pupil/course dialog
     Built<DBGrid> DBTable{this};
     Built<QGroupBox> RzGroupBox2{this};
+    Built<QGroupBox> operations{this}; // «عملیات»: the two buttons, at the foot of RzGroupBox2
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
     QSqlQueryModel* Query = nullptr;

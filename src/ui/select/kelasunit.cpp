@@ -54,7 +54,8 @@ void Tkelasfrm::buildControls()
     RzPanel1 = selectlayout::gradientPanel(this, QRect(128, 0, 462, 454));
     RzGroupBox1 = new QGroupBox(RzPanel1);
     RzGroupBox1->setGeometry(0, 0, 462, 454);
-    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 14, 460, 439));
+    // The untitled box keeps no band for a title: the list's titles stand at its top.
+    DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 1, 460, 452));
 
     RzGroupBox2 = new QGroupBox(this);
     RzGroupBox2->setGeometry(0, 0, 128, 454);
@@ -186,8 +187,9 @@ void Tkelasfrm::AddbtnClick()
         countpro();
     }
     if (handoff->command() == Command::ReportOutput)
-        report->run(DBTable->fieldText(QStringLiteral("ClassCode")),
-                    DBTable->fieldText(QStringLiteral("gradeid")), handoff->examTurn(), tarahi->isChecked());
+        report->run(
+            DBTable->fieldText(QStringLiteral("ClassCode")), DBTable->fieldText(QStringLiteral("gradeid")),
+            DBTable->fieldText(QStringLiteral("ClassName")), handoff->examTurn(), tarahi->isChecked());
 }
 
 void Tkelasfrm::overviewbtnClick()

@@ -67,16 +67,18 @@ void Tstudentfrm::buildControls()
     filteredt->installEventFilter(this);
     DBTable = selectlayout::listGrid(RzGroupBox1, QRect(1, 39, 460, 414));
 
-    RzGroupBox2 = new QGroupBox(QStringLiteral("عملیات"), this);
+    RzGroupBox2 = new QGroupBox(this);
     RzGroupBox2->setGeometry(0, 0, 128, 454);
-    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 28, 120, 40));
-    trendbtn = new QPushButton(QStringLiteral("روند نوبت ها"), RzGroupBox2);
+    examlabel = polish::examTurnLabel(RzGroupBox2, QRect(4, 14, 120, 40));
+    operations = selectlayout::operationsBox(RzGroupBox2);
+    trendbtn = new QPushButton(QStringLiteral("روند نوبت ها"), operations);
     trendbtn->setObjectName(QStringLiteral("trendbtn"));
-    trendbtn->setGeometry(10, 72, 112, 32);
+    trendbtn->setGeometry(10, 322, 112, 32);
     trendbtn->setAutoDefault(false);
     trendbtn->setToolTip(QStringLiteral("سطح این دانش آموز در هر درس در سه نوبت"));
-    Addbtn = selectlayout::confirmButton(RzGroupBox2);
-    RzBitBtn1 = selectlayout::cancelButton(RzGroupBox2);
+    Addbtn = selectlayout::confirmButton(operations);
+    RzBitBtn1 = selectlayout::cancelButton(operations);
+    selectlayout::fitOperations(operations);
 }
 
 void Tstudentfrm::wireHandlers()
@@ -101,6 +103,7 @@ void Tstudentfrm::FormShow()
 {
     polish::showExamTurn(examlabel, handoff->examTurn());
     trendbtn->setVisible(kelasfrm->R2->isChecked());
+    selectlayout::fitOperations(operations);
     if (kelasfrm->R1->isChecked())
         coursepro();
     if (kelasfrm->R2->isChecked())

@@ -25,7 +25,8 @@ public:
     Built<QLineEdit> filteredt{this};
     Built<DBGrid> DBTable{this};
     Built<QGroupBox> RzGroupBox2{this};
-    Built<QLabel> examlabel{this}; // the exam turn of the list
+    Built<QLabel> examlabel{this};     // the exam turn of the list
+    Built<QGroupBox> operations{this}; // «عملیات»: the buttons below, at the foot of RzGroupBox2
     Built<QPushButton> Addbtn{this};
     Built<QPushButton> RzBitBtn1{this};
     Built<QPushButton> trendbtn{this}; // individual entry: the current pupil's levels in the three turns
