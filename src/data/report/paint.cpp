@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/wholefile.h"
+#include "data/report/deflate.h"
 #include "data/report/pdffile.h"
 #include "data/report/pdftext.h"
 
@@ -202,10 +203,13 @@ QByteArray qtPdf(const Document& doc, int first, int last)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    const deflate::QtWriterScope deflating;
     {
         QPdfWriter writer(&buffer);
         paintDocument(doc, &setUp(writer, doc), first, last);
     }
+    if (deflating.failed())
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
     return buffer.data();
 }
 
