@@ -148,7 +148,7 @@ report_pdf() {
   echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)," \
        "running chromium ${live}s (best page load and print over DevTools)"
   echo "report_pdf: kestrova ${ours}s; chromium cold ${theirs}s, ratio $(echo "scale=1; $theirs / $ours" | bc)x;" \
-       "running chromium over DevTools ${live}s, ratio $(echo "scale=1; $live / $ours" | bc)x (goal >= 10x each)"
+       "running chromium over DevTools ${live}s, ratio $(echo "scale=1; $live / $ours" | bc)x (goals: >= 10x cold; running, >= 15x on all cores and >= 10x on 2)"
 }
 
 if want report_pdf; then

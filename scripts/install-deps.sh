@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-farsiweb fonts-noto-core
   xvfb xauth poppler-utils mupdf-tools qpdf
   openbox xdotool scrot
-  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libdeflate-dev python3-openpyxl
+  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libdeflate-dev zlib1g-dev python3-openpyxl
   g++-mingw-w64-x86-64-posix clang-14 libclang-rt-14-dev clang-format
 )
 

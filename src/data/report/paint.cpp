@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/wholefile.h"
+#include "data/report/deflate.h"
 #include "data/report/pdffile.h"
 #include "data/report/pdftext.h"
 
@@ -14,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPicture>
 #include <QThread>
+#include <cmath>
 #include <future>
 #include <vector>
 
@@ -202,10 +204,13 @@ QByteArray qtPdf(const Document& doc, int first, int last)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    const deflate::QtWriterScope deflating;
     {
         QPdfWriter writer(&buffer);
         paintDocument(doc, &setUp(writer, doc), first, last);
     }
+    if (deflating.failed())
+        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
     return buffer.data();
 }
 
@@ -292,17 +297,23 @@ QByteArray pdfBytes(const Document& doc, int parts)
         layerDone = std::async(std::launch::async, makeLayer);
 
     // Runs of pages painted by writers of their own, each on a thread with its own text layouts.
+    // The other writers lay their pages out again first (some 1.5 ms a page): the calling
+    // thread, whose layouts are made, takes half as many pages again as each of them.
     const int pages = int(doc.pages.size());
+    const auto partEnd = [pages, parts](int k) {
+        constexpr double Own = 1.5;
+        return k + 1 == parts ? pages : int(std::lround(pages * (Own + k) / (Own + parts - 1)));
+    };
     std::vector<std::future<QByteArray>> later;
     for (int k = 1; k < parts; ++k) {
-        const int first = k * pages / parts + 1;
-        const int last = (k + 1) * pages / parts;
+        const int first = partEnd(k - 1) + 1;
+        const int last = partEnd(k);
         later.push_back(std::async(std::launch::async, [&doc, first, last] {
             const Document own = ownCopy(doc, first, last);
             return qtPdf(own, 1, 0);
         }));
     }
-    QList<QByteArray> written{qtPdf(doc, 1, parts > 1 ? pages / parts : 0)};
+    QList<QByteArray> written{qtPdf(doc, 1, parts > 1 ? partEnd(0) : 0)};
     for (std::future<QByteArray>& part : later)
         written << part.get();
     const QByteArray qt = pdffile::join(written);

@@ -1,13 +1,13 @@
 #include "data/report/pdffile.h"
 
 #include "data/common/apperror.h"
+#include "data/report/deflate.h"
 
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
-#include <libdeflate.h>
 
 namespace report::pdffile {
 
@@ -224,25 +224,12 @@ void nameSubsets(const Reader& pdf, const QList<int>& fonts, QMap<int, QByteArra
     }
 }
 
-// A zlib stream (what FlateDecode reads) of the data: libdeflate at zlib's default level, which
-// gives the same size in a third of zlib's time. One compressor a thread, kept.
 QByteArray deflated(const QByteArray& data)
 {
-    struct Compressor {
-        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-        ~Compressor() { libdeflate_free_compressor(c); }
-    };
-    thread_local Compressor compressor;
-    if (!compressor.c)
+    std::optional<QByteArray> out = deflate::zlibStream(data.constData(), data.size());
+    if (!out)
         throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
-    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor.c, size_t(data.size()))),
-                   Qt::Uninitialized);
-    const size_t size = libdeflate_zlib_compress(compressor.c, data.constData(), size_t(data.size()),
-                                                 out.data(), size_t(out.size()));
-    if (size == 0)
-        throw AppError(QStringLiteral("حافظه برای نوشتن PDF کافی نیست."));
-    out.truncate(qsizetype(size));
-    return out;
+    return std::move(*out);
 }
 
 // A character map that gives a space for every code the given one maps: the glyphs' own text

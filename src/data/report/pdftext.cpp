@@ -2,6 +2,8 @@
 
 #include "data/report/paint.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -43,24 +45,34 @@ constexpr char32_t LeftToRightMark = 0x200E;
 // Glyph advance of the layer's fonts, in thousandths of the type size.
 constexpr int Advance = 500;
 
-// Thousandths, trailing zeros dropped; by hand, as a page writes some thousand of them.
-QByteArray number(double v)
+// Thousandths, trailing zeros dropped; by hand, as a class's layer writes some hundred thousand.
+void appendNumber(QByteArray& s, double v)
 {
     qint64 m = qRound64(v * 1000);
-    QByteArray s;
-    if (m < 0) {
-        s += '-';
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    const bool negative = m < 0;
+    if (negative)
         m = -m;
+    if (int frac = int(m % 1000)) {
+        int places = 3;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
+        }
+        for (; places > 0; --places, frac /= 10)
+            *--p = char('0' + frac % 10);
+        *--p = '.';
     }
-    s += QByteArray::number(m / 1000);
-    if (const int frac = int(m % 1000)) {
-        char digits[4] = {'.', char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
-        int length = 4;
-        while (digits[length - 1] == '0')
-            --length;
-        s.append(digits, length);
-    }
-    return s;
+    m /= 1000;
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    if (negative)
+        *--p = '-';
+    s.append(p, end - p);
 }
 
 QByteArray utf16Hex(char32_t c)
@@ -73,18 +85,21 @@ QByteArray utf16Hex(char32_t c)
 }
 
 // A literal string: half the size of hex; readers turn a raw line end into a line feed.
-QByteArray literal(const QByteArray& bytes)
+void appendLiteral(QByteArray& s, const char* bytes, qsizetype size)
 {
-    QByteArray s = "(";
-    for (char c : bytes) {
-        if (c == '(' || c == ')' || c == '\\')
-            s += '\\';
-        if (c == '\n' || c == '\r')
-            s += c == '\n' ? "\\n" : "\\r";
-        else
-            s += c;
+    s += '(';
+    qsizetype plain = 0; // bytes copied as they are, in one go
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '(' && c != ')' && c != '\\' && c != '\n' && c != '\r')
+            continue;
+        s.append(bytes + plain, i - plain);
+        plain = i + 1;
+        s += '\\';
+        s += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
     }
-    return s + ')';
+    s.append(bytes + plain, size - plain);
+    s += ')';
 }
 
 QByteArray stream(const QByteArray& data)
@@ -620,24 +635,33 @@ QByteArray Layer::text(const Lines& lines)
         const QPointF o = l.toPage.map(QPointF(start, 0));
         const QPointF along = l.toPage.map(QPointF(start + 1, 0)) - o;
         const QPointF up = l.toPage.map(QPointF(start, -1)) - o;
-        const QByteArray lineScaling = number(100 * step * 1000 / (Advance * l.fontPx));
+        QByteArray lineScaling;
+        appendNumber(lineScaling, 100 * step * 1000 / (Advance * l.fontPx));
         if (lineScaling != scaling) {
             scaling = lineScaling;
-            s += scaling + " Tz\n";
+            s += scaling;
+            s += " Tz\n";
         }
         // Hundredths of a point are finer than any reader places a character.
         const QPointF at(qRound64(o.x() * m_scale * 100) / 100.0,
                          qRound64((m_pageHeight - o.y() * m_scale) * 100) / 100.0);
         const bool straight = qFuzzyCompare(along.x(), 1.0) && qAbs(along.y()) < 1e-9 &&
                               qAbs(up.x()) < 1e-9 && qFuzzyCompare(up.y(), -1.0);
+        const auto numbers = [&s](std::initializer_list<double> values, const char* op) {
+            for (double v : values) {
+                appendNumber(s, v);
+                s += ' ';
+            }
+            s += op;
+        };
         if (straight && upright)
-            s += number(at.x() - last.x()) + ' ' + number(at.y() - last.y()) + " Td\n";
+            numbers({at.x() - last.x(), at.y() - last.y()}, "Td\n");
         else
-            s += number(along.x()) + ' ' + number(-along.y()) + ' ' + number(up.x()) + ' ' + number(-up.y()) +
-                 ' ' + number(at.x()) + ' ' + number(at.y()) + " Tm\n";
+            numbers({along.x(), -along.y(), up.x(), -up.y(), at.x(), at.y()}, "Tm\n");
         upright = straight;
         last = at;
-        const QByteArray lineSize = number(l.fontPx * m_scale);
+        QByteArray lineSize;
+        appendNumber(lineSize, l.fontPx * m_scale);
         if (!actual.isEmpty()) {
             // UTF-16 in a literal string: half the size of hex.
             QByteArray utf16 = "\xFE\xFF";
@@ -646,13 +670,17 @@ QByteArray Layer::text(const Lines& lines)
                     utf16 += char(unit.unicode() >> 8);
                     utf16 += char(unit.unicode() & 0xFF);
                 }
-            s += "/Span << /ActualText " + literal(utf16) + " >> BDC\n";
+            s += "/Span << /ActualText ";
+            appendLiteral(s, utf16.constData(), utf16.size());
+            s += " >> BDC\n";
         }
-        QByteArray codes;
+        // A line's codes, shown a font at a time.
+        QVarLengthArray<char, 512> codes;
         const auto flush = [&] {
             if (codes.isEmpty())
                 return;
-            s += literal(codes) + " Tj\n";
+            appendLiteral(s, codes.constData(), codes.size());
+            s += " Tj\n";
             codes.clear();
         };
         for (char32_t c : chars) {
@@ -661,9 +689,13 @@ QByteArray Layer::text(const Lines& lines)
                 flush();
                 font = code.font;
                 size = lineSize;
-                s += "/KT" + QByteArray::number(font) + ' ' + size + " Tf\n";
+                s += "/KT";
+                s += QByteArray::number(font);
+                s += ' ';
+                s += size;
+                s += " Tf\n";
             }
-            codes += char(code.code);
+            codes.append(char(code.code));
         }
         flush();
         if (!actual.isEmpty())
