@@ -39,21 +39,64 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
-// A one-page document with one text object across the page.
-Document onePage(const QString& text, bool rtl)
+// Lines that break reading order: Persian lines, and Latin ones with Persian inside, with numbers,
+// Persian digits, punctuation and brackets at their ends and between the words.
+struct MixedLine {
+    const char* name;
+    const char* text;
+    bool rtl;
+};
+const MixedLine mixedLines[] = {
+    {"digit and colon at the end", "هدف شماره 1:", true},
+    {"dash between words", "کیفی - توصیفی", true},
+    {"joiner", "هدیه‌های آسمان", true},
+    {"persian digits and dash", "سال تحصیلی ۱۳۹۶-۱۳۹۷", true},
+    {"begins with a number", "12 درس و ۳ هدف", true},
+    {"decimal and full stop", "نمره 18.5 از 20.", true},
+    {"latin word in brackets", "کتاب (Math) را خواند", true},
+    {"latin word in brackets, dash and joiner",
+     "کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد", true},
+    {"begins latin, with dash", "Kestrova - گزارش پیشرفت", true},
+    {"latin word and number in brackets", "هدف 3 (Math 12)", true},
+    {"begins with a number in brackets", "(12) هدف شماره", true},
+    {"persian digits and bracket at the start", "۱۲) درس ریاضی", true},
+    {"quoted word and a number", "«گزارش» 12 درس", true},
+    {"signed numbers", "-5 تا +5 درجه", true},
+    {"left-to-right object", "نظر ولی دانش آموز و امضاء:", false},
+    {"latin page, persian inside", "Report of class 41: گزارش کلاس, 12 pupils", false},
+    {"latin start, persian end", "Teacher: مریم کاظمی!", false},
+    {"latin, persian and a number at the end", "Class 3: درس ریاضی 12", false},
+    {"latin, persian and persian digits", "Total: نمره ۱۸ of 20", false},
+    {"latin, numbers at both ends", "12 pupils: گزارش 3", false},
+    {"latin, persian and a decimal in brackets", "Grade 5 (ریاضی 18.5) done", false},
+    {"latin, begins with persian in brackets", "(گزارش 12) Report", false},
+    {"latin, persian and a list of numbers", "Scores گزارش 12, 13 and 14.", false},
+    {"latin, persian digits between dashes", "Page 2 - گزارش ۱۲ - end", false},
+    {"latin, a fraction after a persian name", "Name: زهرا 15/20", false},
+};
+
+// A page with one text object across it, named name.
+Page onePage(const QString& name, const QString& text, bool rtl)
 {
-    const Template form = makeTemplate(Report);
     ReportObject o;
-    o.name = QStringLiteral("Probe");
+    o.name = name;
     o.rect = QRectF(20, 20, 700, 40);
     o.fontPx = 13;
     o.rtl = rtl;
     o.hAlign = rtl ? HAlign::Right : HAlign::Left;
     o.text = text;
+    Page page;
+    page.objects.append(placeForDesign(o, QPointF(0, 0)));
+    return page;
+}
+
+// Each of lines alone on a page of its own (a page reads in the direction of most of its letters).
+Document linePages(const QList<MixedLine>& lines)
+{
     Document doc;
-    doc.pageSize = form.pageSizePx();
-    doc.pages.append(Page());
-    doc.pages.first().objects.append(placeForDesign(o, QPointF(0, 0)));
+    doc.pageSize = makeTemplate(Report).pageSizePx();
+    for (const MixedLine& line : lines)
+        doc.pages.append(onePage(QString::fromUtf8(line.name), u8(line.text), line.rtl));
     return doc;
 }
 
@@ -156,9 +199,8 @@ void TestPdfText::everyReaderReadsEachObjectOnce_data()
 }
 
 // MuPDF, PDFium and pdf.js, as poppler above: each object's stored text once, and nothing of the
-// glyphs' own text (presentation forms) beside it. Lines that break reading order and a page
-// whose text runs left to right are among them. What a reader still misreads is listed apart and
-// expected to fail, so that a change that mends it or breaks more shows.
+// glyphs' own text (presentation forms) beside it: the class reports, and the lines that break
+// reading order (on pages whose text runs left to right too).
 void TestPdfText::everyReaderReadsEachObjectOnce()
 {
     QFETCH(pdfread::Reader, reader);
@@ -172,56 +214,31 @@ void TestPdfText::everyReaderReadsEachObjectOnce()
         for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
             wrong << QStringLiteral("%1 %2 ").arg(classCode).arg(form) + line;
     }
-    for (int row = 0; row < 4; ++row) {
-        const QString text =
-            row == 0   ? u8("سال تحصیلی ۱۳۹۶-۱۳۹۷")
-            : row == 1 ? u8("کتاب (Math) را خوانده - و به پرسش‌ها پاسخ داد")
-            : row == 2 ? u8("Report of class 41: گزارش کلاس, 12 pupils")
-                       : u8("Teacher: مریم کاظمی!");
-        const Document doc = onePage(text, row < 2);
-        const QString pdf = writeFile(m_dir.filePath(QStringLiteral("line.pdf")), pdfBytes(doc));
-        for (const QString& line : pdfread::misreadObjects(reader, doc, pdf))
-            wrong << QStringLiteral("line %1 ").arg(row) + line;
-    }
-    // Still misread by pdf.js: a Persian word and then a number inside a Latin line (it takes the
-    // number and the comma before it with the word, and no order of the layer keeps them apart).
-    static const QRegularExpression latinLine(QStringLiteral("^line 2 "));
-    QStringList known, unexpected;
-    for (const QString& line : std::as_const(wrong))
-        (reader == pdfread::Reader::PdfJs && latinLine.match(line).hasMatch() ? known : unexpected) << line;
+    const Document lines = linePages(QList<MixedLine>(std::begin(mixedLines), std::end(mixedLines)));
+    const QString pdf = writeFile(m_dir.filePath(QStringLiteral("lines.pdf")), pdfBytes(lines));
+    QVERIFY(!pdf.isEmpty());
+    wrong << pdfread::misreadObjects(reader, lines, pdf);
     // Every object that differs, not only as much of the list as a failure message holds.
-    for (const QString& line : std::as_const(unexpected))
+    for (const QString& line : std::as_const(wrong))
         qWarning().noquote() << line;
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
-    for (const QString& line : std::as_const(known))
-        qInfo().noquote() << "still misread:" << line;
-    if (reader == pdfread::Reader::PdfJs)
-        QEXPECT_FAIL("", "pdf.js: a Persian word and then a number inside a Latin line", Continue);
-    QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 void TestPdfText::linesReadInLogicalOrder_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rtl");
-    QTest::newRow("digit and colon at the end") << u8("هدف شماره 1:") << true;
-    QTest::newRow("dash between words") << u8("کیفی - توصیفی") << true;
-    QTest::newRow("joiner") << u8("هدیه‌های آسمان") << true;
-    QTest::newRow("persian digits and dash") << u8("سال تحصیلی ۱۳۹۶-۱۳۹۷") << true;
-    QTest::newRow("begins with a number") << u8("12 درس و ۳ هدف") << true;
-    QTest::newRow("decimal and full stop") << u8("نمره 18.5 از 20.") << true;
-    QTest::newRow("latin word in brackets") << u8("کتاب (Math) را خواند") << true;
-    QTest::newRow("begins latin, with dash") << u8("Kestrova - گزارش پیشرفت") << true;
-    QTest::newRow("left-to-right object") << u8("نظر ولی دانش آموز و امضاء:") << false;
-    QTest::newRow("latin page, persian inside") << u8("Report of class 41: گزارش کلاس, 12 pupils") << false;
-    QTest::newRow("latin start, persian end") << u8("Teacher: مریم کاظمی!") << false;
+    for (const MixedLine& line : mixedLines)
+        QTest::newRow(line.name) << u8(line.text) << line.rtl;
 }
 
 void TestPdfText::linesReadInLogicalOrder()
 {
     QFETCH(QString, text);
     QFETCH(bool, rtl);
-    const QString pdf = writeFile(m_dir.filePath(QStringLiteral("line.pdf")), pdfBytes(onePage(text, rtl)));
+    Document doc = linePages({});
+    doc.pages.append(onePage(QStringLiteral("Probe"), text, rtl));
+    const QString pdf = writeFile(m_dir.filePath(QStringLiteral("line.pdf")), pdfBytes(doc));
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(readBack(pdf, 1, QRectF(), false), text);
     QCOMPARE(readBack(pdf, 1, QRectF(), true), text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace report::pdftext {
@@ -174,139 +175,161 @@ QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage)
 
 namespace {
 
-// The Unicode bidirectional algorithm without explicit embeddings (rules W1-W7, N1-N2, I1-I2, L2),
-// as pdf.js runs it: a joiner or mark takes the class of the character before it. Without
-// arabicNumbers, rule W2 (a European number after Arabic letters counts as an Arabic one) is left
-// out.
-QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
+// pdf.js's reading of one of its text items (what is drawn one character after another until a
+// change of font or size, a form or a marked-content operator ends it), as it was seen to read
+// them: format characters (joiners, direction marks) left out, then its own simplified reordering.
+// It classes by its own tables (right to left only in the Hebrew and Arabic blocks, everything
+// else above Latin-1 a left-to-right letter), takes an item for left to right when under 30 % of
+// it is right to left (and it is longer than four), resolves a run of neutrals by the character
+// before it and the one after the strong character that follows it, and drops '<' and '>' from an
+// item with right-to-left text.
+namespace pdfjs {
+
+enum Type : char { L, R, AL, EN, AN, ES, ET, CS, NSM, ON, Other };
+
+bool leftOut(char32_t c)
 {
-    enum T : char { L, R, AL, EN, AN, ES, ET, CS, NSM, WS, ON };
-    const qsizetype n = in.size();
-    std::vector<T> t(n);
-    int rightToLeft = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        switch (QChar::direction(in[i])) {
+    return QChar::category(c) == QChar::Other_Format;
+}
+
+Type typeOf(char32_t c)
+{
+    if (c <= 0xFF || (c >= 0x600 && c <= 0x6FF)) {
+        switch (QChar::direction(c)) {
         case QChar::DirL:
-            t[i] = L;
-            break;
+            return L;
         case QChar::DirR:
-            t[i] = R;
-            break;
+            return R;
         case QChar::DirAL:
-            t[i] = AL;
-            break;
+            return AL;
         case QChar::DirEN:
-            t[i] = EN;
-            break;
+            return EN;
         case QChar::DirAN:
-            t[i] = AN;
-            break;
+            return AN;
         case QChar::DirES:
-            t[i] = ES;
-            break;
+            return ES;
         case QChar::DirET:
-            t[i] = ET;
-            break;
+            return ET;
         case QChar::DirCS:
-            t[i] = CS;
-            break;
+            return CS;
         case QChar::DirNSM:
-        case QChar::DirBN:
-            t[i] = NSM;
-            break;
+            return NSM;
         case QChar::DirWS:
-        case QChar::DirS:
-        case QChar::DirB:
-            t[i] = WS;
-            break;
+        case QChar::DirON:
+            return ON;
         default:
-            t[i] = ON;
+            return Other; // separators and controls, which it never resolves
         }
-        if (t[i] == R || t[i] == AL || t[i] == AN)
-            ++rightToLeft;
     }
-    QList<char32_t> out = in;
-    if (rightToLeft == 0)
-        return out;
-    // pdf.js takes a line for left to right when under 30 % of it is right to left (and it is
-    // longer than four characters); PDFium agrees on every line the layer writes.
-    const int base = rightToLeft * 10 < n * 3 && n > 4 ? 0 : 1;
-    const T sor = base ? R : L;
-    // W1
-    for (qsizetype i = 0; i < n; ++i)
-        if (t[i] == NSM)
-            t[i] = i ? t[i - 1] : sor;
-    // W2, W3
-    T strong = sor;
+    if (c >= 0x590 && c <= 0x5F4)
+        return R;
+    if ((c >= 0x700 && c <= 0x8AC) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return AL;
+    return L;
+}
+
+// The level of each character of an item (none left out); empty when it has nothing right to
+// left, which it leaves as it is. Without arabicNumbers, a European number after Arabic letters
+// stays one (which pdf.js does not do; a line's drawn order may need it).
+std::vector<int> levels(const QList<char32_t>& chars, bool arabicNumbers)
+{
+    const qsizetype n = chars.size();
+    std::vector<Type> t(n);
+    qsizetype rightToLeft = 0;
+    qsizetype units = 0; // it counts UTF-16 units
     for (qsizetype i = 0; i < n; ++i) {
-        if (t[i] == EN && strong == AL && arabicNumbers)
-            t[i] = AN;
-        if (t[i] == L || t[i] == R || t[i] == AL)
-            strong = t[i];
+        t[i] = typeOf(chars[i]);
+        rightToLeft += t[i] == R || t[i] == AL || t[i] == AN;
+        units += chars[i] > 0xFFFF ? 2 : 1;
     }
-    for (T& c : t)
+    if (rightToLeft == 0)
+        return {};
+    const int base = rightToLeft * 10 < units * 3 && units > 4 ? 0 : 1;
+    const Type sor = base ? R : L;
+    // W1: a mark takes the type before it.
+    Type last = sor;
+    for (Type& c : t) {
+        if (c == NSM)
+            c = last;
+        else
+            last = c;
+    }
+    // W2, W3: a European number after Arabic letters is an Arabic one.
+    last = sor;
+    for (Type& c : t) {
+        if (c == EN && last == AL && arabicNumbers)
+            c = AN;
+        else if (c == R || c == L || c == AL)
+            last = c;
+    }
+    for (Type& c : t)
         if (c == AL)
             c = R;
-    // W4
+    // W4: a separator between two numbers of a kind.
     for (qsizetype i = 1; i + 1 < n; ++i) {
         if (t[i] == ES && t[i - 1] == EN && t[i + 1] == EN)
             t[i] = EN;
-        else if (t[i] == CS && (t[i - 1] == EN || t[i - 1] == AN) && t[i + 1] == t[i - 1])
+        if (t[i] == CS && (t[i - 1] == EN || t[i - 1] == AN) && t[i + 1] == t[i - 1])
             t[i] = t[i - 1];
     }
-    // W5
-    for (qsizetype i = 0; i < n;) {
-        if (t[i] != ET) {
-            ++i;
-            continue;
+    // W5, W6: terminators beside a European number, the other separators neutral.
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] == EN) {
+            for (qsizetype j = i - 1; j >= 0 && t[j] == ET; --j)
+                t[j] = EN;
+            for (qsizetype j = i + 1; j < n && t[j] == ET; ++j)
+                t[j] = EN;
         }
-        qsizetype j = i;
-        while (j < n && t[j] == ET)
-            ++j;
-        if ((i > 0 && t[i - 1] == EN) || (j < n && t[j] == EN))
-            for (qsizetype k = i; k < j; ++k)
-                t[k] = EN;
-        i = j;
+    for (Type& c : t)
+        if (c == ES || c == ET || c == CS)
+            c = ON;
+    // W7: a European number after left-to-right letters is one of them.
+    last = sor;
+    for (Type& c : t) {
+        if (c == EN && last == L)
+            c = L;
+        else if (c == R || c == L)
+            last = c;
     }
-    // W6, W7
-    strong = sor;
+    // N1, N2: neutrals take the direction on both sides where it is alike (for the side after
+    // them it looks one character past the next), else the item's; numbers count as right to left.
+    const auto strong = [](Type c) { return c == L ? L : R; };
     for (qsizetype i = 0; i < n; ++i) {
-        if (t[i] == ES || t[i] == ET || t[i] == CS)
-            t[i] = ON;
-        if (t[i] == EN && strong == L)
-            t[i] = L;
-        if (t[i] == L || t[i] == R)
-            strong = t[i];
-    }
-    // N1, N2: numbers count as right to left beside neutrals.
-    const auto direction = [](T c) { return c == L ? L : R; };
-    for (qsizetype i = 0; i < n;) {
-        if (t[i] != WS && t[i] != ON) {
-            ++i;
+        if (t[i] != ON)
             continue;
-        }
-        qsizetype j = i;
-        while (j < n && (t[j] == WS || t[j] == ON))
-            ++j;
-        const T before = i > 0 ? direction(t[i - 1]) : sor;
-        const T after = j < n ? direction(t[j]) : sor;
-        const T resolved = before == after ? before : sor;
-        for (qsizetype k = i; k < j; ++k)
-            t[k] = resolved;
-        i = j;
+        qsizetype end = i + 1;
+        while (end < n && t[end] == ON)
+            ++end;
+        const Type before = strong(i > 0 ? t[i - 1] : sor);
+        const Type after = strong(end + 1 < n ? t[end + 1] : sor);
+        if (before == after)
+            std::fill(t.begin() + i, t.begin() + end, before);
+        i = end - 1;
     }
     // I1, I2
-    std::vector<int> level(n);
-    int highest = base;
+    std::vector<int> level(n, base);
     for (qsizetype i = 0; i < n; ++i) {
+        const Type c = t[i] == ON ? sor : t[i];
         if (base == 0)
-            level[i] = t[i] == R ? 1 : t[i] == AN || t[i] == EN ? 2 : 0;
+            level[i] += c == R ? 1 : c == AN || c == EN ? 2 : 0;
         else
-            level[i] = t[i] == R ? 1 : 2;
-        highest = qMax(highest, level[i]);
+            level[i] += c == L || c == AN || c == EN;
     }
-    // L2
-    for (int l = highest; l >= 1; --l)
+    return level;
+}
+
+// L2: from the highest level to the lowest odd one present (none: nothing), each run at that
+// level or above turned.
+void turnRuns(QList<char32_t>& chars, const std::vector<int>& level)
+{
+    int highest = -1, lowestOdd = 99;
+    for (int l : level) {
+        highest = qMax(highest, l);
+        if (l % 2)
+            lowestOdd = qMin(lowestOdd, l);
+    }
+    const qsizetype n = chars.size();
+    for (int l = highest; l >= lowestOdd; --l)
         for (qsizetype i = 0; i < n;) {
             if (level[i] < l) {
                 ++i;
@@ -315,39 +338,158 @@ QList<char32_t> reordered(const QList<char32_t>& in, bool arabicNumbers)
             qsizetype j = i;
             while (j < n && level[j] >= l)
                 ++j;
-            std::reverse(out.data() + i, out.data() + j);
-            std::reverse(level.begin() + i, level.begin() + j);
+            std::reverse(chars.begin() + i, chars.begin() + j);
             i = j;
         }
+}
+
+QList<char32_t> read(const QList<char32_t>& item)
+{
+    QList<char32_t> chars;
+    chars.reserve(item.size());
+    for (char32_t c : item)
+        if (!leftOut(c))
+            chars << c;
+    const std::vector<int> level = levels(chars, true);
+    if (level.empty())
+        return chars;
+    turnRuns(chars, level);
+    chars.removeIf([](char32_t c) { return c == '<' || c == '>'; });
+    return chars;
+}
+
+// A line reordered by those rules, its format characters kept and moved with the character before
+// them: the order in which to draw a line whose reading the same rules turn back.
+QList<char32_t> reordered(const QList<char32_t>& stored, bool arabicNumbers)
+{
+    QList<char32_t> kept;
+    kept.reserve(stored.size());
+    for (char32_t c : stored)
+        if (!leftOut(c))
+            kept << c;
+    const std::vector<int> keptLevel = levels(kept, arabicNumbers);
+    if (keptLevel.empty())
+        return stored;
+    std::vector<int> level(stored.size());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        level[i] = keptLevel[leftOut(stored[i]) ? qMax<qsizetype>(k - 1, 0) : k++];
+    QList<char32_t> out = stored;
+    turnRuns(out, level);
     return out;
 }
 
+// What pdf.js reads from drawn cut into items before each of cuts: each item on its own, and a
+// space drawn next to a cut as an item of its own between them.
+QList<char32_t> readItems(const QList<char32_t>& drawn, const QList<qsizetype>& cuts)
+{
+    QList<char32_t> out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k <= cuts.size(); ++k) {
+        const qsizetype to = k < cuts.size() ? cuts[k] : drawn.size();
+        QList<char32_t> item = drawn.mid(from, to - from);
+        const bool before = !item.isEmpty() && item.first() == ' ';
+        const bool after = item.size() > 1 && item.last() == ' ';
+        if (before)
+            item.removeFirst();
+        if (after)
+            item.removeLast();
+        if (before)
+            out << ' ';
+        out.append(read(item));
+        if (after)
+            out << ' ';
+        from = to;
+    }
+    return out;
+}
+
+// The fewest cuts of drawn into items that pdf.js reads as target; none found: false.
+bool cutsFor(const QList<char32_t>& drawn, const QList<char32_t>& target, QList<qsizetype>* cuts)
+{
+    const qsizetype n = drawn.size();
+    // Where each place in drawn is in what is read (format characters are left out), and sums of
+    // a hash of the characters before each place in both, which tell where they hold the same.
+    const auto hash = [](char32_t c) {
+        quint64 h = (c + 1) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    };
+    std::vector<qsizetype> at(n + 1, 0);
+    std::vector<quint64> drawnSum(n + 1, 0), targetSum(target.size() + 1, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool kept = !leftOut(drawn[i]);
+        at[i + 1] = at[i] + kept;
+        drawnSum[i + 1] = drawnSum[i] + (kept ? hash(drawn[i]) : 0);
+    }
+    if (at[n] != target.size())
+        return false;
+    for (qsizetype i = 0; i < target.size(); ++i)
+        targetSum[i + 1] = targetSum[i] + hash(target[i]);
+    constexpr int None = std::numeric_limits<int>::max();
+    std::vector<int> items(n + 1, None);
+    std::vector<qsizetype> from(n + 1, 0);
+    items[0] = 0;
+    // A cut goes before a character that is read and of another type than the one before it
+    // (not inside a word), where what is drawn before it holds the characters read before it.
+    std::vector<qsizetype> places{0};
+    Type before = Other;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (leftOut(drawn[i]))
+            continue;
+        const Type type = typeOf(drawn[i]);
+        if (i > 0 && type != before && drawnSum[i] == targetSum[at[i]])
+            places.push_back(i);
+        before = type;
+    }
+    places.push_back(n);
+    for (qsizetype i : places) {
+        for (qsizetype k : places) {
+            if (k >= i)
+                break;
+            if (items[k] == None || items[k] + 1 >= items[i])
+                continue;
+            if (readItems(drawn.mid(k, i - k), {}) == target.mid(at[k], at[i] - at[k])) {
+                items[i] = items[k] + 1;
+                from[i] = k;
+            }
+        }
+    }
+    if (items[n] == None)
+        return false;
+    cuts->clear();
+    for (qsizetype i = from[n]; i > 0; i = from[i])
+        cuts->prepend(i);
+    return true;
+}
+
+} // namespace pdfjs
+
 } // namespace
 
-QList<char32_t> visualOrder(const QString& line)
+PdfJsOrder pdfjsOrder(const QString& line)
 {
-    // The readers reorder what is drawn as if it were stored: the order drawn is the one that they
-    // reorder back to the line. Rule W2 looks back to the letters before a number, which the
-    // visual order may move behind it: then the order made without that rule is the one.
+    // The order drawn is the one that pdf.js reorders back to the line. Rule W2 looks back to the
+    // letters before a number, which the drawn order may move behind it: then the order made
+    // without that rule may be the one. Where no order of one item reads back (a number after
+    // right-to-left words in a left-to-right line is read with the text before those words), the
+    // line is cut into items that each read back on their own.
     const QList<uint> units = line.toUcs4();
     const QList<char32_t> stored(units.cbegin(), units.cend());
-    const QList<char32_t> drawn = reordered(stored, true);
-    if (reordered(drawn, true) == stored)
-        return drawn;
-    const QList<char32_t> other = reordered(stored, false);
-    if (reordered(other, true) == stored)
-        return other;
-    // Else a left-to-right mark before each such number keeps it from the letters before it (both
-    // readers take the mark as a left-to-right letter).
-    QList<char32_t> marked;
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const auto d = QChar::direction(stored[i]);
-        if (d == QChar::DirEN && (i == 0 || QChar::direction(stored[i - 1]) != QChar::DirEN))
-            marked << LeftToRightMark;
-        marked << stored[i];
+    QList<char32_t> target;
+    target.reserve(stored.size());
+    for (char32_t c : stored)
+        if (!pdfjs::leftOut(c))
+            target << c;
+    const QList<char32_t> orders[] = {pdfjs::reordered(stored, true), pdfjs::reordered(stored, false)};
+    for (const QList<char32_t>& drawn : orders)
+        if (pdfjs::read(drawn) == target)
+            return {drawn, {}};
+    for (const QList<char32_t>& drawn : orders) {
+        QList<qsizetype> cuts;
+        if (pdfjs::cutsFor(drawn, target, &cuts))
+            return {drawn, cuts};
     }
-    const QList<char32_t> markedDrawn = reordered(marked, true);
-    return reordered(markedDrawn, true) == marked ? markedDrawn : drawn;
+    return {orders[0], {}};
 }
 
 QList<char32_t> pdfiumOrder(const QString& line)
@@ -480,10 +622,14 @@ const Layer::Orders& Layer::ordersFor(const QString& text, bool rightToLeftPage)
         return *it;
     Orders o;
     o.placed = placementOrder(text, rightToLeftPage);
-    o.visual = visualOrder(text);
+    PdfJsOrder pdfjs = pdfjsOrder(text);
+    o.visual = std::move(pdfjs.drawn);
+    o.cuts = std::move(pdfjs.cuts);
     o.pdfium = pdfiumOrder(text);
-    o.shared = o.placed == o.pdfium;
-    if (o.pdfium == o.visual)
+    // A line cut into items for pdf.js carries PDFium's order in an ActualText even where what is
+    // drawn gives it, and poppler's order apart.
+    o.shared = o.placed == o.pdfium && o.cuts.isEmpty();
+    if (o.pdfium == o.visual && o.cuts.isEmpty())
         o.pdfium.clear();
     const QList<uint> units = text.toUcs4();
     o.stored = QList<char32_t>(units.cbegin(), units.cend());
@@ -547,12 +693,12 @@ std::vector<Layer::PageText> Layer::pagesText(const QList<QList<Line>>& pages)
             const Orders& o = ordersFor(l.text, rightToLeft);
             const QByteArray& key = objectKeys[p][l.object];
             if (o.shared) {
-                add(Shared, {&l, o.visual, o.pdfium}, key);
+                add(Shared, {&l, o.visual, o.pdfium, o.cuts}, key);
             } else {
-                add(Apart, {&l, o.visual, o.pdfium}, key);
-                add(Poppler, {&l, o.placed, {}}, key);
+                add(Apart, {&l, o.visual, o.pdfium, o.cuts}, key);
+                add(Poppler, {&l, o.placed, {}, {}}, key);
             }
-            add(Stored, {&l, o.stored, {}}, key);
+            add(Stored, {&l, o.stored, {}, {}}, key);
         }
     }
     // Render mode 7 adds to the clip, which paints nothing and which MuPDF does not extract; the
@@ -625,7 +771,7 @@ QByteArray Layer::text(const Lines& lines)
     QByteArray size, scaling;
     bool upright = false;
     QPointF last;
-    for (const auto& [line, chars, actual] : lines) {
+    for (const auto& [line, chars, actual, cuts] : lines) {
         const Line& l = *line;
         // Even steps, at most half the type size, centred on the line's glyphs: wide gaps would
         // read as separate columns, and the characters stay inside the object's box.
@@ -662,7 +808,14 @@ QByteArray Layer::text(const Lines& lines)
         last = at;
         QByteArray lineSize;
         appendNumber(lineSize, l.fontPx * m_scale);
-        if (!actual.isEmpty()) {
+        // PDFium gives a span's ActualText again for each text object in it, and leaves out one
+        // whose ActualText has no printable character: a line cut for pdf.js has the whole
+        // ActualText on its first part, and a padding character on each of the others.
+        const auto openSpan = [&](bool first) {
+            if (!first) {
+                s += "/Span << /ActualText (\\376\\377\\000\\200) >> BDC\n";
+                return;
+            }
             // UTF-16 in a literal string: half the size of hex.
             QByteArray utf16 = "\xFE\xFF";
             for (char32_t c : actual)
@@ -673,7 +826,9 @@ QByteArray Layer::text(const Lines& lines)
             s += "/Span << /ActualText ";
             appendLiteral(s, utf16.constData(), utf16.size());
             s += " >> BDC\n";
-        }
+        };
+        if (!actual.isEmpty())
+            openSpan(true);
         // A line's codes, shown a font at a time.
         QVarLengthArray<char, 512> codes;
         const auto flush = [&] {
@@ -683,8 +838,16 @@ QByteArray Layer::text(const Lines& lines)
             s += " Tj\n";
             codes.clear();
         };
-        for (char32_t c : chars) {
-            const Code code = codeFor(c);
+        qsizetype nextCut = 0;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            if (nextCut < cuts.size() && cuts[nextCut] == i) {
+                // pdf.js ends its text item at marked content.
+                flush();
+                s += "EMC\n";
+                openSpan(false);
+                ++nextCut;
+            }
+            const Code code = codeFor(chars[i]);
             if (code.font != font || lineSize != size) {
                 flush();
                 font = code.font;

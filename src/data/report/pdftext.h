@@ -13,9 +13,9 @@
 // text that paints nothing over the glyphs Qt paints (whose own text is presentation forms without
 // joiners). Readers take a line's characters in four ways, so it comes in up to four orders:
 // poppler orders them by position and reorders with its own simple rule, pdf.js takes them as
-// drawn and reorders by the bidirectional algorithm, PDFium takes a span's ActualText and reorders
-// by a simpler rule of its own, MuPDF keeps them as drawn. pdffile puts each where only its
-// readers take it; each then reads the stored letters, digits and joiners in logical order.
+// drawn and reorders each of its text items by a simplified bidirectional algorithm, PDFium takes a
+// span's ActualText and reorders by a simpler rule of its own, MuPDF keeps them as drawn. pdffile puts each
+// where only its readers take it; each then reads the stored letters, digits and joiners in logical order.
 namespace report::pdftext {
 
 // The characters of one line in the order they are placed from left to right along the line, so
@@ -25,10 +25,14 @@ namespace report::pdftext {
 // direction (U+200F, U+200E) is placed: invisible, and what a bidirectional text would hold there.
 QList<char32_t> placementOrder(const QString& line, bool rightToLeftPage);
 
-// The characters of one line in visual order by the bidirectional algorithm, for readers that take
-// a line's characters in the order they are drawn and then reorder them by that algorithm (PDFium,
-// pdf.js): for the lines of these reports that gives the logical order back.
-QList<char32_t> visualOrder(const QString& line);
+// The characters of one line as pdf.js is to be given them: drawn in this order, and cut into
+// text items of their own before each of cuts (it reorders each item by its own rules), it reads
+// back the line's characters in logical order, less the format characters it leaves out.
+struct PdfJsOrder {
+    QList<char32_t> drawn;
+    QList<qsizetype> cuts;
+};
+PdfJsOrder pdfjsOrder(const QString& line);
 
 // The characters of one line as PDFium is to be given them (it takes a span's ActualText in place
 // of what is drawn, and reorders that by its own simpler rule) to read the line back.
@@ -59,7 +63,7 @@ public:
 
     // Content stream text of every page (uncompressed), using the fonts named /KTn, the forms
     // named /KXn and the layer /KTo (off). Each line is written in the order each reader needs: in
-    // the page's content, for pdf.js in visual order and for PDFium as ActualText (in the layer
+    // the page's content, for pdf.js in its order and for PDFium as ActualText (in the layer
     // that is off where poppler needs another order); for the page's annotation, for poppler in
     // placement order and for MuPDF in stored order (pdffile puts that in the layer that is off).
     // A class's pages repeat most of their lines at the same places: runs of lines met more than
@@ -87,11 +91,13 @@ private:
         int code = 0;
     };
     Code codeFor(char32_t c);
-    // Lines with the characters to draw and the ActualText (none when empty) of each.
+    // Lines with the characters to draw, the ActualText (none when empty) of each and where
+    // pdf.js's text items are cut.
     struct OrderedLine {
         const Line* line;
         QList<char32_t> drawn;
         QList<char32_t> actualText;
+        QList<qsizetype> cuts;
     };
     using Lines = QList<OrderedLine>;
     QByteArray text(const Lines& lines);
@@ -108,6 +114,7 @@ private:
     struct Orders {
         QList<char32_t> placed;
         QList<char32_t> visual;
+        QList<qsizetype> cuts;  // of visual into pdf.js's items
         QList<char32_t> pdfium; // empty where what is drawn gives it
         QList<char32_t> stored;
         bool shared = false; // poppler and PDFium take the line in the same order
