@@ -2,6 +2,11 @@
 // by scripts/bench.sh against headless Chromium printing the same pages from HTML.
 //   bench_report_pdf make <store>        builds the class in a new store file
 //   bench_report_pdf pdf <store> <file>  report run: query, layout, PDF
+//   bench_report_pdf running <store> <file> <runs>
+//                                        the same report run again and again in one process, as in
+//                                        a program already running (its text layouts made anew each
+//                                        time): best and median seconds, as the running Chromium is
+//                                        timed
 //   bench_report_pdf html <store> <file> the same pages as one HTML document, for Chromium
 //   bench_report_pdf layer <store>       the text layer's cost per page: the PDF with it against
 //                                        Qt's writer alone, in one process (best of several runs)
@@ -21,6 +26,7 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace report;
@@ -241,6 +247,23 @@ void layerCost()
         (full - plain) / pages, pages, plain, full, 100 * (full - plain) / plain);
 }
 
+// The report run in a process already running: the first run loads the faces and Qt's
+// printing, as an earlier report would have; each run lays its text out anew.
+void runningRuns(const QString& file, int runs)
+{
+    QList<double> seconds;
+    for (int i = 0; i <= runs; ++i) {
+        clearTextCache();
+        QElapsedTimer t;
+        t.start();
+        writePdf(laidOut(), file);
+        if (i > 0)
+            seconds << t.nsecsElapsed() / 1e9;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%.3f %.3f\n", seconds.first(), seconds[seconds.size() / 2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,9 +271,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: %s make <store> | pdf <store> <file> | html <store> <file> | layer <store>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s make <store> | pdf <store> <file> | running <store> <file> <runs> | html <store> "
+            "<file> | layer <store>\n",
+            argv[0]);
         return 2;
     }
     try {
@@ -269,7 +294,9 @@ int main(int argc, char** argv)
             if (qEnvironmentVariableIsSet("KESTROVA_BENCH_PHASES"))
                 std::fprintf(stderr, "query+layout %lld ms, paint+write %lld ms\n", layoutMs,
                              t.elapsed() - layoutMs);
-        } else if (args[1] == QLatin1String("layer"))
+        } else if (args[1] == QLatin1String("running") && args.size() > 4)
+            runningRuns(args[3], qMax(1, args[4].toInt()));
+        else if (args[1] == QLatin1String("layer"))
             layerCost();
         else if (args[1] == QLatin1String("html") && args.size() > 3)
             writeHtml(laidOut(), args[3]);

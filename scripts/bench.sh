@@ -140,6 +140,15 @@ report_pdf() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
+  # Against the running Chromium, the program running too: the same report run nine times in one
+  # process after a first (the faces loaded, as after an earlier report; the text laid out anew
+  # each time), best and median, the file written and synced each time (Chromium hands its PDF
+  # back over the socket and writes nothing).
+  local running running_best running_median
+  running=$("$bench" running "$work/Kestrova.abs" "$work/running.pdf" 9)
+  running_best=${running% *}
+  running_median=${running#* }
+
   # What the text layer adds per page, in one process against Qt's writer alone.
   "$bench" layer "$work/Kestrova.abs"
   echo "report_pdf: pages kestrova $(pdfinfo "$work/kestrova.pdf" | awk '/^Pages/{print $2}')," \
@@ -147,8 +156,11 @@ report_pdf() {
        "chromium over DevTools $(pdfinfo "$work/devtools.pdf" | awk '/^Pages/{print $2}')"
   echo "report_pdf: kestrova ${ours}s, chromium ${theirs}s (best whole-process times)," \
        "running chromium ${live}s (best page load and print over DevTools)"
+  echo "report_pdf: against the running chromium, whole kestrova processes (${ours}s): $(echo "scale=1; $live / $ours" | bc)x;" \
+       "kestrova running: best ${running_best}s, median ${running_median}s"
   echo "report_pdf: kestrova ${ours}s; chromium cold ${theirs}s, ratio $(echo "scale=1; $theirs / $ours" | bc)x;" \
-       "running chromium over DevTools ${live}s, ratio $(echo "scale=1; $live / $ours" | bc)x (goals: >= 10x cold; running, >= 15x on all cores and >= 10x on 2)"
+       "running chromium over DevTools ${live}s against kestrova running ${running_best}s," \
+       "ratio $(echo "scale=1; $live / $running_best" | bc)x (goals: >= 10x cold; running, >= 15x on all cores and >= 10x on 2)"
 }
 
 if want report_pdf; then
