@@ -35,6 +35,11 @@ std::optional<QByteArray> zlibStream(const char* data, qsizetype size)
 
 namespace {
 
+thread_local int scopes = 0;
+thread_local bool streamFailed = false;
+thread_local int streamsDeflated = 0;
+
+#if KESTROVA_STAND_IN_FOR_ZLIB
 // The streams begun on this thread while a scope lives: what was given so far, and once
 // finished, the stream handed out in as many calls as the caller's buffer needs.
 struct HeldStream {
@@ -44,9 +49,6 @@ struct HeldStream {
     qsizetype handedOut = 0;
     bool finished = false;
 };
-thread_local int scopes = 0;
-thread_local bool streamFailed = false;
-thread_local int streamsDeflated = 0;
 thread_local std::vector<std::unique_ptr<HeldStream>> held;
 
 HeldStream* heldFor(const void* stream)
@@ -56,6 +58,7 @@ HeldStream* heldFor(const void* stream)
             return h.get();
     return nullptr;
 }
+#endif
 
 } // namespace
 
