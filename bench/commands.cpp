@@ -14,6 +14,7 @@
 #include "ui/backup/restoredialog.h"
 #include "ui/common/dbgrid.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/classoverview.h"
 #include "ui/overview/schooloverview.h"
 #include "ui/overview/trendtab.h"
@@ -157,11 +158,21 @@ private:
     void poll()
     {
         QWidget* w = QApplication::activeModalWidget();
+        if (qEnvironmentVariableIsSet("BENCH_COMMANDS_TRACE") && ++m_polls % 2000 == 0)
+            std::fprintf(stderr, "waiting for %s, up: %s %s\n",
+                         m_steps.isEmpty() ? "" : qPrintable(m_steps.first().name),
+                         w ? w->metaObject()->className() : "-", w ? qPrintable(w->objectName()) : "");
         if (m_steps.isEmpty() || !w || !w->isVisible())
             return;
+        // Work off the window's thread holds input back until it ends: a user clicks nothing meanwhile.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("offthreadprogress"))
+                return;
         if (w->objectName() != m_steps.first().name && !w->inherits(m_steps.first().name.toLatin1()))
             return;
         end();
+        if (qEnvironmentVariableIsSet("BENCH_COMMANDS_TRACE"))
+            std::fprintf(stderr, "up: %s\n", qPrintable(m_steps.first().name));
         auto action = m_steps.takeFirst().action;
         QPointer<QWidget> target(w);
         QTimer::singleShot(0, this, [action, target] {
@@ -175,6 +186,7 @@ private:
     };
     QList<Step> m_steps;
     QTimer m_timer;
+    int m_polls = 0;
 };
 
 void click(const QString& what, QAbstractButton* button)
@@ -324,11 +336,19 @@ void round(Answers& answers, const QString& dir)
     timed(QStringLiteral("merge of that copy, checks included"), [] { mainfrm->mergebtn->click(); });
     QFile::remove(copy);
     timed(QStringLiteral("integrity check (merge, whole-school PDF and spreadsheet)"),
-          [] { (void)integrity::requireWhole(); });
-    timed(QStringLiteral("REINDEX (the repair of a damaged index)"),
-          [] { store::exec(QStringLiteral("REINDEX")); });
-    timed(QStringLiteral("backup (before a replacement, an extraction, a restore)"),
-          [] { QFile::remove(backup::makeBackup()); });
+          [] { wholestore::require(mainfrm); });
+    timed(QStringLiteral("repair of a damaged index (copy, REINDEX, check)"), [] {
+        const integrity::Settled s = wholestore::settle(
+            mainfrm, {integrity::Fault::Indexes, {QStringLiteral("row 1 missing from index bench")}});
+        QFile::remove(s.copy);
+    });
+    timed(QStringLiteral("backup (before a replacement, an extraction)"),
+          [] { QFile::remove(wholestore::makeBackup(mainfrm).value_or(QString())); });
+    timed(QStringLiteral("restore of a backup (on the window's thread)"), [] {
+        const QString chosen = backup::makeBackup(QDateTime::currentDateTime().addSecs(-3600));
+        const restore::Restored r = restore::restoreFrom(chosen);
+        QFile::remove(r.savedAs);
+    });
 }
 
 } // namespace
@@ -361,7 +381,10 @@ int main(int argc, char** argv)
         store::close();
         work << path;
     }
-    for (int r = 0; r < 3; ++r)
+    const int rounds = qEnvironmentVariableIntValue("BENCH_COMMANDS_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("BENCH_COMMANDS_ROUNDS")
+                           : 3;
+    for (int r = 0; r < rounds; ++r)
         for (const QString& path : work) {
             g_store = QFileInfo(path).absolutePath();
             store::setPath(path);

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/common/stop.h"
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/integrity.h"
@@ -25,7 +26,7 @@ QString folder()
 }
 
 // Opens a backup without writing it and checks every page; counts what it holds.
-Backup examine(const QString& path)
+Backup examine(const QString& path, const std::atomic<bool>* stop = nullptr)
 {
     Backup b;
     b.path = path;
@@ -35,6 +36,8 @@ Backup examine(const QString& path)
     b.written = named.isValid() ? named : QFileInfo(path).lastModified();
     try {
         store::SqliteFile f(path, store::SqliteFile::Immutable);
+        if (stop)
+            f.interruptWhen(*stop);
         const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
         if (integrity != QLatin1String("ok")) {
             b.fault = integrity;
@@ -91,14 +94,17 @@ void writeInto(const QString& backupPath)
 
 } // namespace
 
-QList<Backup> listBackups()
+QList<Backup> listBackups(const std::atomic<bool>* stop)
 {
     std::vector<std::future<Backup>> checks;
     for (const QString& path : backup::backupsIn(folder()))
-        checks.push_back(std::async(std::launch::async, examine, path));
+        checks.push_back(std::async(std::launch::async, examine, path, stop));
     QList<Backup> out;
     for (auto& c : checks)
         out << c.get();
+    // A check cut short would show a sound copy as damaged.
+    if (stop && *stop)
+        throw Stopped(QStringLiteral("کار متوقف شد."));
     return out;
 }
 

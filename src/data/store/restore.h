@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // Putting one of the backups beside the store in its place, the store as it is now backed up first.
 namespace restore {
@@ -16,8 +17,9 @@ struct Backup {
     QString fault;            // why it is not whole
 };
 
-// The backups beside the store, newest first, each checked whole and counted.
-QList<Backup> listBackups();
+// The backups beside the store, newest first, each checked whole and counted. A stop (optional)
+// that turns true cuts the checks short: Stopped.
+QList<Backup> listBackups(const std::atomic<bool>* stop = nullptr);
 
 struct Restored {
     QString from;    // the backup put in place

@@ -15,8 +15,10 @@
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
+#include "ui/common/wholestore.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
@@ -331,7 +333,7 @@ void Tmainfrm::settleStoreCheck()
         m_checkPoll->stop();
     if (!m_check.valid())
         return;
-    const integrity::Settled settled = integrity::settle(m_check.get());
+    const integrity::Settled settled = wholestore::settle(this, m_check.get());
     // Only damage changes what is offered; the answer may come while a command's own work runs.
     if (integrity::damaged())
         enableCommands();
@@ -346,11 +348,18 @@ void Tmainfrm::settleStoreCheck()
 bool Tmainfrm::awaitStoreCheck()
 {
     if (m_check.valid()) {
-        if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_check.wait();
-            QApplication::restoreOverrideCursor();
-        }
+        // A command clicked while the check runs waits for it with the window answering; stopped,
+        // the command is not begun and the check goes on.
+        if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+            !offthread::run(
+                this, QStringLiteral("بررسی فایل اطلاعات"),
+                QStringLiteral("بررسی سالم بودن فایل اطلاعات ..."),
+                [this](Progress& progress) {
+                    while (m_check.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                        progress.check();
+                },
+                offthread::Store::None))
+            return false;
         settleStoreCheck();
     }
     return !integrity::damaged();
@@ -488,8 +497,8 @@ void Tmainfrm::mergebtnClick()
                                     .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     };
     // A damaged index would make the merge compare with fewer rows than the store holds.
-    if (const std::optional<QString> repaired = integrity::requireWhole())
-        ui().message(this, *repaired);
+    if (!wholestore::require(this))
+        return;
     try {
         // The copy of the store is made while the teacher's file is read; it is named only once the
         // merge is about to write, and removed when the merge ends without writing (before the
@@ -566,7 +575,16 @@ void Tmainfrm::handoutClick()
                                              teacherCopySuggestion(), QStringLiteral("Kestrova (*.abs)"));
     if (target.isEmpty())
         return;
-    merge::makeTeacherCopy(target);
+    // The copy of a large school takes seconds: written on a connection of its own, off the window's
+    // thread. Stopped, nothing is left of it, in the folder or in the store.
+    if (!offthread::run(
+            this, QStringLiteral("ساخت نسخه برای معلم"), QStringLiteral("نوشتن نسخه معلم ..."),
+            [&target](Progress& progress) {
+                merge::makeTeacherCopy(target, QDateTime::currentDateTime(),
+                                       [&progress] { return !progress.stop; });
+            },
+            offthread::Store::Write))
+        return;
     ui().message(
         this,
         QStringLiteral(
@@ -576,7 +594,14 @@ void Tmainfrm::handoutClick()
 
 void Tmainfrm::restoreClick()
 {
-    RestoreDialog choose(restore::listBackups(), this);
+    // Every backup is checked page by page before it is offered: seconds at a large school.
+    QList<restore::Backup> backups;
+    if (!offthread::run(
+            this, QStringLiteral("بازگردانی از نسخه پشتیبان"), QStringLiteral("بررسی نسخه های پشتیبان ..."),
+            [&backups](Progress& progress) { backups = restore::listBackups(&progress.stop); },
+            offthread::Store::None))
+        return;
+    RestoreDialog choose(backups, this);
     if (showModal(&choose) != QDialog::Accepted || choose.chosen().isEmpty())
         return;
     const QString chosen = choose.chosen();

@@ -15,6 +15,7 @@
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/schooloverview.h"
@@ -445,7 +446,10 @@ void ClassOverviewDialog::replacepro()
                 "%1 توصیف از این کلاس تغییر می کند و پیش از آن نسخه پشتیبان ساخته می شود. ادامه می دهید؟")
                 .arg(digits(m_plan.size()))))
         return;
-    const overview::ReplaceResult r = overview::applyReplace(m, m_plan, cataloguebox->isChecked());
+    const overview::ReplaceResult r = overview::applyReplace(m, m_plan, cataloguebox->isChecked(),
+                                                             [this] { return wholestore::makeBackup(this); });
+    if (r.backup.isEmpty())
+        return; // stopped while the copy was made: nothing changed, the preview stands
     m_plan.clear();
     changes->setRowCount(0);
     replacebtn->setEnabled(false);

@@ -14,6 +14,7 @@
 #include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/trendschool.h"
 
@@ -114,7 +115,7 @@ void SchoolOverviewDialog::wireHandlers()
 {
     connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportSchoolXlsx(); });
-    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { showModal(trendfrm); });
+    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { trendfrm->showTrend(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -210,8 +211,8 @@ void SchoolOverviewDialog::exportSchoolXlsx()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     // A damaged index would give sheets with fewer pupils than the school has.
-    if (const std::optional<QString> repaired = integrity::requireWhole())
-        ui().message(this, *repaired);
+    if (!wholestore::require(this))
+        return;
     const int exam = m_exam;
     if (!offthread::run(this, QStringLiteral("خروجی اکسل مدرسه"), QStringLiteral("نوشتن فایل اکسل مدرسه ..."),
                         [&](Progress& progress) { xlsx::writeSchool(file, exam, &progress); }))

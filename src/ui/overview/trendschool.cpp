@@ -5,6 +5,8 @@
 #include "data/common/persiantext.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/overview/levelchart.h"
 
@@ -13,7 +15,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,16 +61,20 @@ QStringList SchoolTrendDialog::titles()
     return t;
 }
 
-void SchoolTrendDialog::showEvent(QShowEvent* event)
+void SchoolTrendDialog::showTrend()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { trendpro(); });
+    if (trendpro())
+        showModal(this);
 }
 
-void SchoolTrendDialog::trendpro()
+bool SchoolTrendDialog::trendpro()
 {
-    m_grades = overview::schoolTrend();
+    // Every score row of the school in the three turns: seconds at a large school.
+    QList<overview::GradeTrend> grades;
+    if (!offthread::run(parentWidget(), windowTitle(), QStringLiteral("خواندن سطح های مدرسه در سه نوبت ..."),
+                        [&grades](Progress&) { grades = overview::schoolTrend(); }))
+        return false;
+    m_grades = std::move(grades);
     table->setRowCount(int(m_grades.size()) * overview::Turns);
     QList<levelchart::Bar> bars;
     int row = 0;
@@ -93,4 +98,5 @@ void SchoolTrendDialog::trendpro()
     }
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
     levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت")));
+    return true;
 }
