@@ -164,19 +164,30 @@ private:
                          w ? w->metaObject()->className() : "-", w ? qPrintable(w->objectName()) : "");
         if (m_steps.isEmpty() || !w || !w->isVisible())
             return;
-        // Work off the window's thread holds input back until it ends: a user clicks nothing meanwhile.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("offthreadprogress"))
-                return;
+        if (busy())
+            return;
         if (w->objectName() != m_steps.first().name && !w->inherits(m_steps.first().name.toLatin1()))
             return;
         end();
         if (qEnvironmentVariableIsSet("BENCH_COMMANDS_TRACE"))
             std::fprintf(stderr, "up: %s\n", qPrintable(m_steps.first().name));
         auto action = m_steps.takeFirst().action;
-        QPointer<QWidget> target(w);
-        QTimer::singleShot(0, this, [action, target] {
-            if (target)
+        act(action, QPointer<QWidget>(w));
+    }
+    // Work off the window's thread holds input back until it ends: a user clicks nothing meanwhile.
+    static bool busy()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("offthreadprogress"))
+                return true;
+        return false;
+    }
+    void act(const std::function<void(QWidget*)>& action, QPointer<QWidget> target)
+    {
+        QTimer::singleShot(0, this, [this, action, target] {
+            if (busy())
+                act(action, target);
+            else if (target)
                 action(target);
         });
     }
