@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -139,6 +140,12 @@ public:
         m_steps.append({name, std::move(action)});
         return *this;
     }
+    // Polls from here on, for a command run and timed by the caller: no step ends its timing.
+    void arm()
+    {
+        m_ends = false;
+        m_timer.start();
+    }
     void run(const std::function<void()>& first)
     {
         m_timer.start();
@@ -168,7 +175,8 @@ private:
             return;
         if (w->objectName() != m_steps.first().name && !w->inherits(m_steps.first().name.toLatin1()))
             return;
-        end();
+        if (m_ends)
+            end();
         if (qEnvironmentVariableIsSet("BENCH_COMMANDS_TRACE"))
             std::fprintf(stderr, "up: %s\n", qPrintable(m_steps.first().name));
         auto action = m_steps.takeFirst().action;
@@ -198,6 +206,7 @@ private:
     QList<Step> m_steps;
     QTimer m_timer;
     int m_polls = 0;
+    bool m_ends = true;
 };
 
 void click(const QString& what, QAbstractButton* button)
@@ -355,11 +364,15 @@ void round(Answers& answers, const QString& dir)
     });
     timed(QStringLiteral("backup (before a replacement, an extraction)"),
           [] { QFile::remove(wholestore::makeBackup(mainfrm).value_or(QString())); });
-    timed(QStringLiteral("restore of a backup (on the window's thread)"), [] {
-        const QString chosen = backup::makeBackup(QDateTime::currentDateTime().addSecs(-3600));
-        const restore::Restored r = restore::restoreFrom(chosen);
-        QFile::remove(r.savedAs);
+    Script pick;
+    pick.when(QStringLiteral("RestoreDialog"), [](QWidget* w) {
+        auto* d = static_cast<RestoreDialog*>(w);
+        d->grid->setCurrentCell(0, 0);
+        d->okbtn->click();
     });
+    pick.arm();
+    timed(QStringLiteral("restore: backups listed, the newest put in place"),
+          [] { mainfrm->restoreAction->trigger(); });
 }
 
 } // namespace

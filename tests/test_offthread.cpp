@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <memory>
 
@@ -226,7 +227,9 @@ private slots:
     void stoppedCommandsLeaveNothing()
     {
         Windows w;
-        growSchool(4000);
+        growSchool(12000); // each piece lasts well past the moment its stop is clicked
+        offthread::setShowAfterMs(0);
+        const auto shownLater = qScopeGuard([] { offthread::setShowAfterMs(20); });
         const auto stopAtOnce = [] {
             if (QProgressDialog* p = progressWindow())
                 if (auto* stop = p->findChild<QPushButton*>())

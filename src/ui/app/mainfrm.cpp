@@ -521,9 +521,13 @@ void Tmainfrm::mergebtnClick()
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
                                  plan.refusedSamples.join(QLatin1Char('\n')));
             pending.reset();
-            // What was read of a known copy is still what its next merge compares with.
-            if (plan.origin)
-                merge::apply(plan);
+            // What was read of a known copy is still what its next merge compares with: a second of
+            // writing at a large school, with the progress window's stop.
+            if (plan.origin) {
+                mergeprogress->begin(QStringLiteral("ثبت آنچه از فایل معلم خوانده شد..."));
+                merge::apply(plan, mergeprogress->keepGoing());
+                mergeprogress->finish();
+            }
             ui().message(this, text);
             return;
         }
@@ -611,7 +615,23 @@ void Tmainfrm::restoreClick()
                 "فایل اطلاعات کنونی با نسخه پشتیبان زیر جایگزین شود؟ پیش از آن از فایل کنونی نسخه پشتیبان گرفته می شود.\n%1")
                 .arg(persian::isolated(QDir::toNativeSeparators(chosen)))))
         return;
-    const restore::Restored restored = restore::restoreFrom(chosen);
+    // The checks, the copy of the store and the writing take seconds at a large school: off the
+    // window's thread. A stop is heard until the store is written; stopped, it is as it was.
+    restore::Restored restored;
+    try {
+        restored = restore::restoreFrom(
+            chosen, QDateTime::currentDateTime(),
+            [this](bool readsStore, const std::function<void(const KeepGoing&)>& work) {
+                if (!offthread::run(
+                        this, QStringLiteral("بازگردانی از نسخه پشتیبان"),
+                        QStringLiteral("گذاشتن نسخه پشتیبان به جای فایل اطلاعات ..."),
+                        [&work](Progress& progress) { work([&progress] { return !progress.stop; }); },
+                        readsStore ? offthread::Store::Read : offthread::Store::None))
+                    throw Stopped(QStringLiteral("کار متوقف شد."));
+            });
+    } catch (const Stopped&) {
+        return;
+    }
     FormShow(); // the commands as the restored store allows them
     ui().message(this, restored.text());
 }
