@@ -188,9 +188,11 @@ QWidget* ClassOverviewDialog::buildChartPage()
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartView->setObjectName(QStringLiteral("chartView"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartPage->setWidget(chartView);
+    if (chartView) {
+        chartView->setObjectName(QStringLiteral("chartView"));
+        chartView->setRenderHint(QPainter::Antialiasing);
+        chartPage->setWidget(chartView);
+    }
     return chartPage;
 }
 
@@ -354,8 +356,9 @@ void ClassOverviewDialog::overviewpro()
 void ClassOverviewDialog::showChart()
 {
     const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
+    QChart* chart = levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس"));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
+    levelchart::show(chartView, chart);
     m_chartStale = false;
 }
 

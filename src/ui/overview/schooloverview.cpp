@@ -86,8 +86,10 @@ void SchoolOverviewDialog::buildChartSide()
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartPage->setWidget(chartView);
+    if (chartView) {
+        chartView->setRenderHint(QPainter::Antialiasing);
+        chartPage->setWidget(chartView);
+    }
     auto* gradeRow = new QHBoxLayout();
     gradeRow->addWidget(new QLabel(QStringLiteral("پایه :"), left));
     gradeRow->addWidget(gradebox);
@@ -192,11 +194,10 @@ void SchoolOverviewDialog::showGrade()
     for (const overview::CourseLevels& l : m_levels)
         if (l.grade == grade)
             bars << levelchart::Bar{l.course.name, l.counts};
+    QChart* chart = levelchart::make(
+        bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText()));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(
-        chartView,
-        levelchart::make(
-            bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
+    levelchart::show(chartView, chart);
 }
 
 void SchoolOverviewDialog::exportSchoolXlsx()

@@ -37,9 +37,11 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartPage->setWidget(chartView);
-    chartView->setObjectName(QStringLiteral("gradeTrendChart"));
-    chartView->setRenderHint(QPainter::Antialiasing);
+    if (chartView) {
+        chartPage->setWidget(chartView);
+        chartView->setObjectName(QStringLiteral("gradeTrendChart"));
+        chartView->setRenderHint(QPainter::Antialiasing);
+    }
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
     auto* split = new QHBoxLayout();
@@ -96,7 +98,8 @@ bool SchoolTrendDialog::trendpro()
                                     g.turns[turn]};
         }
     }
+    QChart* chart = levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت"));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت")));
+    levelchart::show(chartView, chart);
     return true;
 }
