@@ -449,7 +449,8 @@ int main(int argc, char** argv)
     }
     if (!answers.errors.isEmpty())
         std::printf("errors shown: %s\n", qPrintable(answers.errors.join(QStringLiteral(" / "))));
-    std::printf("longest the window went unanswered in any command (medians): %lld ms (goal < 200)\n",
-                static_cast<long long>(worst));
+    std::printf("commands: the longest the window went unanswered in any command (medians) %lld ms, against "
+                "200 ms: ratio %.2f (goal < 1)\n",
+                static_cast<long long>(worst), double(worst) / 200.0);
     return 0;
 }
