@@ -88,6 +88,7 @@ constexpr qint64 AnswersWithinMs = 150;
 struct Command {
     const char* name;
     std::function<bool(Windows&)> run;
+    bool backupFirst = false; // a backup beside the store before it runs
 };
 
 QString folderOf(const Windows& w, const char* name)
@@ -136,7 +137,21 @@ const QList<Command>& commands()
              });
              mainfrm->restoreClick();
              return listed == 1 && w.recorder.errors.isEmpty();
-         }},
+         },
+         true},
+        {"restore of a backup",
+         [](Windows& w) {
+             const qint64 rows =
+                 store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong();
+             ModalDriver d;
+             d.when(QStringLiteral("RestoreDialog"),
+                    [](QWidget* dialog) { static_cast<RestoreDialog*>(dialog)->okbtn->click(); });
+             mainfrm->restoreClick();
+             return w.recorder.messages.size() == 1 &&
+                    store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong() == rows &&
+                    mainfrm->inputscorebtn->isEnabled();
+         },
+         true},
     };
     return all;
 }
@@ -208,7 +223,7 @@ private slots:
         QFETCH(int, which);
         Windows w;
         growSchool(4000);
-        if (which == 6) // the restore dialog lists the backups beside the store
+        if (commands().at(which).backupFirst)
             backup::makeBackup();
         bool progressSeen = false;
         bool ran = false;
