@@ -102,6 +102,16 @@ const QList<Command>& commands()
 {
     static const QList<Command> all = {
         {"integrity check before whole-school work", [](Windows&) { return wholestore::require(mainfrm); }},
+        {"a command clicked while the start-up check runs",
+         [](Windows&) {
+             destroyForms();
+             createForms(); // the program started again on the large school: its check begins
+             mainfrm->show();
+             ModalDriver d;
+             d.when(QStringLiteral("kelasfrm"), [](QWidget* k) { static_cast<QDialog*>(k)->reject(); });
+             mainfrm->inputscorebtn->click();
+             return d.finished();
+         }},
         {"repair of an index",
          [](Windows&) {
              const integrity::Settled s = wholestore::settle(
