@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks on demand (never in CI). Each prints its figures and, on its last line, the
 # ratio against its named baseline. Usage: scripts/bench.sh [--cores N] [name...]
-#   names: startup merge report_pdf import scoreentry scale overview xlsx integrity
+#   names: startup merge report_pdf import scoreentry scale commands overview xlsx integrity
 #          sentence_rank trend (none: all)
 #   --cores N: every figure on the first N cores only (taskset), as on a small school computer;
 #   without it, on all cores. The machine's load is printed before each figure.
@@ -186,6 +186,17 @@ if want scale; then
   # 1x, 10x and 30x stores through the real extraction; class-level work 30x/1x (goal <= 1.3),
   # whole-school peak memory 30x/1x (goal <= 1.3), N workers vs one (goal >= 0.6 x min(N, 8)).
   (cd "$BUILD" && ./bench/bench_scale)
+fi
+
+if want commands; then
+  note commands
+  # Every command a user starts, driven through its windows on the 1x and 30x stores: its time and
+  # the longest the window's event loop went unanswered (goal < 200 ms).
+  STORE_DIR=$(mktemp -d "$BUILD/commands-stores-XXXXXX")
+  "$BUILD/bench/bench_scale" store 1 "$STORE_DIR/1x.abs" >/dev/null 2>&1
+  "$BUILD/bench/bench_scale" store 30 "$STORE_DIR/30x.abs" >/dev/null 2>&1
+  (cd "$BUILD" && ./bench/bench_commands "$STORE_DIR/1x.abs" "$STORE_DIR/30x.abs" 2>/dev/null)
+  rm -rf "$STORE_DIR"
 fi
 
 if want overview; then

@@ -2,10 +2,18 @@
 // on answering while they read and write, their progress window comes up, and a stop opens no view
 // and leaves no file.
 #include "data/common/wholefile.h"
+#include "data/entry/completion.h"
+#include "data/merge/handout.h"
+#include "data/store/backup.h"
 #include "support/overview_helpers.h"
+#include "ui/app/mainfrm.h"
+#include "ui/backup/restoredialog.h"
 #include "ui/common/offthread.h"
 #include "ui/common/polish.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/schooloverview.h"
+#include "ui/overview/trendschool.h"
+#include "ui/select/kelasunit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +21,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <memory>
 
@@ -74,6 +83,89 @@ QProgressDialog* progressWindow()
 // takes whole seconds here.
 constexpr qint64 AnswersWithinMs = 150;
 
+// The other commands that read or copy the whole store, each run as its window runs it; true when
+// it ran to its end. What each left is held by the test.
+struct Command {
+    const char* name;
+    std::function<bool(Windows&)> run;
+    bool backupFirst = false; // a backup beside the store before it runs
+};
+
+QString folderOf(const Windows& w, const char* name)
+{
+    const QString folder = QDir(w.store.dir()).filePath(QLatin1String(name));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+const QList<Command>& commands()
+{
+    static const QList<Command> all = {
+        {"integrity check before whole-school work", [](Windows&) { return wholestore::require(mainfrm); }},
+        {"a command clicked while the start-up check runs",
+         [](Windows&) {
+             destroyForms();
+             createForms(); // the program started again on the large school: its check begins
+             mainfrm->show();
+             ModalDriver d;
+             d.when(QStringLiteral("kelasfrm"), [](QWidget* k) { static_cast<QDialog*>(k)->reject(); });
+             mainfrm->inputscorebtn->click();
+             return d.finished();
+         }},
+        {"repair of an index",
+         [](Windows&) {
+             const integrity::Settled s = wholestore::settle(
+                 mainfrm, {integrity::Fault::Indexes, {QStringLiteral("row 1 missing from index i")}});
+             return s.fault == integrity::Fault::None && QFileInfo::exists(s.copy);
+         }},
+        {"backup before a replacement or an extraction",
+         [](Windows&) { return wholestore::makeBackup(mainfrm).has_value(); }},
+        {"class list's counts",
+         [](Windows&) {
+             kelasfrm->kelasspro();
+             return kelasfrm->Query->countAt(0).rows > 0;
+         }},
+        {"school trend",
+         [](Windows&) {
+             SchoolTrendDialog trend(mainfrm);
+             return trend.trendpro() && trend.table->rowCount() == 6;
+         }},
+        {"teacher's copy",
+         [](Windows& w) {
+             const QString target = QDir(folderOf(w, "teacher")).filePath(QStringLiteral("Kestrova.abs"));
+             w.recorder.fileNames = {target};
+             mainfrm->handoutClick();
+             return QFileInfo(target).size() > 0 && w.recorder.messages.size() == 1;
+         }},
+        {"restore dialog's list",
+         [](Windows& w) {
+             ModalDriver d;
+             int listed = -1;
+             d.when(QStringLiteral("RestoreDialog"), [&listed](QWidget* dialog) {
+                 listed = static_cast<RestoreDialog*>(dialog)->grid->rowCount();
+                 static_cast<QDialog*>(dialog)->reject();
+             });
+             mainfrm->restoreClick();
+             return listed == 1 && w.recorder.errors.isEmpty();
+         },
+         true},
+        {"restore of a backup",
+         [](Windows& w) {
+             const qint64 rows =
+                 store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong();
+             ModalDriver d;
+             d.when(QStringLiteral("RestoreDialog"),
+                    [](QWidget* dialog) { static_cast<RestoreDialog*>(dialog)->okbtn->click(); });
+             mainfrm->restoreClick();
+             return w.recorder.messages.size() == 1 &&
+                    store::scalar(QStringLiteral("select count(*) from TosifiScore")).toLongLong() == rows &&
+                    mainfrm->inputscorebtn->isEnabled();
+         },
+         true},
+    };
+    return all;
+}
+
 } // namespace
 
 class TestOffThread : public QObject {
@@ -127,6 +219,65 @@ private slots:
         QCOMPARE(w.recorder.errors, QStringList());
         QCOMPARE(w.recorder.messages.size(), 1);
         qInfo() << "school spreadsheet written in" << took.elapsed() << "ms";
+    }
+
+    void movedCommandsLeaveTheWindowAnswering_data()
+    {
+        QTest::addColumn<int>("which");
+        for (int i = 0; i < commands().size(); ++i)
+            QTest::newRow(commands().at(i).name) << i;
+    }
+
+    void movedCommandsLeaveTheWindowAnswering()
+    {
+        QFETCH(int, which);
+        Windows w;
+        growSchool(4000);
+        if (commands().at(which).backupFirst)
+            backup::makeBackup();
+        bool progressSeen = false;
+        bool ran = false;
+        {
+            Ticker ticker([&] { progressSeen = progressSeen || progressWindow(); });
+            ran = commands().at(which).run(w);
+            QVERIFY2(ticker.longestMs() < AnswersWithinMs, qPrintable(QString::number(ticker.longestMs())));
+        }
+        QVERIFY(ran);
+        QVERIFY(progressSeen);
+        QCOMPARE(w.recorder.errors, QStringList());
+    }
+
+    // Stopped at once, the teacher's copy leaves nothing: no file in the folder or beside the store,
+    // no record of it; the check and the school's trend begin nothing.
+    void stoppedCommandsLeaveNothing()
+    {
+        Windows w;
+        growSchool(12000); // each piece lasts well past the moment its stop is clicked
+        offthread::setShowAfterMs(0);
+        const auto shownLater = qScopeGuard([] { offthread::setShowAfterMs(20); });
+        const auto stopAtOnce = [] {
+            if (QProgressDialog* p = progressWindow())
+                if (auto* stop = p->findChild<QPushButton*>())
+                    stop->click();
+        };
+        const QStringList beside = QDir(w.store.dir()).entryList(QDir::Files | QDir::Hidden);
+        const QString folder = folderOf(w, "teacher");
+        {
+            Ticker ticker(stopAtOnce);
+            QVERIFY(!wholestore::require(mainfrm));
+            SchoolTrendDialog trend(mainfrm);
+            QVERIFY(!trend.trendpro());
+            w.recorder.fileNames = {QDir(folder).filePath(QStringLiteral("Kestrova.abs"))};
+            mainfrm->handoutClick();
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(w.store.dir()).entryList(QDir::Files | QDir::Hidden), beside);
+        QVERIFY(
+            !store::tableExists(QLatin1String(merge::CopiesTable)) ||
+            store::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(merge::CopiesTable)))
+                    .toInt() == 0);
+        QCOMPARE(w.recorder.messages, QStringList());
+        QCOMPARE(w.recorder.errors, QStringList());
     }
 
     // Stopped at the first sight of its progress window: the view is not filled, the spreadsheet

@@ -7,6 +7,31 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+
+// Work of a window running off its thread holds clicks and keys back until it ends (its progress
+// window, once up, takes them): a user acts on nothing meanwhile, and neither does the driver.
+bool workRunning()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("offthreadprogress"))
+            return true;
+    return false;
+}
+
+// Runs the action once no such work runs, from a timer of its own.
+void actWhenFree(QObject* context, std::function<void(QWidget*)> action, QPointer<QWidget> target)
+{
+    QTimer::singleShot(workRunning() ? 5 : 0, context, [context, action = std::move(action), target] {
+        if (workRunning())
+            actWhenFree(context, action, target);
+        else if (target)
+            action(target);
+    });
+}
+
+} // namespace
+
 ModalDriver::ModalDriver(int timeoutMs) : m_timer(new QTimer(this)), m_timeoutMs(timeoutMs)
 {
     m_timer->setInterval(20);
@@ -46,7 +71,7 @@ void ModalDriver::poll()
         return;
     }
     QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible())
+    if (!w || !w->isVisible() || workRunning())
         return;
     const Step& s = m_steps.first();
     if (w->metaObject()->className() != s.name && w->objectName() != s.name &&
@@ -56,11 +81,7 @@ void ModalDriver::poll()
     m_started = QDateTime::currentMSecsSinceEpoch();
     // Acted on from a timer of its own: an action that opens the next modal blocks in exec(),
     // and this polling timer must go on firing meanwhile.
-    QPointer<QWidget> target(w);
-    QTimer::singleShot(0, this, [action = std::move(step.action), target] {
-        if (target)
-            action(target);
-    });
+    actWhenFree(this, std::move(step.action), QPointer<QWidget>(w));
 }
 
 bool ModalDriver::waitFinished(int timeoutMs)

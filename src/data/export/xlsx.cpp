@@ -3,6 +3,7 @@
 #include "data/common/apperror.h"
 #include "data/common/examturn.h"
 #include "data/common/grade.h"
+#include "data/common/modules.h"
 #include "data/common/wholefile.h"
 #include "data/overview/school.h"
 #include "data/overview/trend.h"
@@ -46,7 +47,7 @@ struct Lxw {
 const Lxw& lxw()
 {
     static const std::optional<Lxw> api = []() -> std::optional<Lxw> {
-        QLibrary library(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY));
+        QLibrary library(modules::systemLibrary(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY)));
         if (!library.load())
             return std::nullopt;
         Lxw a;

@@ -100,18 +100,30 @@ void forget(const QString& token)
     }
 }
 
-void copyInto(const QString& temporary, const QString& token)
+void copyInto(const QString& temporary, const QString& token, const KeepGoing& keepGoing)
 {
+    const auto goOn = [&keepGoing] {
+        if (keepGoing && !keepGoing())
+            throw Stopped(QStringLiteral("ساخت نسخه معلم متوقف شد."));
+    };
     store::SqliteFile dest(temporary, store::SqliteFile::ReadWrite);
     // The temporary file counts only once checked whole, and it is synced before it is named.
     dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
     sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", store::sqliteHandle(store::db()), "main");
     if (!b)
         throw AppError(dest.errorText());
-    const int rc = sqlite3_backup_step(b, -1);
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_OK && keepGoing && !keepGoing()) {
+            sqlite3_backup_finish(b);
+            goOn();
+        }
+    }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         throw AppError(store::errorText(QString::fromUtf8(sqlite3_errstr(rc))));
+    goOn();
     // What other copies held is the head's, not the teacher's.
     dest.exec(
         QStringLiteral("drop table if exists %1; drop table if exists %2; drop table if exists %3;")
@@ -136,7 +148,7 @@ void checkCopy(const QString& temporary, const QString& token)
 
 } // namespace
 
-Origin makeTeacherCopy(const QString& target, const QDateTime& when)
+Origin makeTeacherCopy(const QString& target, const QDateTime& when, const KeepGoing& keepGoing)
 {
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(store::path()).absoluteFilePath() ||
         (QFileInfo::exists(target) &&
@@ -179,8 +191,12 @@ Origin makeTeacherCopy(const QString& target, const QDateTime& when)
     }
     try {
         wholefile::write(
-            target, [&o](const QString& temporary) { copyInto(temporary, o.token); },
-            [&o](const QString& temporary) { checkCopy(temporary, o.token); });
+            target, [&](const QString& temporary) { copyInto(temporary, o.token, keepGoing); },
+            [&](const QString& temporary) {
+                if (keepGoing && !keepGoing())
+                    throw Stopped(QStringLiteral("ساخت نسخه معلم متوقف شد."));
+                checkCopy(temporary, o.token);
+            });
     } catch (const AppError&) {
         forget(o.token);
         throw;

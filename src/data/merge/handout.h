@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/common/stop.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -25,8 +27,10 @@ struct Origin {
 
 // Writes the store as a teacher's copy at target (whole, under a temporary name first), with a
 // new token, and records what it held. The tables of handouts themselves stay out of the copy.
-// Throws AppError naming the file when it cannot be written; nothing is then recorded.
-Origin makeTeacherCopy(const QString& target, const QDateTime& when = QDateTime::currentDateTime());
+// Throws AppError naming the file when it cannot be written; nothing is then recorded. keepGoing is
+// asked while the copy is written; false stops it with Stopped, with nothing written or recorded.
+Origin makeTeacherCopy(const QString& target, const QDateTime& when = QDateTime::currentDateTime(),
+                       const KeepGoing& keepGoing = {});
 
 // The token a teacher's copy attached as "other" carries; none for a file copied by hand (or one
 // whose token table is not as the program writes it).

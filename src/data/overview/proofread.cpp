@@ -159,7 +159,8 @@ void checkLengths(const ClassMatrix& m, const QList<Change>& changes)
                          persian::number(sentenceWidth())));
 }
 
-ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)
+ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo,
+                           const std::function<std::optional<QString>()>& makeCopy)
 {
     ReplaceResult result;
     if (changes.isEmpty())
@@ -174,7 +175,10 @@ ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, b
     if (catalogueToo)
         for (const auto& [rowid, after] : catalogueCorrections(m, changes))
             catalogue << catalogueStatement(rowid, after);
-    result.backup = backup::makeBackup();
+    const std::optional<QString> copy = makeCopy();
+    if (!copy)
+        return result;
+    result.backup = *copy;
     try {
         store::Transaction tx;
         for (const QString& s : statements) {
@@ -193,6 +197,12 @@ ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, b
                                       .arg(persian::isolated(QDir::toNativeSeparators(result.backup))));
     }
     return result;
+}
+
+ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo)
+{
+    return applyReplace(m, changes, catalogueToo,
+                        [] { return std::optional<QString>(backup::makeBackup()); });
 }
 
 } // namespace overview

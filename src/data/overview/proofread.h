@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // Reading over the sentences of a class before printing: which sentences are used how often, and
 // one correction carried through every row that holds it.
@@ -61,8 +63,12 @@ struct ReplaceResult {
 void checkLengths(const ClassMatrix& m, const QList<Change>& changes);
 
 // Refuses (AppError, nothing written) when a result is longer than a sentence may be. Otherwise
-// makes a backup of the store, then writes every change (and the catalogue corrections when asked)
-// in one transaction; a row that no longer holds what the plan read stops it all.
+// makes a backup of the store through makeCopy (its path; none: stopped, nothing written), then
+// writes every change (and the catalogue corrections when asked) in one transaction; a row that no
+// longer holds what the plan read stops it all. Stopped: the result names no backup, none changed.
+ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo,
+                           const std::function<std::optional<QString>()>& makeCopy);
+// The same with the backup made here (backup::makeBackup()).
 ReplaceResult applyReplace(const ClassMatrix& m, const QList<Change>& changes, bool catalogueToo);
 
 } // namespace overview

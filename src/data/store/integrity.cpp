@@ -146,7 +146,21 @@ Finding checkStore()
     }
 }
 
-Settled settle(const Finding& found)
+Repair repairIndexes()
+{
+    Repair r;
+    try {
+        r.copy = keepAsItIs();
+        store::exec(QStringLiteral("REINDEX"));
+    } catch (const AppError& e) {
+        r.failure = e.text();
+        return r;
+    }
+    r.again = checkOpen();
+    return r;
+}
+
+Settled settle(const Finding& found, const std::function<Repair()>& repair)
 {
     if (found.fault == Fault::None || found.fault == Fault::Unknown)
         return Settled{found.fault, QString(), QString()};
@@ -157,18 +171,12 @@ Settled settle(const Finding& found)
         return Settled{Fault::Indexes, QString(), text};
     }
     if (found.fault == Fault::Indexes) {
-        QString copy;
-        try {
-            copy = keepAsItIs();
-            store::exec(QStringLiteral("REINDEX"));
-        } catch (const AppError& e) {
-            return markDamaged(damagedText(found.lines + QStringList{e.text()}));
-        }
-        QSqlDatabase d = store::db();
-        const Finding again = check(d);
-        if (again.fault == Fault::None)
-            return Settled{Fault::None, copy, repairedText(copy)};
-        return markDamaged(damagedText(again.lines));
+        const Repair r = repair();
+        if (!r.failure.isEmpty())
+            return markDamaged(damagedText(found.lines + QStringList{r.failure}));
+        if (r.again.fault == Fault::None)
+            return Settled{Fault::None, r.copy, repairedText(r.copy)};
+        return markDamaged(damagedText(r.again.lines));
     }
     return markDamaged(damagedText(found.lines));
 }
@@ -185,12 +193,18 @@ void setDamaged(bool damaged)
         g_damagedText.clear();
 }
 
-std::optional<QString> requireWhole()
+Finding checkOpen()
+{
+    QSqlDatabase d = store::db();
+    return check(d);
+}
+
+std::optional<QString> requireWhole(const std::function<Finding()>& check,
+                                    const std::function<Repair()>& repair)
 {
     if (g_damaged)
         throw AppError(g_damagedText);
-    QSqlDatabase d = store::db();
-    const Settled s = settle(check(d));
+    const Settled s = settle(check(), repair);
     if (s.fault == Fault::Indexes || s.fault == Fault::Tables)
         throw AppError(s.text);
     if (s.text.isEmpty())

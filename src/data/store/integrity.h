@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -36,19 +37,33 @@ struct Settled {
     QString text;              // what the user is told; empty when nothing was wrong
 };
 
-// On the store's thread. An index fault on a writable store: the file is copied beside itself as it
-// is, REINDEX rebuilds the indexes from the tables, and the store is checked again. Anything else,
-// or a repair that does not hold, leaves the store damaged(): read-only, with the newest whole
-// backup named.
-Settled settle(const Finding& found);
+// The repair of an index fault: the file copied beside itself as it is, REINDEX rebuilding the
+// indexes from the tables, and the store checked again, all on the connection store::db() gives
+// (on another thread, a writing one of its own).
+struct Repair {
+    QString copy;
+    Finding again;
+    QString failure; // why the copy or the rebuilding failed; empty when both were made
+};
+Repair repairIndexes();
+
+// On the store's thread. An index fault on a writable store is repaired through `repair`. Anything
+// else, or a repair that does not hold, leaves the store damaged(): read-only, with the newest
+// whole backup named.
+Settled settle(const Finding& found, const std::function<Repair()>& repair = repairIndexes);
 
 // Whether the last settled finding left the store damaged; cleared when the store's path changes.
 bool damaged();
 void setDamaged(bool damaged);
 
+// The check on the program's connection (or on the thread's own, see store::Reader).
+Finding checkOpen();
+
 // Before work that reads the whole school or copies the store: checks now and settles what it
-// finds. Returns the text to show of a repair; throws AppError when the store is damaged.
-std::optional<QString> requireWhole();
+// finds. Returns the text to show of a repair; throws AppError when the store is damaged. The
+// check and the repair are made through the functions given (the windows run them off their thread).
+std::optional<QString> requireWhole(const std::function<Finding()>& check = checkOpen,
+                                    const std::function<Repair()>& repair = repairIndexes);
 
 // The rows a select would give counted with every table read whole, none through an index: a
 // short index cannot hide rows from it. For the rare case of a run that read nothing.

@@ -346,18 +346,32 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     return h;
 }
 
-Reader::Reader()
+Reader::Reader(Access access)
 {
+    const bool writes = access == Access::ReadWrite && !g_readOnly;
+    if (writes)
+        refuseEmptyFile(path());
     static QAtomicInt counter;
     m_name = QStringLiteral("KestrovaReader%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     d.setDatabaseName(path());
-    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    d.setConnectOptions(writes ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000")
+                               : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    QString failure;
     if (!d.open()) {
-        const QString text = engineText(d.lastError());
+        failure = engineText(d.lastError());
+    } else if (writes) {
+        try {
+            applyPragmas(d); // a commit here is as durable as one on the program's connection
+        } catch (const AppError& e) {
+            failure = e.text();
+        }
+    }
+    if (!failure.isEmpty()) {
+        d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw AppError(text);
+        throw AppError(failure);
     }
     registerPersianCollation(d);
 }

@@ -74,11 +74,13 @@ QString emptyFileText();
 // backup, bulk inserts); AppError when the store is not open through SQLite.
 sqlite3* sqliteHandle(const QSqlDatabase& database);
 
-// A read-only connection of its own to the store's file, for work on another thread: made, used
-// and dropped on that thread. It carries the Persian collation like the main connection.
+// A connection of its own to the store's file, for work on another thread: made, used and dropped
+// on that thread. It carries the Persian collation like the main connection. Read-only unless
+// asked: a writing one is for work that writes while the program's connection waits, idle.
 class Reader {
 public:
-    Reader();
+    enum class Access { ReadOnly, ReadWrite };
+    explicit Reader(Access access = Access::ReadOnly);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

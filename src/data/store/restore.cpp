@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/persiantext.h"
+#include "data/common/stop.h"
 #include "data/common/wholefile.h"
 #include "data/store/backup.h"
 #include "data/store/integrity.h"
@@ -25,7 +26,7 @@ QString folder()
 }
 
 // Opens a backup without writing it and checks every page; counts what it holds.
-Backup examine(const QString& path)
+Backup examine(const QString& path, const std::atomic<bool>* stop = nullptr)
 {
     Backup b;
     b.path = path;
@@ -35,6 +36,8 @@ Backup examine(const QString& path)
     b.written = named.isValid() ? named : QFileInfo(path).lastModified();
     try {
         store::SqliteFile f(path, store::SqliteFile::Immutable);
+        if (stop)
+            f.interruptWhen(*stop);
         const QString integrity = f.scalar(QStringLiteral("pragma integrity_check")).toString();
         if (integrity != QLatin1String("ok")) {
             b.fault = integrity;
@@ -91,14 +94,17 @@ void writeInto(const QString& backupPath)
 
 } // namespace
 
-QList<Backup> listBackups()
+QList<Backup> listBackups(const std::atomic<bool>* stop)
 {
     std::vector<std::future<Backup>> checks;
     for (const QString& path : backup::backupsIn(folder()))
-        checks.push_back(std::async(std::launch::async, examine, path));
+        checks.push_back(std::async(std::launch::async, examine, path, stop));
     QList<Backup> out;
     for (auto& c : checks)
         out << c.get();
+    // A check cut short would show a sound copy as damaged.
+    if (stop && *stop)
+        throw Stopped(QStringLiteral("کار متوقف شد."));
     return out;
 }
 
@@ -110,58 +116,77 @@ QString Restored::text() const
              persian::isolated(QDir::toNativeSeparators(savedAs)));
 }
 
-Restored restoreFrom(const QString& backupPath, const QDateTime& when)
+Restored restoreFrom(const QString& backupPath, const QDateTime& when, const Aside& aside)
 {
+    const auto run = [&aside](bool readsStore, const std::function<void(const KeepGoing&)>& work) {
+        if (aside)
+            aside(readsStore, work);
+        else
+            work(KeepGoing());
+    };
     // Read-only because another copy holds the store: that copy writes it. A damaged store is
     // read-only for its damage alone, and the backup is what mends it.
     if (store::readOnly() && !integrity::damaged())
         throw AppError(
             QStringLiteral("فایل اطلاعات فقط خواندنی باز شده است و نسخه پشتیبان به جای آن گذاشته نمی شود."));
-    const Backup chosen = examine(backupPath);
-    if (!chosen.whole || !backup::isWholeStore(backupPath))
-        throw AppError(QStringLiteral("نسخه پشتیبان «%1» کامل نیست و به جای فایل اطلاعات گذاشته نمی شود.\n%2")
-                           .arg(QDir::toNativeSeparators(backupPath), chosen.fault));
     Restored r;
     r.from = backupPath;
-    // The copy chosen stays among those kept, however many there are.
-    const int keep = qMax(10, int(backup::backupsIn(folder()).size()) + 1);
-    try {
-        r.savedAs = backup::makeBackup(when, keep);
-    } catch (const AppError&) {
-        r.savedAs = copyAsItIs(); // a store that fails the backup's check is kept as it is
-    }
-    store::close();
-    try {
-        writeInto(backupPath);
-    } catch (const AppError& e) {
-        // A store SQLite cannot write any more (its first page damaged): the backup's file takes
-        // its name, whole or not at all.
-        try {
-            wholefile::write(
-                store::path(),
-                [&backupPath](const QString& temporary) {
-                    QFile::remove(temporary);
-                    if (!QFile::copy(backupPath, temporary))
-                        throw AppError(QStringLiteral("نسخه پشتیبان خوانده نشد."));
-                },
-                [](const QString& temporary) {
-                    if (!backup::isWholeStore(temporary))
-                        throw AppError(QStringLiteral("رونوشت نسخه پشتیبان کامل نیست."));
-                });
-        } catch (const AppError&) {
-            (void)store::openOrCreate();
+    run(true, [&](const KeepGoing& keepGoing) {
+        const Backup chosen = examine(backupPath);
+        if (!chosen.whole || !backup::isWholeStore(backupPath))
             throw AppError(
-                QStringLiteral("نسخه پشتیبان به جای فایل اطلاعات گذاشته نشد؛ فایل اطلاعات دست نخورد.\n%1")
-                    .arg(e.text()));
+                QStringLiteral("نسخه پشتیبان «%1» کامل نیست و به جای فایل اطلاعات گذاشته نمی شود.\n%2")
+                    .arg(QDir::toNativeSeparators(backupPath), chosen.fault));
+        if (keepGoing && !keepGoing())
+            throw Stopped(QStringLiteral("کار متوقف شد."));
+        // The copy chosen stays among those kept, however many there are.
+        const int keep = qMax(10, int(backup::backupsIn(folder()).size()) + 1);
+        try {
+            r.savedAs = backup::makeBackup(when, keep, keepGoing);
+        } catch (const AppError&) {
+            if (keepGoing && !keepGoing())
+                throw Stopped(QStringLiteral("کار متوقف شد."));
+            r.savedAs = copyAsItIs(); // a store that fails the backup's check is kept as it is
         }
+    });
+    store::close();
+    std::optional<QString> failure;
+    run(false, [&](const KeepGoing&) {
+        try {
+            writeInto(backupPath);
+        } catch (const AppError& e) {
+            // A store SQLite cannot write any more (its first page damaged): the backup's file takes
+            // its name, whole or not at all.
+            try {
+                wholefile::write(
+                    store::path(),
+                    [&backupPath](const QString& temporary) {
+                        QFile::remove(temporary);
+                        if (!QFile::copy(backupPath, temporary))
+                            throw AppError(QStringLiteral("نسخه پشتیبان خوانده نشد."));
+                    },
+                    [](const QString& temporary) {
+                        if (!backup::isWholeStore(temporary))
+                            throw AppError(QStringLiteral("رونوشت نسخه پشتیبان کامل نیست."));
+                    });
+            } catch (const AppError&) {
+                failure = e.text();
+            }
+        }
+    });
+    if (failure) {
+        (void)store::openOrCreate();
+        throw AppError(
+            QStringLiteral("نسخه پشتیبان به جای فایل اطلاعات گذاشته نشد؛ فایل اطلاعات دست نخورد.\n%1")
+                .arg(*failure));
     }
     // The store now is the backup, checked whole above: it is read and written again.
     integrity::setDamaged(false);
     store::setReadOnly(false);
-    if (const std::optional<QString> failure = store::openOrCreate())
-        throw AppError(*failure);
-    QSqlDatabase db = store::db();
-    const integrity::Finding found = integrity::check(db);
+    if (const std::optional<QString> failed = store::openOrCreate())
+        throw AppError(*failed);
+    integrity::Finding found;
+    run(false, [&found](const KeepGoing&) { found = integrity::checkStore(); });
     integrity::setDamaged(found.fault == integrity::Fault::Tables ||
                           found.fault == integrity::Fault::Indexes);
     return r;

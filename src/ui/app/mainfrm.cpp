@@ -15,8 +15,10 @@
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
+#include "ui/common/wholestore.h"
 #include "ui/extract/createdbunit.h"
 #include "ui/merge/mergedialog.h"
 #include "ui/merge/mergeprogress.h"
@@ -331,7 +333,7 @@ void Tmainfrm::settleStoreCheck()
         m_checkPoll->stop();
     if (!m_check.valid())
         return;
-    const integrity::Settled settled = integrity::settle(m_check.get());
+    const integrity::Settled settled = wholestore::settle(this, m_check.get());
     // Only damage changes what is offered; the answer may come while a command's own work runs.
     if (integrity::damaged())
         enableCommands();
@@ -346,11 +348,18 @@ void Tmainfrm::settleStoreCheck()
 bool Tmainfrm::awaitStoreCheck()
 {
     if (m_check.valid()) {
-        if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_check.wait();
-            QApplication::restoreOverrideCursor();
-        }
+        // A command clicked while the check runs waits for it with the window answering; stopped,
+        // the command is not begun and the check goes on.
+        if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+            !offthread::run(
+                this, QStringLiteral("بررسی فایل اطلاعات"),
+                QStringLiteral("بررسی سالم بودن فایل اطلاعات ..."),
+                [this](Progress& progress) {
+                    while (m_check.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                        progress.check();
+                },
+                offthread::Store::None))
+            return false;
         settleStoreCheck();
     }
     return !integrity::damaged();
@@ -488,8 +497,8 @@ void Tmainfrm::mergebtnClick()
                                     .arg(persian::isolated(QDir::toNativeSeparators(copy)));
     };
     // A damaged index would make the merge compare with fewer rows than the store holds.
-    if (const std::optional<QString> repaired = integrity::requireWhole())
-        ui().message(this, *repaired);
+    if (!wholestore::require(this))
+        return;
     try {
         // The copy of the store is made while the teacher's file is read; it is named only once the
         // merge is about to write, and removed when the merge ends without writing (before the
@@ -512,9 +521,13 @@ void Tmainfrm::mergebtnClick()
                             .arg(persian::number(plan.refusedRows), persian::number(plan.refusedSentences),
                                  plan.refusedSamples.join(QLatin1Char('\n')));
             pending.reset();
-            // What was read of a known copy is still what its next merge compares with.
-            if (plan.origin)
-                merge::apply(plan);
+            // What was read of a known copy is still what its next merge compares with: a second of
+            // writing at a large school, with the progress window's stop.
+            if (plan.origin) {
+                mergeprogress->begin(QStringLiteral("ثبت آنچه از فایل معلم خوانده شد..."));
+                merge::apply(plan, mergeprogress->keepGoing());
+                mergeprogress->finish();
+            }
             ui().message(this, text);
             return;
         }
@@ -566,7 +579,16 @@ void Tmainfrm::handoutClick()
                                              teacherCopySuggestion(), QStringLiteral("Kestrova (*.abs)"));
     if (target.isEmpty())
         return;
-    merge::makeTeacherCopy(target);
+    // The copy of a large school takes seconds: written on a connection of its own, off the window's
+    // thread. Stopped, nothing is left of it, in the folder or in the store.
+    if (!offthread::run(
+            this, QStringLiteral("ساخت نسخه برای معلم"), QStringLiteral("نوشتن نسخه معلم ..."),
+            [&target](Progress& progress) {
+                merge::makeTeacherCopy(target, QDateTime::currentDateTime(),
+                                       [&progress] { return !progress.stop; });
+            },
+            offthread::Store::Write))
+        return;
     ui().message(
         this,
         QStringLiteral(
@@ -576,7 +598,14 @@ void Tmainfrm::handoutClick()
 
 void Tmainfrm::restoreClick()
 {
-    RestoreDialog choose(restore::listBackups(), this);
+    // Every backup is checked page by page before it is offered: seconds at a large school.
+    QList<restore::Backup> backups;
+    if (!offthread::run(
+            this, QStringLiteral("بازگردانی از نسخه پشتیبان"), QStringLiteral("بررسی نسخه های پشتیبان ..."),
+            [&backups](Progress& progress) { backups = restore::listBackups(&progress.stop); },
+            offthread::Store::None))
+        return;
+    RestoreDialog choose(backups, this);
     if (showModal(&choose) != QDialog::Accepted || choose.chosen().isEmpty())
         return;
     const QString chosen = choose.chosen();
@@ -586,7 +615,23 @@ void Tmainfrm::restoreClick()
                 "فایل اطلاعات کنونی با نسخه پشتیبان زیر جایگزین شود؟ پیش از آن از فایل کنونی نسخه پشتیبان گرفته می شود.\n%1")
                 .arg(persian::isolated(QDir::toNativeSeparators(chosen)))))
         return;
-    const restore::Restored restored = restore::restoreFrom(chosen);
+    // The checks, the copy of the store and the writing take seconds at a large school: off the
+    // window's thread. A stop is heard until the store is written; stopped, it is as it was.
+    restore::Restored restored;
+    try {
+        restored = restore::restoreFrom(
+            chosen, QDateTime::currentDateTime(),
+            [this](bool readsStore, const std::function<void(const KeepGoing&)>& work) {
+                if (!offthread::run(
+                        this, QStringLiteral("بازگردانی از نسخه پشتیبان"),
+                        QStringLiteral("گذاشتن نسخه پشتیبان به جای فایل اطلاعات ..."),
+                        [&work](Progress& progress) { work([&progress] { return !progress.stop; }); },
+                        readsStore ? offthread::Store::Read : offthread::Store::None))
+                    throw Stopped(QStringLiteral("کار متوقف شد."));
+            });
+    } catch (const Stopped&) {
+        return;
+    }
     FormShow(); // the commands as the restored store allows them
     ui().message(this, restored.text());
 }

@@ -22,17 +22,24 @@ void setShowAfterMs(int ms)
 }
 
 bool run(QWidget* parent, const QString& title, const QString& label,
-         const std::function<void(Progress&)>& work)
+         const std::function<void(Progress&)>& work, Store access)
 {
     Progress progress;
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         try {
-            const store::Reader reader;
-            reader.interruptWhen(progress.stop);
-            const store::Reader::OnThisThread here(reader);
-            work(progress);
+            if (access == Store::None) {
+                work(progress);
+            } else {
+                const store::Reader reader(access == Store::Write ? store::Reader::Access::ReadWrite
+                                                                  : store::Reader::Access::ReadOnly);
+                // A statement cut short would leave a write half done where its undoing is asked for.
+                if (access == Store::Read)
+                    reader.interruptWhen(progress.stop);
+                const store::Reader::OnThisThread here(reader);
+                work(progress);
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -14,6 +14,7 @@
 #include "ui/common/images.h"
 #include "ui/common/polish.h"
 #include "ui/common/tabchain.h"
+#include "ui/common/wholestore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -207,10 +208,15 @@ void Tcreatedbfrm::RzBitBtn2Click()
     // The run replaces the score sheet and the catalogue: what teachers entered is copied first,
     // from a store checked whole (a copy of a damaged one would be no backup).
     const bool entries = backup::storeHoldsEntries();
-    if (entries)
-        if (const std::optional<QString> repaired = integrity::requireWhole())
-            ui().message(this, *repaired);
-    const QString copy = entries ? backup::makeBackup() : QString();
+    if (entries && !wholestore::require(this))
+        return;
+    QString copy;
+    if (entries) {
+        const std::optional<QString> made = wholestore::makeBackup(this);
+        if (!made)
+            return;
+        copy = *made;
+    }
     const QString copyNote = copy.isEmpty() ? QString()
                                             : QStringLiteral("\n\nنسخه پشتیبان اطلاعات پیشین: %1")
                                                   .arg(persian::isolated(QDir::toNativeSeparators(copy)));

@@ -58,9 +58,11 @@ bool MergeProgressDialog::ask()
     if (!isVisible() && now >= showAfterMs)
         show();
     // Serving events for every question would cost more than the work; a few times a second is enough.
-    if (isVisible() && now - m_lastServed >= 40) {
+    // Until the window is up, paints and timers are served and clicks and keys wait.
+    if (now - m_lastServed >= 40) {
         m_lastServed = now;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents
+                                                    : QEventLoop::ExcludeUserInputEvents);
     }
     return !m_stopped;
 }

@@ -15,6 +15,7 @@
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/matrixmodel.h"
 #include "ui/overview/schooloverview.h"
@@ -187,9 +188,11 @@ QWidget* ClassOverviewDialog::buildChartPage()
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartView->setObjectName(QStringLiteral("chartView"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartPage->setWidget(chartView);
+    if (chartView) {
+        chartView->setObjectName(QStringLiteral("chartView"));
+        chartView->setRenderHint(QPainter::Antialiasing);
+        chartPage->setWidget(chartView);
+    }
     return chartPage;
 }
 
@@ -353,8 +356,9 @@ void ClassOverviewDialog::overviewpro()
 void ClassOverviewDialog::showChart()
 {
     const QList<levelchart::Bar> bars = levelchart::classBars(model->matrix());
+    QChart* chart = levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس"));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های کلاس در هر درس")));
+    levelchart::show(chartView, chart);
     m_chartStale = false;
 }
 
@@ -445,7 +449,10 @@ void ClassOverviewDialog::replacepro()
                 "%1 توصیف از این کلاس تغییر می کند و پیش از آن نسخه پشتیبان ساخته می شود. ادامه می دهید؟")
                 .arg(digits(m_plan.size()))))
         return;
-    const overview::ReplaceResult r = overview::applyReplace(m, m_plan, cataloguebox->isChecked());
+    const overview::ReplaceResult r = overview::applyReplace(m, m_plan, cataloguebox->isChecked(),
+                                                             [this] { return wholestore::makeBackup(this); });
+    if (r.backup.isEmpty())
+        return; // stopped while the copy was made: nothing changed, the preview stands
     m_plan.clear();
     changes->setRowCount(0);
     replacebtn->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "data/common/apperror.h"
 #include "data/common/fonts.h"
+#include "data/common/modules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +31,11 @@ struct Module {
     void (*paintTrendChart)(QPainter&, const QSizeF&, const TrendInput&) = nullptr;
 };
 
-const Module& module()
+const Module& loaded()
 {
     static const Module m = [] {
         Module found;
-        for (const QString& folder :
-             {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROVA_CHART_MODULE_DIR)}) {
+        for (const QString& folder : modules::folders(QStringLiteral(KESTROVA_CHART_MODULE_DIR))) {
             QLibrary library(QDir(folder).filePath(QStringLiteral("kestrova_charts")));
             if (!library.load())
                 continue;
@@ -54,8 +54,18 @@ const Module& module()
         }
         return found;
     }();
-    if (!m.makeChart || !m.chartView || !m.setChart || !m.paintChart || !m.makeTrendChart ||
-        !m.paintTrendChart)
+    return m;
+}
+
+bool complete(const Module& m)
+{
+    return m.makeChart && m.chartView && m.setChart && m.paintChart && m.makeTrendChart && m.paintTrendChart;
+}
+
+const Module& module()
+{
+    const Module& m = loaded();
+    if (!complete(m))
         throw AppError(
             QStringLiteral("بخش نمودار برنامه (kestrova_charts) پیدا نشد؛ برنامه را دوباره نصب کنید."));
     return m;
@@ -90,7 +100,7 @@ QChart* make(const QList<Bar>& bars, const QString& title)
 
 QChartView* makeView(QWidget* parent)
 {
-    return module().chartView(parent);
+    return complete(loaded()) ? loaded().chartView(parent) : nullptr;
 }
 
 void show(QChartView* view, QChart* chart)

@@ -43,7 +43,9 @@ double neededHeight(int bars);
 // A new chart; the caller owns it.
 QChart* make(const QList<Bar>& bars, const QString& title);
 
-// A view for charts, and a chart put into it (the one it showed deleted).
+// A view for charts, and a chart put into it (the one it showed deleted). Without the chart module
+// there is no view (nullptr): the window opens without its chart, and making a chart says the
+// module is missing.
 QChartView* makeView(QWidget* parent);
 void show(QChartView* view, QChart* chart);
 

@@ -14,6 +14,7 @@
 #include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/overview/levelchart.h"
 #include "ui/overview/trendschool.h"
 
@@ -85,8 +86,10 @@ void SchoolOverviewDialog::buildChartSide()
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartPage->setWidget(chartView);
+    if (chartView) {
+        chartView->setRenderHint(QPainter::Antialiasing);
+        chartPage->setWidget(chartView);
+    }
     auto* gradeRow = new QHBoxLayout();
     gradeRow->addWidget(new QLabel(QStringLiteral("پایه :"), left));
     gradeRow->addWidget(gradebox);
@@ -114,7 +117,7 @@ void SchoolOverviewDialog::wireHandlers()
 {
     connectGuarded(gradebox, &QComboBox::currentIndexChanged, this, [this](int) { showGrade(); });
     connectGuarded(xlsxbtn, &QPushButton::clicked, this, [this] { exportSchoolXlsx(); });
-    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { showModal(trendfrm); });
+    connectGuarded(trendbtn, &QPushButton::clicked, this, [this] { trendfrm->showTrend(); });
     connect(closebtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -191,11 +194,10 @@ void SchoolOverviewDialog::showGrade()
     for (const overview::CourseLevels& l : m_levels)
         if (l.grade == grade)
             bars << levelchart::Bar{l.course.name, l.counts};
+    QChart* chart = levelchart::make(
+        bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText()));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(
-        chartView,
-        levelchart::make(
-            bars, QStringLiteral("سطح های پایه %1 در هر درس، همه کلاس ها").arg(gradebox->currentText())));
+    levelchart::show(chartView, chart);
 }
 
 void SchoolOverviewDialog::exportSchoolXlsx()
@@ -210,8 +212,8 @@ void SchoolOverviewDialog::exportSchoolXlsx()
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += QLatin1String(".xlsx");
     // A damaged index would give sheets with fewer pupils than the school has.
-    if (const std::optional<QString> repaired = integrity::requireWhole())
-        ui().message(this, *repaired);
+    if (!wholestore::require(this))
+        return;
     const int exam = m_exam;
     if (!offthread::run(this, QStringLiteral("خروجی اکسل مدرسه"), QStringLiteral("نوشتن فایل اکسل مدرسه ..."),
                         [&](Progress& progress) { xlsx::writeSchool(file, exam, &progress); }))

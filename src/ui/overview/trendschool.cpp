@@ -5,6 +5,8 @@
 #include "data/common/persiantext.h"
 #include "ui/common/guard.h"
 #include "ui/common/images.h"
+#include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/overview/levelchart.h"
 
@@ -13,7 +15,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -36,9 +37,11 @@ SchoolTrendDialog::SchoolTrendDialog(QWidget* parent) : QDialog(parent)
     chartPage->setWidgetResizable(true);
     chartPage->setFrameShape(QFrame::NoFrame);
     chartView = levelchart::makeView(chartPage);
-    chartPage->setWidget(chartView);
-    chartView->setObjectName(QStringLiteral("gradeTrendChart"));
-    chartView->setRenderHint(QPainter::Antialiasing);
+    if (chartView) {
+        chartPage->setWidget(chartView);
+        chartView->setObjectName(QStringLiteral("gradeTrendChart"));
+        chartView->setRenderHint(QPainter::Antialiasing);
+    }
     closebtn = new QPushButton(images::icon(images::Cancel), QStringLiteral("بستن"), this);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
     auto* split = new QHBoxLayout();
@@ -60,16 +63,20 @@ QStringList SchoolTrendDialog::titles()
     return t;
 }
 
-void SchoolTrendDialog::showEvent(QShowEvent* event)
+void SchoolTrendDialog::showTrend()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { trendpro(); });
+    if (trendpro())
+        showModal(this);
 }
 
-void SchoolTrendDialog::trendpro()
+bool SchoolTrendDialog::trendpro()
 {
-    m_grades = overview::schoolTrend();
+    // Every score row of the school in the three turns: seconds at a large school.
+    QList<overview::GradeTrend> grades;
+    if (!offthread::run(parentWidget(), windowTitle(), QStringLiteral("خواندن سطح های مدرسه در سه نوبت ..."),
+                        [&grades](Progress&) { grades = overview::schoolTrend(); }))
+        return false;
+    m_grades = std::move(grades);
     table->setRowCount(int(m_grades.size()) * overview::Turns);
     QList<levelchart::Bar> bars;
     int row = 0;
@@ -91,6 +98,8 @@ void SchoolTrendDialog::trendpro()
                                     g.turns[turn]};
         }
     }
+    QChart* chart = levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت"));
     chartView->setMinimumHeight(int(levelchart::neededHeight(int(bars.size()))));
-    levelchart::show(chartView, levelchart::make(bars, QStringLiteral("سطح های هر پایه در هر نوبت")));
+    levelchart::show(chartView, chart);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/report/preview.h"
 
 #include "data/common/apperror.h"
+#include "data/common/modules.h"
 #include "data/common/persiantext.h"
 #include "data/report/paint.h"
 #include "ui/common/guard.h"
@@ -163,8 +164,7 @@ void ReportPreview::showState()
 void ReportPreview::printReport()
 {
     static const printdialog::Print print = []() -> printdialog::Print {
-        for (const QString& folder :
-             {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROVA_PRINT_MODULE_DIR)}) {
+        for (const QString& folder : modules::folders(QStringLiteral(KESTROVA_PRINT_MODULE_DIR))) {
             QLibrary module(QDir(folder).filePath(QStringLiteral("kestrova_print")));
             if (module.load())
                 return reinterpret_cast<printdialog::Print>(module.resolve("kestrovaPrint"));

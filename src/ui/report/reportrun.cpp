@@ -8,6 +8,7 @@
 #include "ui/common/modal.h"
 #include "ui/common/polish.h"
 #include "ui/common/uiport.h"
+#include "ui/common/wholestore.h"
 #include "ui/report/designer.h"
 #include "ui/report/preview.h"
 
@@ -46,8 +47,8 @@ void ReportRunner::writeSchool(int exam)
     if (folder.isEmpty())
         return;
     // A damaged index would leave classes out of the folder as if they had no rows.
-    if (const std::optional<QString> repaired = integrity::requireWhole())
-        ui().message(m_owner, *repaired);
+    if (!wholestore::require(m_owner))
+        return;
     QProgressDialog progress(QStringLiteral("ساخت فایل های PDF ..."), QStringLiteral("توقف"), 0, 1, m_owner);
     progress.setObjectName(QStringLiteral("schoolprogress"));
     progress.setBar(polish::persianProgressBar());

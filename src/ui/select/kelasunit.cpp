@@ -12,6 +12,7 @@
 #include "ui/common/handoff.h"
 #include "ui/common/images.h"
 #include "ui/common/modal.h"
+#include "ui/common/offthread.h"
 #include "ui/common/polish.h"
 #include "ui/common/selectlayout.h"
 #include "ui/common/tabchain.h"
@@ -162,7 +163,14 @@ void Tkelasfrm::kelasspro()
 
 void Tkelasfrm::countpro()
 {
-    Query->setCounts(completion::counts(completion::classStatement(handoff->examTurn())));
+    // Every score row of the school of the turn is counted: a second at a large school.
+    const QString statement = completion::classStatement(handoff->examTurn());
+    QHash<QString, completion::Count> counts;
+    if (!offthread::run(this, windowTitle().trimmed(),
+                        QStringLiteral("شمارش ردیف های سطح داده شده هر کلاس ..."),
+                        [&](Progress&) { counts = completion::counts(statement); }))
+        return; // stopped: the classes stay listed with what was counted before
+    Query->setCounts(counts);
     DBTable->resizeColumnToContents(Query->countColumn());
 }
 
