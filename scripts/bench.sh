@@ -55,7 +55,10 @@ if want startup; then
     same_runs+=("$(first_paint_ms "${same[@]}")")
     line_runs+=("$(first_paint_ms "${line[@]}")")
   done
-  for _ in $(seq 5); do new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app")"); done
+  for _ in $(seq 5); do
+    rm -rf "$STORE_DIR/new" && mkdir "$STORE_DIR/new"
+    new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/new/Kestrova.abs")")
+  done
   rm -rf "$STORE_DIR"
   app=$(printf '%s\n' "${app_runs[@]}" | median)
   same=$(printf '%s\n' "${same_runs[@]}" | median)

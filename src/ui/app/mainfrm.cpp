@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -309,12 +310,29 @@ void Tmainfrm::FormCreate()
     if (const std::optional<QString> failure = store::openOrCreate())
         ui().error(nullptr, *failure);
     else
+        m_checkDue = true;
+}
+
+void Tmainfrm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Queued: it runs once this first paint is on the screen.
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { guarded([this] { afterFirstPaint(); }); });
+}
+
+// What the first paint does not need: the store's check, and the merge's copies that an earlier
+// run left in the temporary folder (a merge removes them again before it makes its own).
+void Tmainfrm::afterFirstPaint()
+{
+    if (m_checkDue)
         startStoreCheck();
     merge::removeLeftoverCopies();
 }
 
 void Tmainfrm::startStoreCheck()
 {
+    m_checkDue = false;
     m_check = std::async(std::launch::async, integrity::checkStore);
     m_checkPoll = new QTimer(this);
     m_checkPoll->setInterval(20);
@@ -345,6 +363,8 @@ void Tmainfrm::settleStoreCheck()
 
 bool Tmainfrm::awaitStoreCheck()
 {
+    if (m_checkDue)
+        startStoreCheck();
     if (m_check.valid()) {
         if (m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
