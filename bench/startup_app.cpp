@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     startup::switchRegionalSettings();
     startup::setUpApplication(app);
     createForms();
-    new FirstPaint(mainfrm);
+    // Closed as the program closes: the store's lock is given back, and the next start finds none.
+    new FirstPaint(mainfrm, [] { destroyForms(); });
     mainfrm->show();
     return app.exec();
 }
