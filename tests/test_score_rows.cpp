@@ -39,6 +39,7 @@ private slots:
     void catalogueSentencesListedOnceInStoredOrder();
     void catalogueChangesAddressOneRow();
     void tooLongSentenceWritesNothing();
+    void tooLongRegisteredSentenceWritesNothing();
     void staffNamesRoundTrip();
 
 private:
@@ -223,6 +224,28 @@ void TestScoreRows::tooLongSentenceWritesNothing()
     const QString rowid = store::scalar(QStringLiteral("select rowid from TosifiTbl")).toString();
     QVERIFY_THROWS_EXCEPTION(AppError, entry::changeCatalogueSentence(rowid, longest + QChar(0x0628)));
     QCOMPARE(entry::catalogueSentences(grade, course), QStringList{longest});
+}
+
+// A sentence longer than its column stops the whole registering before any row is written.
+void TestScoreRows::tooLongRegisteredSentenceWritesNothing()
+{
+    ScoreTable table;
+    table.rebuild(QString::number(fixture::GradeA), QString::number(fixture::ClassA), 1, true,
+                  QString::number(fixture::coursesOf(fixture::GradeA).first().code));
+    QList<registration::Row> rows = table.rowsToRegister();
+    QVERIFY(rows.size() >= 2);
+    rows[0].here.levels[0] = true;
+    const int width = schema::width(QStringLiteral("TosifiScore"), QStringLiteral("Tosifi3"));
+    rows[1].here.sentences[2] = QString(width + 1, QChar(0x0628));
+    const auto scores = [] {
+        return ::rows(QStringLiteral("select Val1, Tosifi3 from TosifiScore order by rowid"));
+    };
+    const QStringList before = scores();
+    QVERIFY_THROWS_EXCEPTION(AppError, registration::write(rows));
+    QCOMPARE(scores(), before);
+    rows[1].here.sentences[2].chop(1); // as long as the column takes
+    QCOMPARE(registration::write(rows).written, 2);
+    QVERIFY(scores() != before);
 }
 
 void TestScoreRows::staffNamesRoundTrip()
