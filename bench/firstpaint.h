@@ -8,14 +8,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 // Start-up to the first paint: bench.sh puts the wall clock of the moment it starts the process
 // into KESTROVA_T0 (ns); once the watched window's first paint has been drawn and flushed this
-// prints the milliseconds since then and ends the process at once (no teardown is counted).
+// prints the milliseconds since then, runs `then` (not timed: what the program does when it is
+// closed, so that the next start begins as after a normal end) and ends the process.
 // KESTROVA_SHOT names a PNG file to save the window into first, to see that both paint the same.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : QObject(window), m_window(window)
+    explicit FirstPaint(QWidget* window, std::function<void()> then = {})
+        : QObject(window), m_window(window), m_then(std::move(then))
     {
         window->installEventFilter(this);
     }
@@ -29,7 +33,11 @@ public:
                 const QString shot = qEnvironmentVariable("KESTROVA_SHOT");
                 if (shot.isEmpty())
                     report();
-                m_window->grab().save(shot);
+                else
+                    m_window->grab().save(shot);
+                // May delete the window, and this with it.
+                if (const std::function<void()> then = m_then)
+                    then();
                 std::_Exit(0);
             });
         }
@@ -44,10 +52,10 @@ public:
                                .count();
         std::printf("%.2f\n", t0 > 0 ? double(now - t0) / 1e6 : -1.0);
         std::fflush(stdout);
-        std::_Exit(0);
     }
 
 private:
     QWidget* m_window;
+    std::function<void()> m_then;
     bool m_seen = false;
 };

@@ -1,9 +1,9 @@
 // The floors startup_app is compared with, each ending at its first paint like startup_app, linked
 // against Qt Widgets alone:
 //   bench_startup_bare <welcome.html>  the same work: a bare window of the main window's size with
-//                                      the same six command buttons and pictures, the exam-turn
-//                                      choice and the welcome page (as bench_startup_app --welcome
-//                                      writes it: the same text in the same faces) in a text view
+//                                      the same six command buttons and pictures, the copies menu,
+//                                      the exam-turn choice and the welcome page (as bench_startup_app
+//                                      --welcome writes it: the same text in the same faces) in a text view
 //   bench_startup_bare line            one line of shaped Persian in the welcome page's face (a
 //                                      blank window would never load a font, which every real first
 //                                      paint does)
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTextBrowser>
@@ -63,6 +64,14 @@ void buildSameWork(QWidget& w, const QString& html)
         b->setAutoRaise(true);
         b->setGeometry(c.left, 4, c.width, 99);
     }
+    // The head's menu of the store's copies, beside the exam turn.
+    auto* head = new QToolButton(&w);
+    head->setText(QStringLiteral("نسخه ها و پشتیبان"));
+    head->setPopupMode(QToolButton::InstantPopup);
+    head->setMenu(new QMenu(head));
+    head->menu()->addAction(QStringLiteral("ساخت نسخه برای معلم..."));
+    head->menu()->addAction(QStringLiteral("بازگردانی از نسخه پشتیبان..."));
+    head->setGeometry(8, 126, 150, 24);
     auto* label = new QLabel(QStringLiteral("انتخاب نوبت امتحانی :"), &w);
     label->setGeometry(737 - 120, 132, 120, 17);
     const struct {

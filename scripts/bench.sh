@@ -38,7 +38,7 @@ if want startup; then
   # Start-up to the main window's first paint on an extracted store against two floors: a bare
   # window doing the same work (the same commands and pictures, the same welcome text in the same
   # faces, Qt Widgets alone), and a bare window painting one line of Persian in one face. In turns,
-  # 21 runs each, medians (the first start of each is left out: file caches).
+  # 31 runs each, medians (the first start of each is left out: file caches).
   note startup
   STORE_DIR=$(mktemp -d)
   "$BUILD/bench/bench_scale" store 1 "$STORE_DIR/Kestrova.abs" >/dev/null 2>&1 # a store after an extraction
@@ -50,12 +50,15 @@ if want startup; then
   first_paint_ms "${same[@]}" >/dev/null
   first_paint_ms "${line[@]}" >/dev/null
   app_runs=() same_runs=() line_runs=() new_runs=()
-  for _ in $(seq 21); do
+  for _ in $(seq 31); do
     app_runs+=("$(first_paint_ms "${app[@]}")")
     same_runs+=("$(first_paint_ms "${same[@]}")")
     line_runs+=("$(first_paint_ms "${line[@]}")")
   done
-  for _ in $(seq 5); do new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app")"); done
+  for _ in $(seq 5); do
+    rm -rf "$STORE_DIR/new" && mkdir "$STORE_DIR/new"
+    new_runs+=("$(first_paint_ms "$BUILD/bench/bench_startup_app" "$STORE_DIR/new/Kestrova.abs")")
+  done
   rm -rf "$STORE_DIR"
   app=$(printf '%s\n' "${app_runs[@]}" | median)
   same=$(printf '%s\n' "${same_runs[@]}" | median)
@@ -176,8 +179,9 @@ fi
 
 if want scoreentry; then
   note scoreentry
-  # A class of 42 on an extracted 1x store: registering (42 commits vs the one transaction, goal >= 10)
-  # and opening and painting the window vs a bare QTableView over the same SELECT (goal <= 1.5).
+  # A class of 42 on an extracted 1x store: registering vs a bare prepared UPDATE of the same rows in
+  # one transaction (goal <= 1.5), 42 commits vs that transaction, and opening and painting the
+  # window vs a bare QTableView over the same SELECT (goal <= 1.5).
   (cd "$BUILD" && ./bench/bench_scoreentry)
 fi
 

@@ -168,6 +168,7 @@ private slots:
     void faultsAreFoundAndSorted_data();
     void faultsAreFoundAndSorted();
     void startUpRepairsIndexesBeforeAnyCommand();
+    void startUpCheckComesOnceTheWindowIsPainted();
     void startUpStopsOnDamagedTables();
     void wholeSchoolPdfAfterDamageMidSession();
     void readOnlyStoreWithShortIndexIsNotRead();
@@ -245,6 +246,28 @@ void TestDamageFound::startUpRepairsIndexesBeforeAnyCommand()
         destroyForms();
         store::setPath(QString());
     }
+}
+
+// The check waits for the first paint and then comes by itself, no command asked.
+void TestDamageFound::startUpCheckComesOnceTheWindowIsPainted()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kestrova.abs"));
+    wholeStore(file);
+    shortenIndex(file, QStringLiteral("TosifiScoreKey"), QStringLiteral("0"));
+    store::setPath(file);
+    Recorder rec;
+    createForms();
+    QTest::qWait(100);
+    QCOMPARE(rec.messages, QStringList());
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Kestrova-damaged-*.abs")}).isEmpty());
+    mainfrm->show();
+    QTRY_COMPARE(rec.messages.size(), 1);
+    QCOMPARE(rec.errors, QStringList());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Kestrova-damaged-*.abs")}).size(), 1);
+    QCOMPARE(integrityLines(file), QStringList{QStringLiteral("ok")});
+    destroyForms();
+    store::setPath(QString());
 }
 
 void TestDamageFound::startUpStopsOnDamagedTables()

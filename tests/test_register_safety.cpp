@@ -88,7 +88,6 @@ registration::Row row302(qint64 pupil, int levelHere)
     registration::Row r;
     r.key = {fixture::TimeYear, 1, fixture::SchoolCode, fixture::GradeA, fixture::ClassA, 302, pupil, 1};
     r.here.levels[levelHere - 1] = true;
-    r.update = setLevel(pupil, levelHere);
     r.pupil = QString::number(pupil);
     r.course = QStringLiteral("302");
     return r;

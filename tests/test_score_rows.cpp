@@ -9,6 +9,7 @@
 #include "data/store/localdb.h"
 #include "data/store/schema.h"
 #include "support/fixture.h"
+#include "support/storerows.h"
 #include "support/tempstore.h"
 
 #include <QSqlField>
@@ -38,6 +39,7 @@ private slots:
     void catalogueSentencesListedOnceInStoredOrder();
     void catalogueChangesAddressOneRow();
     void tooLongSentenceWritesNothing();
+    void tooLongRegisteredSentenceWritesNothing();
     void staffNamesRoundTrip();
 
 private:
@@ -112,7 +114,6 @@ void TestScoreRows::rebuildReadsTheCourseOfTheClass()
         QCOMPARE(row.key[7], qint64(1));
         QCOMPARE(row.here, score::Entry());
         QCOMPARE(row.loaded, row.here);
-        QCOMPARE(row.update, entry::updateStatement(table.record(i)));
         QCOMPARE(row.course, QString::fromUtf8(course.name));
     }
     // In the stored (Persian last-name) order.
@@ -143,8 +144,27 @@ void TestScoreRows::editsShowInCountsAndRowsToRegister()
     QCOMPARE(rows.at(0).loaded, score::Entry());
     QCOMPARE(rows.at(1).here.sentences[0], QStringLiteral("جمله"));
     QCOMPARE(rows.at(1).loaded, score::Entry());
-    QVERIFY2(rows.at(0).update.contains(QStringLiteral(",Val2= True,")), qPrintable(rows.at(0).update));
     QCOMPARE(rows.at(2).here, rows.at(2).loaded);
+
+    // Registered, the score rows hold what each row's own statement would have written, value for
+    // value and type for type (levels 0/1, sentences as text, an empty one empty and not NULL).
+    const auto scores = [] {
+        return ::rows(
+            QStringLiteral(
+                "select rowid, typeof(Val1), Val1, Val2, Val3, Val4, typeof(Tosifi1), Tosifi1, typeof(Tosifi2), Tosifi2, Tosifi3, Tosifi4 from TosifiScore order by rowid"),
+            QStringLiteral("<null>"));
+    };
+    QStringList byStatement;
+    {
+        store::Transaction tx;
+        for (int i = 0; i < table.rowCount(); ++i)
+            store::exec(entry::updateStatement(table.record(i)));
+        byStatement = scores();
+    } // rolled back
+    QVERIFY(byStatement != scores());
+    const registration::Outcome out = registration::write(rows);
+    QCOMPARE(out.written, 2);
+    QCOMPARE(scores(), byStatement);
 }
 
 void TestScoreRows::refusedRebuildKeepsTheRows()
@@ -204,6 +224,28 @@ void TestScoreRows::tooLongSentenceWritesNothing()
     const QString rowid = store::scalar(QStringLiteral("select rowid from TosifiTbl")).toString();
     QVERIFY_THROWS_EXCEPTION(AppError, entry::changeCatalogueSentence(rowid, longest + QChar(0x0628)));
     QCOMPARE(entry::catalogueSentences(grade, course), QStringList{longest});
+}
+
+// A sentence longer than its column stops the whole registering before any row is written.
+void TestScoreRows::tooLongRegisteredSentenceWritesNothing()
+{
+    ScoreTable table;
+    table.rebuild(QString::number(fixture::GradeA), QString::number(fixture::ClassA), 1, true,
+                  QString::number(fixture::coursesOf(fixture::GradeA).first().code));
+    QList<registration::Row> rows = table.rowsToRegister();
+    QVERIFY(rows.size() >= 2);
+    rows[0].here.levels[0] = true;
+    const int width = schema::width(QStringLiteral("TosifiScore"), QStringLiteral("Tosifi3"));
+    rows[1].here.sentences[2] = QString(width + 1, QChar(0x0628));
+    const auto scores = [] {
+        return ::rows(QStringLiteral("select Val1, Tosifi3 from TosifiScore order by rowid"));
+    };
+    const QStringList before = scores();
+    QVERIFY_THROWS_EXCEPTION(AppError, registration::write(rows));
+    QCOMPARE(scores(), before);
+    rows[1].here.sentences[2].chop(1); // as long as the column takes
+    QCOMPARE(registration::write(rows).written, 2);
+    QVERIFY(scores() != before);
 }
 
 void TestScoreRows::staffNamesRoundTrip()

@@ -18,6 +18,7 @@
 #include "ui/staff/kadredari.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -66,6 +67,24 @@ void TestStartup::answerFileBytesAndReplacement()
         QCOMPARE(f.readAll(), QByteArray("[RegionalSettings]\r\nUserLocale=00000429"));
     }
     QCOMPARE(QString::fromStdWString(path), dir.path() + QStringLiteral("/regopts.txt"));
+    // Whatever was there becomes the answer; a file that is the answer already is not written again.
+    const QByteArray answer(regional::answerFileContent().c_str());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    for (const QByteArray& before : {answer, answer + "\r\n", answer.left(answer.size() - 1), QByteArray()}) {
+        {
+            QFile f(QString::fromStdWString(path));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        std::string error;
+        QVERIFY(regional::writeAnswerFile(path, &error));
+        QFile f(QString::fromStdWString(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), answer);
+        QCOMPARE(f.fileTime(QFileDevice::FileModificationTime) == old, before == answer);
+    }
     // The switch itself writes into the system's temporary folder.
     QCOMPARE(startup::switchRegionalSettings(), QString());
     QFile written(QString::fromStdWString(regional::answerFilePath(platform::tempFolder(), false)));

@@ -15,8 +15,7 @@ namespace registration {
 struct Row {
     score::Key key{};
     score::Entry loaded; // as the window read it from TosifiScore
-    score::Entry here;   // as it stands in the window now
-    QString update;      // the statement that writes `here` to the score row
+    score::Entry here;   // as it stands in the window now; what is written to the score row
     QString pupil;
     QString course;
 };
@@ -35,6 +34,9 @@ struct Outcome {
 
 // The score row of one key as it stands now, its eight key values bound in score::Key's order.
 QString readStatement();
+// The levels (0/1) and sentences of one score row written, then its eight key values bound as above:
+// prepared once for all the rows, as parsing one statement per row took most of the write.
+QString writeStatement();
 
 // A level as stored: 0/1, or the texts True/False; anything else that is not a number is unticked.
 bool levelValue(const QVariant& value);
@@ -43,7 +45,8 @@ bool levelValue(const QVariant& value);
 // (or, for a settled clash, as the user saw it then) is written when the window changed it; a
 // settled clash is written only when its takeHere is set. When any score row changed in a way not
 // settled yet, nothing is written and every clash is returned, the earlier choices kept where the
-// row has not changed again. A row that is no longer in TosifiScore stops the whole write.
+// row has not changed again. A row that is no longer in TosifiScore, or a sentence longer than its
+// column, stops the whole write.
 Outcome write(const QList<Row>& rows, const QList<Clash>& settled = {});
 
 } // namespace registration

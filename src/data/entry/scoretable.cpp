@@ -128,17 +128,34 @@ int ScoreTable::rowsWithLevel() const
 
 QList<registration::Row> ScoreTable::rowsToRegister() const
 {
+    // By column, not through a record of every row: copying each row's twenty-odd fields and
+    // finding the wanted ones by name took longer than writing the rows back.
+    const auto columns = [this](const QStringList& names) {
+        QList<int> out;
+        for (const QString& n : names)
+            out << fieldIndex(n);
+        return out;
+    };
+    const QList<int> keys = columns(keyFields()), levels = columns(levelFields()),
+                     sentences = columns(sentenceFields());
+    const int first = fieldIndex(QStringLiteral("FirstName")), last = fieldIndex(QStringLiteral("LastName")),
+              course = fieldIndex(QStringLiteral("CourseName"));
+    const auto value = [this](int row, int column) {
+        return column < 0 ? QVariant() : data(index(row, column));
+    };
     QList<registration::Row> rows;
+    rows.reserve(rowCount());
     for (int r = 0; r < rowCount(); ++r) {
-        const QSqlRecord rec = record(r);
         registration::Row row;
-        row.key = keyOf(rec);
+        for (int i = 0; i < int(row.key.size()); ++i)
+            row.key[i] = value(r, keys.at(i)).toLongLong();
+        for (int i = 0; i < 4; ++i) {
+            row.here.levels[i] = sql::isTrue(value(r, levels.at(i)));
+            row.here.sentences[i] = value(r, sentences.at(i)).toString();
+        }
         row.loaded = m_loaded.value(row.key);
-        row.here = entryOf(rec);
-        row.update = entry::updateStatement(rec);
-        row.pupil = rec.value(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
-                    rec.value(QStringLiteral("LastName")).toString();
-        row.course = rec.value(QStringLiteral("CourseName")).toString();
+        row.pupil = value(r, first).toString() + QLatin1Char(' ') + value(r, last).toString();
+        row.course = value(r, course).toString();
         rows << row;
     }
     return rows;

@@ -35,7 +35,7 @@ public:
     static score::Entry entryOf(const QSqlRecord& row);
     // The rows with a level ticked, edits not saved yet included.
     int rowsWithLevel() const;
-    // Every row as it is to be written back: as read, as it stands now, and its statement.
+    // Every row as it is to be written back: as read and as it stands now.
     QList<registration::Row> rowsToRegister() const;
     // A row differs from what the last rebuild read (saved to the working table or not).
     bool changedSinceRead() const;

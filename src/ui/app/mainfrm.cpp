@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -311,12 +312,29 @@ void Tmainfrm::FormCreate()
     if (const std::optional<QString> failure = store::openOrCreate())
         ui().error(nullptr, *failure);
     else
+        m_checkDue = true;
+}
+
+void Tmainfrm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Queued: it runs once this first paint is on the screen.
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { guarded([this] { afterFirstPaint(); }); });
+}
+
+// What the first paint does not need: the store's check, and the merge's copies that an earlier
+// run left in the temporary folder (a merge removes them again before it makes its own).
+void Tmainfrm::afterFirstPaint()
+{
+    if (m_checkDue)
         startStoreCheck();
     merge::removeLeftoverCopies();
 }
 
 void Tmainfrm::startStoreCheck()
 {
+    m_checkDue = false;
     m_check = std::async(std::launch::async, integrity::checkStore);
     m_checkPoll = new QTimer(this);
     m_checkPoll->setInterval(20);
@@ -347,6 +365,8 @@ void Tmainfrm::settleStoreCheck()
 
 bool Tmainfrm::awaitStoreCheck()
 {
+    if (m_checkDue)
+        startStoreCheck();
     if (m_check.valid()) {
         // A command clicked while the check runs waits for it with the window answering; stopped,
         // the command is not begun and the check goes on.

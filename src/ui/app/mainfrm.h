@@ -76,6 +76,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildCommands();
@@ -86,12 +87,16 @@ private:
     void FormShow();
     void explainClosedCommands(bool writable);
     QToolButton* addCommand(const QString& caption, int image, int left, int width);
+    void afterFirstPaint();
     void startStoreCheck();
     void settleStoreCheck();
     void enableCommands();
 
-    // The start-up integrity check, run on a thread of its own so that the first paint does not
-    // wait for it; the commands do.
+    // The start-up integrity check, run on a thread of its own from the first paint on (or from
+    // the first command, whichever comes first) so that the first paint neither waits for it nor
+    // shares the processor with it; the commands wait for it.
+    bool m_checkDue = false; // the store opened and its check not started yet
     std::future<integrity::Finding> m_check;
     QTimer* m_checkPoll = nullptr;
+    bool m_painted = false;
 };

@@ -32,9 +32,20 @@ std::wstring controlPanelCommand(const std::wstring& tempFolder, const std::wstr
 
 bool writeAnswerFile(const std::wstring& path, std::string* error)
 {
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    const std::string content = answerFileContent();
+    const std::filesystem::path file(path);
+    {
+        // A file that holds the answer already is left as it is: cutting it and writing the same
+        // bytes again had the file system flush it to the disk at every start.
+        std::ifstream in(file, std::ios::binary);
+        std::string held(content.size() + 1, '\0'); // one byte more: a longer file is no match
+        in.read(held.data(), static_cast<std::streamsize>(held.size()));
+        held.resize(static_cast<std::size_t>(in.gcount()));
+        if (held == content)
+            return true;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) {
-        const std::string content = answerFileContent();
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.close();
     }
