@@ -42,10 +42,39 @@ void ScoreTable::rebuild(const QString& grade, const QString& classCode, int exa
     }
     open();
     m_loaded.clear();
-    for (int row = 0; row < rowCount(); ++row) {
-        const QSqlRecord r = record(row);
-        m_loaded.insert(keyOf(r), entryOf(r));
+    const Columns c = columns();
+    for (int row = 0; row < rowCount(); ++row)
+        m_loaded.insert(keyAt(c, row), entryAt(c, row));
+}
+
+ScoreTable::Columns ScoreTable::columns() const
+{
+    Columns c;
+    for (int i = 0; i < int(c.keys.size()); ++i)
+        c.keys[i] = fieldIndex(keyFields().at(i));
+    for (int i = 0; i < 4; ++i) {
+        c.levels[i] = fieldIndex(levelFields().at(i));
+        c.sentences[i] = fieldIndex(sentenceFields().at(i));
     }
+    return c;
+}
+
+score::Key ScoreTable::keyAt(const Columns& c, int row) const
+{
+    score::Key key{};
+    for (int i = 0; i < int(key.size()); ++i)
+        key[i] = data(index(row, c.keys[i])).toLongLong();
+    return key;
+}
+
+score::Entry ScoreTable::entryAt(const Columns& c, int row) const
+{
+    score::Entry e;
+    for (int i = 0; i < 4; ++i) {
+        e.levels[i] = sql::isTrue(data(index(row, c.levels[i])));
+        e.sentences[i] = data(index(row, c.sentences[i])).toString();
+    }
+    return e;
 }
 
 void ScoreTable::open()
@@ -128,16 +157,7 @@ int ScoreTable::rowsWithLevel() const
 
 QList<registration::Row> ScoreTable::rowsToRegister() const
 {
-    // By column, not through a record of every row: copying each row's twenty-odd fields and
-    // finding the wanted ones by name took longer than writing the rows back.
-    const auto columns = [this](const QStringList& names) {
-        QList<int> out;
-        for (const QString& n : names)
-            out << fieldIndex(n);
-        return out;
-    };
-    const QList<int> keys = columns(keyFields()), levels = columns(levelFields()),
-                     sentences = columns(sentenceFields());
+    const Columns c = columns();
     const int first = fieldIndex(QStringLiteral("FirstName")), last = fieldIndex(QStringLiteral("LastName")),
               course = fieldIndex(QStringLiteral("CourseName"));
     const auto value = [this](int row, int column) {
@@ -147,12 +167,8 @@ QList<registration::Row> ScoreTable::rowsToRegister() const
     rows.reserve(rowCount());
     for (int r = 0; r < rowCount(); ++r) {
         registration::Row row;
-        for (int i = 0; i < int(row.key.size()); ++i)
-            row.key[i] = value(r, keys.at(i)).toLongLong();
-        for (int i = 0; i < 4; ++i) {
-            row.here.levels[i] = sql::isTrue(value(r, levels.at(i)));
-            row.here.sentences[i] = value(r, sentences.at(i)).toString();
-        }
+        row.key = keyAt(c, r);
+        row.here = entryAt(c, r);
         row.loaded = m_loaded.value(row.key);
         row.pupil = value(r, first).toString() + QLatin1Char(' ') + value(r, last).toString();
         row.course = value(r, course).toString();
@@ -163,10 +179,9 @@ QList<registration::Row> ScoreTable::rowsToRegister() const
 
 bool ScoreTable::changedSinceRead() const
 {
-    for (int r = 0; r < rowCount(); ++r) {
-        const QSqlRecord rec = record(r);
-        if (entryOf(rec) != m_loaded.value(keyOf(rec)))
+    const Columns c = columns();
+    for (int r = 0; r < rowCount(); ++r)
+        if (entryAt(c, r) != m_loaded.value(keyAt(c, r)))
             return true;
-    }
     return false;
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 #include <QSqlTableModel>
+#include <array>
+#include <tuple>
 
 class QSqlRecord;
 
@@ -41,5 +43,16 @@ public:
     bool changedSinceRead() const;
 
 private:
+    // Where the key, level and sentence fields stand: rows are read by column, as a record of
+    // every row copies its twenty-odd fields and finds the wanted ones by name.
+    struct Columns {
+        std::array<int, std::tuple_size_v<score::Key>> keys{};
+        std::array<int, 4> levels{};
+        std::array<int, 4> sentences{};
+    };
+    Columns columns() const;
+    score::Key keyAt(const Columns& c, int row) const;
+    score::Entry entryAt(const Columns& c, int row) const;
+
     QMap<score::Key, score::Entry> m_loaded; // each score row as the last rebuild read it
 };
