@@ -343,13 +343,20 @@ void turnRuns(QList<char32_t>& chars, const std::vector<int>& level)
         }
 }
 
+// The characters pdf.js keeps, format characters left out.
+QList<char32_t> withoutLeftOut(const QList<char32_t>& in)
+{
+    QList<char32_t> out;
+    out.reserve(in.size());
+    for (char32_t c : in)
+        if (!leftOut(c))
+            out << c;
+    return out;
+}
+
 QList<char32_t> read(const QList<char32_t>& item)
 {
-    QList<char32_t> chars;
-    chars.reserve(item.size());
-    for (char32_t c : item)
-        if (!leftOut(c))
-            chars << c;
+    QList<char32_t> chars = withoutLeftOut(item);
     const std::vector<int> level = levels(chars, true);
     if (level.empty())
         return chars;
@@ -362,11 +369,7 @@ QList<char32_t> read(const QList<char32_t>& item)
 // them: the order in which to draw a line whose reading the same rules turn back.
 QList<char32_t> reordered(const QList<char32_t>& stored, bool arabicNumbers)
 {
-    QList<char32_t> kept;
-    kept.reserve(stored.size());
-    for (char32_t c : stored)
-        if (!leftOut(c))
-            kept << c;
+    const QList<char32_t> kept = withoutLeftOut(stored);
     const std::vector<int> keptLevel = levels(kept, arabicNumbers);
     if (keptLevel.empty())
         return stored;
