@@ -774,8 +774,11 @@ QByteArray Layer::text(const Lines& lines)
     QByteArray size, scaling;
     bool upright = false;
     QPointF last;
-    for (const auto& [line, chars, actual, cuts] : lines) {
-        const Line& l = *line;
+    for (const OrderedLine& ordered : lines) {
+        const Line& l = *ordered.line;
+        const QList<char32_t>& chars = ordered.drawn;
+        const QList<char32_t>& actual = ordered.actualText;
+        const QList<qsizetype>& cuts = ordered.cuts;
         // Even steps, at most half the type size, centred on the line's glyphs: wide gaps would
         // read as separate columns, and the characters stay inside the object's box.
         const double width = l.right - l.left;
