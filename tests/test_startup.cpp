@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+#include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -97,6 +102,33 @@ void TestStartup::answerFileThatCannotBeWritten()
     std::string error;
     QVERIFY(!regional::writeAnswerFile(L"/no/such/folder/regopts.txt", &error));
     QVERIFY(!error.empty());
+#ifndef _WIN32
+    // In a temporary folder other users share: a pipe (opening it would wait for its other end),
+    // a link (to a file of this user's) and a folder under the name are refused, left as they were.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("regopts.txt"));
+    const QString target = dir.filePath(QStringLiteral("mine.txt"));
+    {
+        QFile mine(target);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("my own text");
+    }
+    const QList<std::function<bool()>> holders = {
+        [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+        [&] { return QFile::link(target, path); },
+        [&] { return QDir(dir.path()).mkdir(QStringLiteral("regopts.txt")); },
+    };
+    for (const std::function<bool()>& hold : holders) {
+        QVERIFY(hold());
+        error.clear();
+        QVERIFY(!regional::writeAnswerFile(path.toStdWString(), &error));
+        QVERIFY(error.find("not a plain file") != std::string::npos);
+        QFile mine(target);
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("my own text"));
+        QVERIFY(QFile::remove(path) || QDir(dir.path()).rmdir(QStringLiteral("regopts.txt")));
+    }
+#endif
 }
 
 void TestStartup::controlPanelCommandLine()

@@ -34,7 +34,16 @@ bool writeAnswerFile(const std::wstring& path, std::string* error)
 {
     const std::string content = answerFileContent();
     const std::filesystem::path file(path);
-    {
+    // The temporary folder may be shared with other users: a link is not followed and a pipe
+    // under the name (which would hold the start-up waiting for its other end) is not opened.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(file, ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        if (error)
+            *error = "not a plain file: " + file.string();
+        return false;
+    }
+    if (type == std::filesystem::file_type::regular) {
         // A file that holds the answer already is left as it is: cutting it and writing the same
         // bytes again had the file system flush it to the disk at every start.
         std::ifstream in(file, std::ios::binary);
