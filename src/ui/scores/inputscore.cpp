@@ -603,18 +603,28 @@ void Tinputscorefrm::chapbtnClick()
     // merge) is never overwritten unasked. Until the user settles every such row, or when a write
     // fails, the window stays open with its edits.
     QList<registration::Clash> settled;
-    for (;;) {
-        registration::Outcome outcome;
-        {
-            UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
-            outcome = registration::write(rows, settled);
+    // The sentence counts' reading would hold up the commit (a 30x school's course takes tens of
+    // milliseconds): it stops, and starts again if the window stays open.
+    m_rankingsAhead.reset();
+    try {
+        for (;;) {
+            registration::Outcome outcome;
+            {
+                UpdatesSuspended suspended({DBTable, t1, t2, t3, t4});
+                outcome = registration::write(rows, settled);
+            }
+            if (outcome.clashes.isEmpty())
+                break;
+            ScoreClashDialog choose(rows, outcome.clashes, this);
+            if (showModal(&choose) != QDialog::Accepted) {
+                countRankingsAhead();
+                return;
+            }
+            settled = choose.clashes();
         }
-        if (outcome.clashes.isEmpty())
-            break;
-        ScoreClashDialog choose(rows, outcome.clashes, this);
-        if (showModal(&choose) != QDialog::Accepted)
-            return;
-        settled = choose.clashes();
+    } catch (...) {
+        countRankingsAhead();
+        throw;
     }
     accept();
 }
