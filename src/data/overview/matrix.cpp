@@ -147,14 +147,7 @@ QList<ClassMatrix> load(int exam, int grade, int classCode)
                 return c < 0;
             return a->pupil.code < b->pupil.code;
         });
-        // Report order; a course the printed form leaves out comes last, by code.
-        std::sort(m.courses.begin(), m.courses.end(), [](const Course& a, const Course& b) {
-            if ((a.radif < 0) != (b.radif < 0))
-                return b.radif < 0;
-            if (a.radif != b.radif)
-                return a.radif < b.radif;
-            return a.code < b.code;
-        });
+        std::sort(m.courses.begin(), m.courses.end(), inReportOrder);
         QHash<qint64, int> row;
         for (const Named* n : named) {
             row.insert(n->pupil.code, int(m.pupils.size()));
@@ -265,6 +258,15 @@ LevelCounts ClassMatrix::courseCounts(int course) const
         if (at(p, course).present)
             out.add(at(p, course).level);
     return out;
+}
+
+bool inReportOrder(const Course& a, const Course& b)
+{
+    if ((a.radif < 0) != (b.radif < 0))
+        return b.radif < 0;
+    if (a.radif != b.radif)
+        return a.radif < b.radif;
+    return a.code < b.code;
 }
 
 int indexOfPupil(const QList<Pupil>& pupils, qint64 code)

@@ -45,6 +45,10 @@ struct Course {
     int radif = -1; // place in the printed order; -1 when the course has no courseradif row
 };
 
+// Report order: by place in the printed order; a course the printed form leaves out comes last,
+// by code.
+bool inReportOrder(const Course& a, const Course& b);
+
 // Keys of the score row a cell shows, for the statements that change it.
 struct RowKey {
     int timeYear = 0;

@@ -43,11 +43,7 @@ QList<CourseLevels> schoolLevels(int exam)
     std::sort(out.begin(), out.end(), [](const CourseLevels& a, const CourseLevels& b) {
         if (a.grade != b.grade)
             return a.grade < b.grade;
-        if ((a.course.radif < 0) != (b.course.radif < 0))
-            return b.course.radif < 0;
-        if (a.course.radif != b.course.radif)
-            return a.course.radif < b.course.radif;
-        return a.course.code < b.course.code;
+        return inReportOrder(a.course, b.course);
     });
     return out;
 }

@@ -69,13 +69,7 @@ ClassTrend trendOf(const std::array<ClassMatrix, Turns>& turns)
             return c < 0;
         return a.code < b.code;
     });
-    std::stable_sort(t.courses.begin(), t.courses.end(), [](const Course& a, const Course& b) {
-        if ((a.radif < 0) != (b.radif < 0))
-            return b.radif < 0;
-        if (a.radif != b.radif)
-            return a.radif < b.radif;
-        return a.code < b.code;
-    });
+    std::stable_sort(t.courses.begin(), t.courses.end(), inReportOrder);
     QHash<qint64, int> row;
     for (int i = 0; i < t.pupils.size(); ++i)
         row.insert(t.pupils.at(i).code, i);
