@@ -4,6 +4,7 @@
 // folder holds ten earlier backups, as it does once a teacher has merged ten times.
 // The same merge of a copy made by the head's command (compared three ways with what it was handed
 // out with) is timed too. Prints the medians and their ratios.
+#include "commandmerge.h"
 #include "data/extract/run.h"
 #include "data/extract/samplesource.h"
 #include "data/merge/handout.h"
@@ -124,12 +125,7 @@ int main(int argc, char** argv)
         store::openOrCreate();
         QElapsedTimer t;
         t.start();
-        backup::Pending pending(backup::storeHoldsEntries());
-        merge::Plan plan = merge::analyse(teacher);
-        for (merge::Conflict& c : plan.conflicts)
-            c.takeTheirs = true;
-        pending.finish();
-        const int n = merge::apply(plan).taken;
+        const int n = benchmerge::takingTheirs(teacher).taken;
         times.push_back(t.nsecsElapsed() / 1e6);
         store::close();
         return n;

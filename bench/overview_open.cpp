@@ -25,10 +25,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    store::setPath(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
-    store::openOrCreate();
-    buildStore();
+    const auto dir = storeInNewFolder();
     createForms();
     // Class 1002 of grade code 4.
     ClassOverviewDialog overview;

@@ -7,12 +7,15 @@
 #include "data/store/schema.h"
 #include "median.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QList>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace overviewstore {
 
@@ -63,6 +66,17 @@ inline void buildStore()
         }
     }
     tx.commit();
+}
+
+// The store made in a new folder under the working one, opened and filled; the folder goes with
+// the returned object.
+inline std::unique_ptr<QTemporaryDir> storeInNewFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+    store::setPath(QDir(dir->path()).filePath(QStringLiteral("Kestrova.abs")));
+    store::openOrCreate();
+    buildStore();
+    return dir;
 }
 
 } // namespace overviewstore

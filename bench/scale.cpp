@@ -11,6 +11,7 @@
 //   bench_scale [factor...]                 (default 1 10 30)
 //   bench_scale school STORE FOLDER WORKERS (the whole-school run alone, used by the above)
 //   bench_scale store FACTOR PATH           (only builds a store, for looking at it by hand)
+#include "commandmerge.h"
 #include "data/entry/scoretable.h"
 #include "data/export/xlsx.h"
 #include "data/extract/run.h"
@@ -119,13 +120,9 @@ int mergeRun(const QString& storePath, const QString& teacher)
         return 1;
     QElapsedTimer t;
     t.start();
-    backup::Pending pending(backup::storeHoldsEntries());
-    merge::Plan plan = merge::analyse(teacher);
-    for (merge::Conflict& c : plan.conflicts)
-        c.takeTheirs = true;
-    pending.finish();
-    merge::apply(plan);
-    std::printf("taken %d wall_ms %.1f peak_kb %ld\n", plan.toTake, double(t.nsecsElapsed()) / 1e6, peakKb());
+    const benchmerge::Merged merged = benchmerge::takingTheirs(teacher);
+    std::printf("taken %d wall_ms %.1f peak_kb %ld\n", merged.toTake, double(t.nsecsElapsed()) / 1e6,
+                peakKb());
     return 0;
 }
 
@@ -306,15 +303,7 @@ void schoolWork(Figures& f, const QString& dir, bool oneWorkerToo)
             store::setPath(work);
             store::openOrCreate();
         },
-        [&] {
-            // As the merge command runs it: the copy made while the teacher's file is read.
-            backup::Pending pending(backup::storeHoldsEntries());
-            merge::Plan plan = merge::analyse(other);
-            for (merge::Conflict& c : plan.conflicts)
-                c.takeTheirs = true;
-            pending.finish();
-            merge::apply(plan);
-        });
+        [&] { benchmerge::takingTheirs(other); });
     store::close();
     for (const QString& file : QDir(workDir).entryList(QDir::Files))
         QFile::remove(QDir(workDir).filePath(file));

@@ -22,10 +22,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    store::setPath(QDir(dir.path()).filePath(QStringLiteral("Kestrova.abs")));
-    store::openOrCreate();
-    buildStore();
+    const auto dir = storeInNewFolder();
     // Class 1002 of grade code 4, at the size of the overview's tab.
     const QSize size(1016, 520);
     TrendTab tab;

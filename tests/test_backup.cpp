@@ -60,6 +60,18 @@ void enterSomething()
                     .arg(sql::quote(QStringLiteral("خوب می خواند"))));
 }
 
+// The day the tests' backups are stamped from.
+const QDateTime Base(QDate(2026, 12, 1), QTime(8, 0, 0));
+
+// Ten whole backups of the store, a minute apart from Base on, as the program names them.
+QStringList tenBackups()
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << backup::makeBackup(Base.addSecs(60 * i));
+    return names;
+}
+
 // A store of some megabytes (150,000 catalogue lines), so that a copy of it takes a while.
 void growToSomeMegabytes()
 {
@@ -180,10 +192,8 @@ void TestBackup::leftoversOfKilledCopiesAreRemovedAndNotCounted()
     TempStore t;
     t.openWithFixture();
     enterSomething();
-    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
-    QStringList whole;
-    for (int i = 0; i < 10; ++i)
-        whole << backup::makeBackup(base.addSecs(60 * i));
+    const QDateTime& base = Base;
+    const QStringList whole = tenBackups();
 
     QFile storeFile(t.file());
     QVERIFY(storeFile.open(QIODevice::ReadOnly));
@@ -232,10 +242,8 @@ void TestBackup::linksAndOtherFilesUnderABackupsNameAreLeftAlone()
     TempStore t;
     t.openWithFixture();
     enterSomething();
-    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
-    QStringList whole;
-    for (int i = 0; i < 10; ++i)
-        whole << backup::makeBackup(base.addSecs(60 * i));
+    const QDateTime& base = Base;
+    const QStringList whole = tenBackups();
     const QDir dir(t.dir());
     const auto named = [&dir](const QString& stamp) {
         return dir.filePath(QStringLiteral("Kestrova-%1.abs").arg(stamp));
@@ -364,10 +372,8 @@ void TestBackup::copyMadeAheadOfAnUnchangedStoreIsNamedAndRotated()
     TempStore t;
     t.openWithFixture();
     enterSomething();
-    const QDateTime base(QDate(2026, 12, 1), QTime(8, 0, 0));
-    QStringList earlier;
-    for (int i = 0; i < 10; ++i)
-        earlier << backup::makeBackup(base.addSecs(60 * i));
+    const QDateTime& base = Base;
+    const QStringList earlier = tenBackups();
 
     backup::Pending pending(true);
     const QString ahead = madeAhead(pending, t.dir());

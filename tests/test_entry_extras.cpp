@@ -46,15 +46,6 @@ void press(QWidget* w, const QString& text)
     QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
-QStringList offered(QComboBox* box)
-{
-    QStringList out;
-    QAbstractItemModel* m = box->completer()->completionModel();
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->index(r, 0).data().toString();
-    return out;
-}
-
 QStringList catalogue()
 {
     return rows(QStringLiteral("select rowid, Gradeid, CourseCode, Tosifi from TosifiTbl order by rowid"));

@@ -5,6 +5,7 @@
 #include "data/entry/catalogue.h"
 #include "data/entry/sentencerank.h"
 #include "data/overview/trendsummary.h"
+#include "support/entry_helpers.h"
 #include "support/overview_helpers.h"
 #include "support/pdfread.h"
 #include "ui/common/guard.h"
@@ -90,15 +91,6 @@ int levelInStore(qint64 pupil, int course, int exam)
         if (ticks.value(v).toInt())
             level = v + 1;
     return level;
-}
-
-QStringList offered(QComboBox* box)
-{
-    QStringList out;
-    QAbstractItemModel* m = box->completer()->completionModel();
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->index(r, 0).data().toString();
-    return out;
 }
 
 QString counted(const QString& sentence, int n)

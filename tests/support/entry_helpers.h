@@ -20,6 +20,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -50,6 +51,16 @@ public:
 
 // One grid column as the grid paints it (under a Persian locale, whose group separators must not
 // reach a code), over the rows shown, in grid order.
+// What a sentence box's completer offers, in its order.
+inline QStringList offered(QComboBox* box)
+{
+    QStringList out;
+    QAbstractItemModel* m = box->completer()->completionModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+    return out;
+}
+
 inline QStringList paintedTexts(DBGrid* grid, const QString& field)
 {
     QStringList out;
