@@ -12,6 +12,7 @@ using KeepGoing = std::function<bool()>;
 class Stopped : public AppError {
 public:
     using AppError::AppError;
+    Stopped() : AppError(QStringLiteral("کار متوقف شد.")) {}
 };
 
 // What work on a thread of its own shares with the window waiting for it: how far it has come,
@@ -30,6 +31,11 @@ struct Progress {
     void check() const
     {
         if (stop)
-            throw Stopped(QStringLiteral("کار متوقف شد."));
+            throw Stopped();
+    }
+    // For work that asks rather than throws: go on until the stop is set.
+    KeepGoing keepGoing()
+    {
+        return [this] { return !stop; };
     }
 };

@@ -104,7 +104,7 @@ QList<Backup> listBackups(const std::atomic<bool>* stop)
         out << c.get();
     // A check cut short would show a sound copy as damaged.
     if (stop && *stop)
-        throw Stopped(QStringLiteral("کار متوقف شد."));
+        throw Stopped();
     return out;
 }
 
@@ -138,14 +138,14 @@ Restored restoreFrom(const QString& backupPath, const QDateTime& when, const Asi
                 QStringLiteral("نسخه پشتیبان «%1» کامل نیست و به جای فایل اطلاعات گذاشته نمی شود.\n%2")
                     .arg(QDir::toNativeSeparators(backupPath), chosen.fault));
         if (keepGoing && !keepGoing())
-            throw Stopped(QStringLiteral("کار متوقف شد."));
+            throw Stopped();
         // The copy chosen stays among those kept, however many there are.
         const int keep = qMax(10, int(backup::backupsIn(folder()).size()) + 1);
         try {
             r.savedAs = backup::makeBackup(when, keep, keepGoing);
         } catch (const AppError&) {
             if (keepGoing && !keepGoing())
-                throw Stopped(QStringLiteral("کار متوقف شد."));
+                throw Stopped();
             r.savedAs = copyAsItIs(); // a store that fails the backup's check is kept as it is
         }
     });

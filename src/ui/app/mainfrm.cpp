@@ -604,8 +604,7 @@ void Tmainfrm::handoutClick()
     if (!offthread::run(
             this, QStringLiteral("ساخت نسخه برای معلم"), QStringLiteral("نوشتن نسخه معلم ..."),
             [&target](Progress& progress) {
-                merge::makeTeacherCopy(target, QDateTime::currentDateTime(),
-                                       [&progress] { return !progress.stop; });
+                merge::makeTeacherCopy(target, QDateTime::currentDateTime(), progress.keepGoing());
             },
             offthread::Store::Write))
         return;
@@ -639,16 +638,16 @@ void Tmainfrm::restoreClick()
     // window's thread. A stop is heard until the store is written; stopped, it is as it was.
     restore::Restored restored;
     try {
-        restored = restore::restoreFrom(
-            chosen, QDateTime::currentDateTime(),
-            [this](bool readsStore, const std::function<void(const KeepGoing&)>& work) {
-                if (!offthread::run(
-                        this, QStringLiteral("بازگردانی از نسخه پشتیبان"),
-                        QStringLiteral("گذاشتن نسخه پشتیبان به جای فایل اطلاعات ..."),
-                        [&work](Progress& progress) { work([&progress] { return !progress.stop; }); },
-                        readsStore ? offthread::Store::Read : offthread::Store::None))
-                    throw Stopped(QStringLiteral("کار متوقف شد."));
-            });
+        restored =
+            restore::restoreFrom(chosen, QDateTime::currentDateTime(),
+                                 [this](bool readsStore, const std::function<void(const KeepGoing&)>& work) {
+                                     if (!offthread::run(
+                                             this, QStringLiteral("بازگردانی از نسخه پشتیبان"),
+                                             QStringLiteral("گذاشتن نسخه پشتیبان به جای فایل اطلاعات ..."),
+                                             [&work](Progress& progress) { work(progress.keepGoing()); },
+                                             readsStore ? offthread::Store::Read : offthread::Store::None))
+                                         throw Stopped();
+                                 });
     } catch (const Stopped&) {
         return;
     }

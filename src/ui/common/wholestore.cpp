@@ -47,7 +47,7 @@ bool require(QWidget* parent)
                     return integrity::Finding{integrity::Fault::Unknown, {e.text()}};
                 }
                 if (!ran)
-                    throw Stopped(QStringLiteral("کار متوقف شد."));
+                    throw Stopped();
                 return found;
             },
             [parent] { return repairOffThread(parent); });
@@ -67,10 +67,9 @@ integrity::Settled settle(QWidget* parent, const integrity::Finding& found)
 std::optional<QString> makeBackup(QWidget* parent, const QDateTime& when, int keep)
 {
     QString made;
-    if (!offthread::run(parent, QStringLiteral("نسخه پشتیبان"), QStringLiteral("ساخت نسخه پشتیبان ..."),
-                        [&](Progress& progress) {
-                            made = backup::makeBackup(when, keep, [&progress] { return !progress.stop; });
-                        }))
+    if (!offthread::run(
+            parent, QStringLiteral("نسخه پشتیبان"), QStringLiteral("ساخت نسخه پشتیبان ..."),
+            [&](Progress& progress) { made = backup::makeBackup(when, keep, progress.keepGoing()); }))
         return std::nullopt;
     return made;
 }
